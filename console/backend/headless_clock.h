@@ -1,0 +1,62 @@
+#pragma once
+// Virtual time for tests: sleeping jumps the clock, delivering the scripted key presses whose
+// time has come and running the periodic hooks (the tone player's tick) that fall due, in time
+// order. Single-threaded: everything runs on the calling thread.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/key_queue.h"
+
+namespace console {
+
+// Thrown by wait_for_key when the queue is empty and the script has no key left: the scripted
+// session is over.
+struct ScriptExhausted {};
+
+struct ScriptedKey {
+    Nanoseconds at;
+    KeyPress press;
+};
+
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(KeyQueue& keys) : keys_(keys) {}
+
+    // Key presses arriving at the given virtual times (appended in time order).
+    void script_key(Nanoseconds at, KeyPress press);
+    // A hook run every `period_numerator / period_denominator` nanoseconds of virtual time,
+    // starting one period after `now()` (so a rational period such as the tone tick never drifts).
+    void add_periodic(std::int64_t period_numerator, std::int64_t period_denominator,
+                      std::function<void()> hook);
+
+    Nanoseconds now() override { return now_; }
+    void sleep_until(Nanoseconds deadline) override;
+    void wait_for_key() override;
+
+    // Advances by `span` as sleep_until(now() + span) does.
+    void advance(Nanoseconds span) { sleep_until(now_ + span); }
+    std::size_t keys_left() const { return script_.size() - next_key_; }
+
+private:
+    struct Periodic {
+        std::int64_t numerator;
+        std::int64_t denominator;
+        std::int64_t count;     // periods run so far
+        std::int64_t origin_ns;
+        std::function<void()> hook;
+        Nanoseconds due() const {
+            return Nanoseconds(origin_ns + (count + 1) * numerator / denominator);
+        }
+    };
+
+    KeyQueue& keys_;
+    Nanoseconds now_{0};
+    std::vector<ScriptedKey> script_;
+    std::size_t next_key_ = 0;
+    std::vector<Periodic> periodic_;
+};
+
+}  // namespace console

@@ -1,0 +1,21 @@
+#pragma once
+// The real clock: sleeps on the monotonic clock and waits on the key queue's condition, so an
+// idle presenter costs no CPU. Used on the presenter thread of the real program.
+
+#include "console/clock.h"
+#include "console/key_queue.h"
+
+namespace console {
+
+class SystemClock final : public Clock {
+public:
+    explicit SystemClock(KeyQueue& keys) : keys_(keys) {}
+    Nanoseconds now() override;
+    void sleep_until(Nanoseconds deadline) override;
+    void wait_for_key() override;
+
+private:
+    KeyQueue& keys_;
+};
+
+}  // namespace console

@@ -1,0 +1,15 @@
+#pragma once
+// poll_key: turns the oldest key press of the queue into the program's key result. Called on the
+// presenter thread.
+
+#include <string>
+
+#include "console/key_queue.h"
+
+namespace console {
+
+// "" when no key is waiting; one character; or the character 0 followed by a scan code
+// character (e.g. "\0K" for the left arrow). Never waits.
+std::string poll_key(KeyQueue& queue);
+
+}  // namespace console

@@ -1,0 +1,24 @@
+#pragma once
+// What the text screen needs from a display backend: a place to show the picture, the terminal
+// the program was started from, and a beep. Implemented by backend/sdl_window (the real window)
+// and backend/headless_display (tests). Called on the presenter thread only.
+
+namespace console {
+
+class ScreenPort {
+public:
+    virtual ~ScreenPort() = default;
+    // Makes the 640x480 picture visible; false when no display can be had.
+    virtual bool provide_screen() = 0;
+    // The screen's shutdown step: the display goes away and the terminal the program was
+    // started from comes back cleared, with its cursor at the top left.
+    virtual void give_back_screen() = 0;
+    // clear_screen before the screen is open: clears the start-up terminal, homes its cursor.
+    virtual void clear_terminal() = 0;
+    // The picture changed (already written under TextScreen::picture_mutex): show it soon.
+    virtual void picture_changed() = 0;
+    // The system beep of byte 7.
+    virtual void beep() = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,19 @@
+#pragma once
+// The process around the program: its standard output (for the fatal report) and the terminal
+// it was started from (for the report's key prompt). Implemented by backend/terminal (the real
+// process) and by tests. Called on the presenter thread only.
+
+#include <string_view>
+
+namespace console {
+
+class TerminalPort {
+public:
+    virtual ~TerminalPort() = default;
+    virtual void write_output(std::string_view text) = 0;  // to the standard output, unbuffered
+    virtual bool input_and_output_are_terminals() = 0;
+    virtual void discard_typed_keys() = 0;  // drops what was typed on the terminal so far
+    virtual void wait_for_terminal_key() = 0;  // one key in raw mode, not echoed
+};
+
+}  // namespace console

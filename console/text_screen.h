@@ -1,0 +1,64 @@
+#pragma once
+// The 640x480, 16-colour text screen: the picture of colour numbers, the cursor, the current
+// colour, and the operations that print on it. Called on the presenter thread; the window
+// thread reads the picture under `picture_mutex`.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "console/screen_port.h"
+
+namespace console {
+
+struct ToneService;
+
+inline constexpr int picture_width = 640;
+inline constexpr int picture_height = 480;
+inline constexpr int text_columns = 80;
+inline constexpr int text_rows = 30;
+inline constexpr int cell_width = 8;
+inline constexpr int cell_height = 16;
+inline constexpr int graphics_mode = 12;
+
+using Picture = std::array<std::uint8_t, picture_width * picture_height>;  // colour numbers
+
+struct Rgb {
+    std::uint8_t red, green, blue;
+};
+// The 16 colours, 0 black ... 15 white, in 0-255 levels.
+extern const std::array<Rgb, 16> colour_table;
+
+struct TextScreen {
+    // Written by the presenter thread while it holds `picture_mutex`; read by the window thread
+    // while it holds it. Everything else belongs to the presenter thread alone.
+    Picture picture{};
+    std::mutex picture_mutex;
+
+    int cursor_row = 1;     // 1-30
+    int cursor_column = 1;  // 1-81; 81: the row is full, the next printable byte wraps first
+    int colour = 15;        // 0-15
+    bool is_open = false;
+
+    ScreenPort* port = nullptr;    // the display backend; must be set before use
+    ToneService* tones = nullptr;  // byte 7 waits for it to fall silent; none: no wait
+};
+
+// Each operation raises common::ProgramError 5 for an argument out of range, changing nothing.
+void open_screen(TextScreen& screen, int mode);
+void clear_screen(TextScreen& screen);
+void set_colour(TextScreen& screen, int colour);
+void locate(TextScreen& screen, int row, int column);
+void print_text(TextScreen& screen, std::string_view text, bool end_line);
+void print_number(TextScreen& screen, float value);
+void new_line(TextScreen& screen);
+void put_glyph(TextScreen& screen, std::uint8_t byte);
+// The screen's shutdown step (gives the display back); harmless when it was never opened.
+void close_screen(TextScreen& screen);
+
+// The console's text of a single-precision value, e.g. " 1", "-3", " .5", " 1.234568E+07".
+std::string format_number(float value);
+
+}  // namespace console

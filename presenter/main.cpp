@@ -1,0 +1,2 @@
+// PLACEHOLDER until the window backend lands.
+int main() { return 0; }

@@ -1,0 +1,52 @@
+#pragma once
+// The presenter's lasting records and its entry: start-up, the page loop, the error routing and
+// the orderly end. Runs on the presenter thread, a plain sequential program over the console
+// and the text reader.
+
+#include "console/clock.h"
+#include "console/key_queue.h"
+#include "console/terminal_port.h"
+#include "console/text_screen.h"
+#include "text_source/text_reader.h"
+
+namespace console {
+struct ToneService;
+}
+
+namespace presenter {
+
+// Single-precision, as the program keeps them.
+struct PresenterState {
+    float speed = 0;           // 50-2560; 300 after start-up
+    float sound_on = 0;        // 1: clicks on; anything else: off
+    float page = 0;            // the page number shown in the header
+    float previous_speed = 0;  // the speed at the typist's last gauge check
+};
+
+enum class Handler { none, on_file_missing, on_end_of_text };
+
+struct ErrorTrap {
+    Handler active_handler = Handler::none;
+    bool in_handler = false;
+    int error_number = 0;
+};
+
+// Everything the presenter works on, for the whole run.
+struct Presenter {
+    PresenterState state;
+    ErrorTrap trap;
+    int section = 0;  // the report's section number of the step running now
+
+    console::TextScreen& screen;
+    console::KeyQueue& keys;
+    console::ToneService& tones;
+    console::Clock& clock;
+    console::TerminalPort& terminal;
+    text_source::TextReader& reader;
+};
+
+// The whole program from the services' start-up to its end; returns the exit status (always 0)
+// after the shutdown steps (file closed, tones stopped, screen given back).
+int run_presenter(Presenter& presenter);
+
+}  // namespace presenter
