@@ -8,6 +8,8 @@ void VirtualClock::script_key(Nanoseconds at, KeyPress press) {
     script_.push_back({at, press});
 }
 
+void VirtualClock::script_key_on_wait(KeyPress press) { on_wait_.push_back(press); }
+
 void VirtualClock::add_periodic(std::int64_t period_numerator, std::int64_t period_denominator,
                                 std::function<void()> hook) {
     periodic_.push_back({period_numerator, period_denominator, 0, now_.count(), std::move(hook)});
@@ -49,6 +51,10 @@ void VirtualClock::wait_for_key() {
             std::lock_guard lock(keys_.mutex);
             if (keys_.quit_requested) throw QuitRequested{};
             if (keys_.count > 0) return;
+        }
+        if (next_on_wait_ < on_wait_.size()) {
+            push_key(keys_, on_wait_[next_on_wait_++]);
+            return;
         }
         if (next_key_ >= script_.size()) throw ScriptExhausted{};
         sleep_until(std::max(now_, script_[next_key_].at));

@@ -27,8 +27,12 @@ public:
 
     // Key presses arriving at the given virtual times (appended in time order).
     void script_key(Nanoseconds at, KeyPress press);
+    // A key press delivered when the presenter next waits for a key with the queue empty (a
+    // prompt), whatever the time; these come before timed presses that are still in the future.
+    void script_key_on_wait(KeyPress press);
     // A hook run every `period_numerator / period_denominator` nanoseconds of virtual time,
     // starting one period after `now()` (so a rational period such as the tone tick never drifts).
+    // Pass the fraction reduced: the count of periods times the numerator must fit 63 bits.
     void add_periodic(std::int64_t period_numerator, std::int64_t period_denominator,
                       std::function<void()> hook);
 
@@ -38,7 +42,9 @@ public:
 
     // Advances by `span` as sleep_until(now() + span) does.
     void advance(Nanoseconds span) { sleep_until(now_ + span); }
-    std::size_t keys_left() const { return script_.size() - next_key_; }
+    std::size_t keys_left() const {
+        return script_.size() - next_key_ + on_wait_.size() - next_on_wait_;
+    }
 
 private:
     struct Periodic {
@@ -57,6 +63,8 @@ private:
     std::vector<ScriptedKey> script_;
     std::size_t next_key_ = 0;
     std::vector<Periodic> periodic_;
+    std::vector<KeyPress> on_wait_;
+    std::size_t next_on_wait_ = 0;
 };
 
 }  // namespace console
