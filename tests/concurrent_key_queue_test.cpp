@@ -1,0 +1,56 @@
+#include "console/key_queue.h"
+
+#include <gtest/gtest.h>
+
+namespace console {
+namespace {
+
+TEST(KeyQueue, KeepsOrderAndDropsPressesBeyondSixteen) {
+    KeyQueue queue;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(push_key(queue, {static_cast<std::uint8_t>('a' + i), 0}), i < 16);
+    }
+    for (int i = 0; i < 16; ++i) {
+        auto press = take_key(queue);
+        ASSERT_TRUE(press);
+        EXPECT_EQ(press->char_code, 'a' + i);
+    }
+    EXPECT_FALSE(take_key(queue));
+}
+
+}  // namespace
+}  // namespace console
+
+#include <thread>
+
+#include "console/backend/system_clock.h"
+
+namespace console {
+namespace {
+
+// The window thread pushes while the presenter thread waits and takes: every press arrives once,
+// in order, and a quit request wakes a waiting presenter.
+TEST(KeyQueue, PressesFromAnotherThreadArriveOnceInOrder) {
+    KeyQueue queue;
+    SystemClock clock(queue);
+    constexpr int presses = 2000;
+    std::jthread producer([&] {
+        for (int i = 0; i < presses; ++i) {
+            while (!push_key(queue, {static_cast<std::uint8_t>(i % 251 + 1), 0})) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    for (int i = 0; i < presses; ++i) {
+        clock.wait_for_key();
+        auto press = take_key(queue);
+        ASSERT_TRUE(press);
+        ASSERT_EQ(press->char_code, i % 251 + 1);
+    }
+    std::jthread quitter([&] { request_quit(queue); });
+    EXPECT_THROW(clock.wait_for_key(), QuitRequested);
+    EXPECT_THROW(clock.sleep_until(clock.now() + std::chrono::hours(1)), QuitRequested);
+}
+
+}  // namespace
+}  // namespace console
