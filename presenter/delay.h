@@ -1,5 +1,8 @@
 #pragma once
-// The delay unit and the pause, on the presenter's clock. Presenter thread.
+// The delay unit, the pause and the prompts' wait for a key, on the presenter's clock. Called by
+// the page loop, the handlers and the line typist on the presenter thread.
+
+#include <string>
 
 #include "presenter/presenter.h"
 
@@ -10,5 +13,8 @@ namespace presenter {
 void char_delay(Presenter& presenter);
 // Up to 20 delay units, ended early by a key, which is taken and discarded.
 void pause(Presenter& presenter);
+// The next non-empty key result; idles on the clock while no press is queued ("poll without
+// delay" at the prompts, at no CPU cost).
+std::string wait_for_prompt_key(Presenter& presenter);
 
 }  // namespace presenter

@@ -3,6 +3,8 @@
 // the orderly end. Runs on the presenter thread, a plain sequential program over the console
 // and the text reader.
 
+#include <cmath>
+
 #include "console/clock.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
@@ -43,7 +45,15 @@ struct Presenter {
     console::Clock& clock;
     console::TerminalPort& terminal;
     text_source::TextReader& reader;
+
+    // The running deadline of the delay units, so printing between units does not stretch the
+    // pace (delay.cpp). None before the first unit.
+    bool pace_started = false;
+    console::Nanoseconds pace_deadline{0};
 };
+
+// A single-precision value as an integer argument of a console call: to nearest, halves to even.
+inline int to_console_int(float value) { return static_cast<int>(std::nearbyint(value)); }
 
 // The whole program from the services' start-up to its end; returns the exit status (always 0)
 // after the shutdown steps (file closed, tones stopped, screen given back).

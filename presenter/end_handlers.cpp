@@ -1,0 +1,50 @@
+// The two error handlers: the file missing at the start-up check, and the end of the text, which
+// leads to the restart. Each runs from its first step and ends by unwinding (end_program or
+// resume_at); neither ever returns.
+#include "common/program_error.h"
+#include "presenter/delay.h"
+#include "presenter/error_routing.h"
+#include "presenter/screen_texts.h"
+#include "text_source/text_reader.h"
+
+namespace presenter {
+namespace {
+
+constexpr int message_colour = 10;
+constexpr int end_of_text_section = 7;
+constexpr int file_missing_section = 164;
+
+[[noreturn]] void on_end_of_text(Presenter& presenter) {
+    presenter.section = end_of_text_section;
+    console::set_colour(presenter.screen, message_colour);
+    // No locate: the message lands below whatever was printed last.
+    console::print_text(presenter.screen, end_of_text_message, true);
+    text_source::close_text(presenter.reader);
+    for (;;) {
+        const std::string key = wait_for_prompt_key(presenter);
+        if (key == esc_key) end_program(presenter);
+        if (key == enter_key) resume_at(presenter, Place::restart_point);
+    }
+}
+
+[[noreturn]] void on_file_missing(Presenter& presenter) {
+    presenter.section = file_missing_section;
+    console::set_colour(presenter.screen, message_colour);
+    console::print_text(presenter.screen, file_missing_message, true);
+    wait_for_prompt_key(presenter);
+    end_program(presenter);
+}
+
+}  // namespace
+
+void run_handler(Presenter& presenter) {
+    switch (presenter.trap.active_handler) {
+        case Handler::on_end_of_text: on_end_of_text(presenter);
+        case Handler::on_file_missing: on_file_missing(presenter);
+        case Handler::none: break;
+    }
+    // The driver enters a handler only when one is armed.
+    common::fail(common::resume_without_error);
+}
+
+}  // namespace presenter

@@ -1,0 +1,133 @@
+// The presenter's driver: the services' start-up, the presenter's start-up, restart_point and the
+// page loop, and the loop that routes errors to the handlers and ends the program.
+#include "common/program_error.h"
+#include "console/click_tone.h"
+#include "presenter/delay.h"
+#include "presenter/error_routing.h"
+#include "presenter/line_typist.h"
+#include "presenter/page_header.h"
+#include "presenter/screen_texts.h"
+#include "text_source/text_reader.h"
+
+// The tone service's start-up and shutdown steps, until its header declares them.
+namespace console {
+void init_tones(ToneService& tones);
+void stop_tones(ToneService& tones);
+}  // namespace console
+
+namespace presenter {
+namespace {
+
+constexpr float start_speed = 300;
+constexpr float lines_per_page = 22;
+constexpr float row_offset = 3;
+constexpr int text_column = 1;
+constexpr std::size_t longest_line = 79;
+constexpr int prompt_row = 27;
+constexpr int prompt_column = 1;
+constexpr int prompt_colour = 10;
+
+constexpr int start_up_section = 0;
+constexpr int restart_section = 1;
+constexpr int page_loop_section = 5;
+
+[[noreturn]] void page_loop(Presenter& presenter) {
+    for (;;) {
+        presenter.section = page_loop_section;
+        presenter.state.page += 1;
+        console::clear_screen(presenter.screen);
+        draw_header(presenter);
+        for (float line_number = 1; line_number <= lines_per_page; line_number += 1) {
+            presenter.section = page_loop_section;
+            std::string line = text_source::read_line(presenter.reader);
+            if (line.size() > longest_line) line.resize(longest_line);
+            if (line == pause_marker) {
+                pause(presenter);
+            } else {
+                type_line(presenter, line, to_console_int(line_number + row_offset), text_column);
+            }
+        }
+        presenter.section = page_loop_section;
+        console::set_colour(presenter.screen, prompt_colour);
+        console::locate(presenter.screen, prompt_row, prompt_column);
+        console::print_text(presenter.screen, page_prompt, true);
+        for (;;) {
+            const std::string key = wait_for_prompt_key(presenter);
+            if (key == esc_key) end_program(presenter);
+            if (key == enter_key) break;
+        }
+    }
+}
+
+[[noreturn]] void restart_point(Presenter& presenter) {
+    presenter.section = restart_section;
+    text_source::open_text(presenter.reader, text_file_name);
+    presenter.state.page = 0;
+    page_loop(presenter);
+}
+
+[[noreturn]] void start_up(Presenter& presenter) {
+    presenter.section = start_up_section;
+    console::clear_screen(presenter.screen);
+    console::open_screen(presenter.screen, console::graphics_mode);
+    set_error_handler(presenter, Handler::on_file_missing);
+    text_source::open_text(presenter.reader, text_file_name);
+    text_source::close_text(presenter.reader);
+    set_error_handler(presenter, Handler::on_end_of_text);
+    presenter.state.speed = start_speed;
+    pause(presenter);  // the screen stays blank meanwhile
+    restart_point(presenter);
+}
+
+enum class Step { start_up, restart_point, handler };
+
+// One outermost step; it ends only by throwing (an error, a resume, the end).
+[[noreturn]] void run_step(Presenter& presenter, Step step) {
+    switch (step) {
+        case Step::start_up: start_up(presenter);
+        case Step::restart_point: restart_point(presenter);
+        case Step::handler: run_handler(presenter);
+    }
+    common::fail(common::resume_without_error);  // not reached: every step throws
+}
+
+Step resumed_step(Place place) {
+    switch (place) {
+        case Place::restart_point: return Step::restart_point;
+    }
+    return Step::restart_point;
+}
+
+}  // namespace
+
+int run_presenter(Presenter& presenter) {
+    presenter.section = start_up_section;
+    try {
+        console::init_tones(presenter.tones);
+    } catch (const common::ProgramError& error) {
+        presenter.trap.error_number = error.number();
+        return fatal_end(presenter);
+    }
+    Step step = Step::start_up;
+    for (;;) {
+        try {
+            run_step(presenter, step);
+        } catch (const common::ProgramError& error) {
+            // Everything the error interrupted is abandoned with the unwinding.
+            if (route_error(presenter, error.number()) == Route::fatal_end) {
+                return fatal_end(presenter);
+            }
+            step = Step::handler;
+        } catch (const ResumeAt& resume) {
+            step = resumed_step(resume.place);
+        } catch (const EndProgram&) {
+            return shut_down(presenter);
+        } catch (const console::QuitRequested&) {
+            // The window closed or a signal came: the same orderly end as ESC.
+            presenter.trap.error_number = 0;
+            return shut_down(presenter);
+        }
+    }
+}
+
+}  // namespace presenter
