@@ -1,0 +1,87 @@
+#include "support/screen_reader.h"
+
+#include <map>
+
+#include "console/font.h"
+
+namespace test_support {
+namespace {
+
+using console::cell_height;
+using console::cell_width;
+using console::Glyph;
+using console::Picture;
+
+bool on_screen(int row, int column) {
+    return row >= 1 && row <= console::text_rows && column >= 1 && column <= console::text_columns;
+}
+
+std::uint8_t pixel(const Picture& picture, int row, int column, int line, int dot) {
+    const int x = (column - 1) * cell_width + dot;
+    const int y = (row - 1) * cell_height + line;
+    return picture[static_cast<std::size_t>(y) * console::picture_width + x];
+}
+
+// Glyph shape -> byte. Printable ASCII first, so that a shape two bytes share reads as the
+// plain letter.
+const std::map<Glyph, char>& byte_of_glyph() {
+    static const std::map<Glyph, char> table = [] {
+        constexpr int first_ascii = 33, last_ascii = 126;
+        std::map<Glyph, char> shapes;
+        const auto& glyphs = console::cp437_glyphs();
+        for (int byte = first_ascii; byte <= last_ascii; ++byte)
+            shapes.emplace(glyphs[byte], static_cast<char>(byte));
+        for (int byte = 1; byte < 256; ++byte) shapes.emplace(glyphs[byte], static_cast<char>(byte));
+        shapes[Glyph{}] = ' ';
+        return shapes;
+    }();
+    return table;
+}
+
+}  // namespace
+
+int cell_colour(const Picture& picture, int row, int column) {
+    if (!on_screen(row, column)) return mixed_cell;
+    int colour = blank_cell;
+    for (int line = 0; line < cell_height; ++line) {
+        for (int dot = 0; dot < cell_width; ++dot) {
+            const int value = pixel(picture, row, column, line, dot);
+            if (value == 0) continue;
+            if (colour == blank_cell) colour = value;
+            else if (colour != value) return mixed_cell;
+        }
+    }
+    return colour;
+}
+
+bool cell_is_blank(const Picture& picture, int row, int column) {
+    return cell_colour(picture, row, column) == blank_cell;
+}
+
+std::string text_at(const Picture& picture, int row, int column, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        const int at = column + i;
+        if (cell_colour(picture, row, at) == mixed_cell) {
+            text.push_back('?');
+            continue;
+        }
+        Glyph shape{};
+        for (int line = 0; line < cell_height; ++line) {
+            constexpr int leftmost_bit = 0x80;
+            for (int dot = 0; dot < cell_width; ++dot)
+                if (pixel(picture, row, at, line, dot) != 0) shape[line] |= leftmost_bit >> dot;
+        }
+        const auto found = byte_of_glyph().find(shape);
+        text.push_back(found == byte_of_glyph().end() ? '?' : found->second);
+    }
+    return text;
+}
+
+std::string row_text(const Picture& picture, int row) {
+    std::string text = text_at(picture, row, 1, console::text_columns);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace test_support

@@ -1,0 +1,29 @@
+#pragma once
+// Reads text back off a picture, cell by cell, by the embedded font: what a test of anything that
+// prints needs to say "row 2 shows 'Sivu: 1' in light green". Pure functions of a Picture; call
+// them with the screen's picture_mutex held when another thread may be drawing.
+
+#include <string>
+
+#include "console/text_screen.h"
+
+namespace test_support {
+
+// The bytes shown in `length` cells from row, column (both from 1) onwards, along the row. A cell
+// is read as the byte whose glyph it shows exactly, in any one colour on black; a blank cell
+// reads as a space, a cell that shows no glyph (a figure, two colours, a cell off the screen)
+// as '?'. Letters are code page 437 bytes: "\x84" is a-umlaut.
+std::string text_at(const console::Picture& picture, int row, int column, int length);
+
+// The whole row, trailing blanks removed.
+std::string row_text(const console::Picture& picture, int row);
+
+inline constexpr int blank_cell = -1;
+inline constexpr int mixed_cell = -2;  // lit pixels of more than one colour, or off the screen
+
+// The colour of a cell's lit pixels; blank_cell when all are black, mixed_cell otherwise.
+int cell_colour(const console::Picture& picture, int row, int column);
+
+bool cell_is_blank(const console::Picture& picture, int row, int column);
+
+}  // namespace test_support
