@@ -1,0 +1,28 @@
+#pragma once
+// The real tone output: one SDL audio device whose callback counts the player's ticks in samples
+// and renders the square wave, or, without a device, a silent ticker thread with the same ticks.
+// open_audio_output is called on the main thread; the waits run on the presenter thread.
+// No SDL type appears here.
+
+#include <memory>
+
+#include "console/clock.h"
+#include "console/click_tone.h"
+
+namespace console {
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;  // closes the device or stops the ticker; unsets the port
+    virtual bool has_device() const = 0;
+    virtual int sample_rate() const = 0;  // of the device; 0 for the silent ticker
+};
+
+// Opens the output and sets the service's port. Never fails: without a device (the audio
+// subsystem or the device can't be opened) it falls back to the silent ticker. With a clock,
+// the waits sleep on it (so a quit request ends them with QuitRequested); without one they sleep
+// on the monotonic clock. Keep the output alive until the presenter thread has ended.
+std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones);
+std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones, Clock& clock);
+
+}  // namespace console
