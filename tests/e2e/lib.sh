@@ -1,0 +1,205 @@
+# Shared steps of the end-to-end scripts: the real program in its own Xvfb, real key presses
+# through xdotool, and the window's pixels read back by read_screen_tool.
+#
+# A script (tests/e2e/NAME_e2e.sh, run by ctest as `bash NAME_e2e.sh SUNVAROLMI TOOLS_DIR`):
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_init "$@"                   # $1 the program, $2 the tools dir; makes $E2E_WORK, sets traps
+#   e2e_start_display               # Xvfb 1400x1100x24 on a free display; exports DISPLAY
+#   printf 'Hello\r\n' >"$E2E_WORK/teksti.txt"
+#   e2e_start "$E2E_WORK" "$E2E_PROGRAM"   # in the background: stdin /dev/null, output to
+#                                   # $E2E_WORK/stdout.txt and stderr.txt; sets E2E_PID
+#   e2e_find_window                 # waits for the window, focuses it; sets E2E_WINDOW
+#   e2e_wait_until 10 "page 1 shown" e2e_row_is 4 "Hello"
+#   e2e_key Right Right space       # xdotool key names: a Return Escape Left F1 shift+F1 alt+x
+#   e2e_shot; e2e_read colour 4 1   # read_screen_tool COMMAND "$E2E_SHOT" ARGS...
+#   e2e_key Escape
+#   e2e_wait_exit 10                # sets E2E_STATUS; fails when the program does not end
+#   [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+#   e2e_window_gone || e2e_fail "window still there"
+#   e2e_pass
+#
+# read_screen_tool commands (see e2e_read): geometry, text ROW [COL LEN], colour ROW COL (-1 blank,
+# -2 mixed), pixel X Y (picture coordinates), count COLOUR, picture OUT.png. Text is the code page
+# 437 bytes shown: write a-umlaut as $'\x84'. Everything is cleaned up on exit (the program,
+# Xvfb, $E2E_WORK); a failing script keeps its last screenshot in $E2E_KEEP (printed).
+# Works as root or not, with CI=true and no standard input.
+
+E2E_TITLE="Sunvarolmipeskadorinuva v 1.0"
+E2E_PROGRAM=""
+E2E_TOOLS=""
+E2E_WORK=""
+E2E_SHOT=""
+E2E_PID=""
+E2E_WINDOW=""
+E2E_STATUS=""
+E2E_XVFB_PID=""
+E2E_KEEP="${E2E_KEEP:-${TMPDIR:-/tmp}/sunvarolmi-e2e-failures}"
+E2E_NAME="$(basename "${0%.sh}")"
+
+e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
+
+e2e_cleanup() {
+    if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+        kill "$E2E_PID" 2>/dev/null
+        sleep 0.2
+        kill -9 "$E2E_PID" 2>/dev/null
+    fi
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    fi
+    [ -n "$E2E_WORK" ] && rm -rf "$E2E_WORK"
+}
+
+# e2e_init PROGRAM TOOLS_DIR
+e2e_init() {
+    set -u
+    E2E_PROGRAM="$(realpath "${1:?usage: script SUNVAROLMI TOOLS_DIR}")"
+    E2E_TOOLS="$(realpath "${2:?usage: script SUNVAROLMI TOOLS_DIR}")"
+    [ -x "$E2E_PROGRAM" ] || { e2e_log "no program at $E2E_PROGRAM"; exit 1; }
+    E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/sunvarolmi-e2e.XXXXXX")"
+    E2E_SHOT="$E2E_WORK/shot.png"
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT TERM
+    # No sound card is needed: the program falls back to a silent ticker. A script that wants
+    # the clicks sets SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE before e2e_start.
+    export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+    unset WAYLAND_DISPLAY
+}
+
+e2e_fail() {
+    e2e_log "FAIL: $*"
+    if [ -n "$E2E_SHOT" ] && [ -s "$E2E_SHOT" ]; then
+        mkdir -p "$E2E_KEEP"
+        local kept="$E2E_KEEP/$E2E_NAME-$(date +%H%M%S)-$$.png"
+        cp "$E2E_SHOT" "$kept" && e2e_log "last screenshot: $kept"
+    fi
+    for stream in stdout stderr; do
+        if [ -s "$E2E_WORK/$stream.txt" ]; then
+            e2e_log "program $stream:"
+            head -c 2000 "$E2E_WORK/$stream.txt" >&2
+            echo >&2
+        fi
+    done
+    exit 1
+}
+
+e2e_pass() {
+    e2e_log "PASS"
+    exit 0
+}
+
+# Starts Xvfb on the first free display from :90 and waits until it answers.
+e2e_start_display() {
+    local number
+    for number in $(seq 90 189); do
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        Xvfb ":$number" -screen 0 1400x1100x24 -nolisten tcp -noreset \
+            >"$E2E_WORK/xvfb.txt" 2>&1 &
+        E2E_XVFB_PID=$!
+        local tries
+        for tries in $(seq 100); do
+            if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+                break  # another one took the number first
+            fi
+            if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+                export DISPLAY=":$number"
+                e2e_log "Xvfb on $DISPLAY"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+        E2E_XVFB_PID=""
+    done
+    e2e_fail "could not start Xvfb"
+}
+
+# e2e_start DIR COMMAND [ARGS...]: runs the command in DIR in the background.
+e2e_start() {
+    local dir="$1"
+    shift
+    (cd "$dir" && exec "$@" </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+}
+
+# e2e_find_window [TIMEOUT]: waits for the program's window and gives it the keyboard focus.
+e2e_find_window() {
+    local timeout="${1:-20}"
+    E2E_WINDOW="$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^$E2E_TITLE\$" \
+        2>/dev/null | head -n 1)"
+    [ -n "$E2E_WINDOW" ] || e2e_fail "no window '$E2E_TITLE' within $timeout s"
+    # Without a window manager the focus has to be given by hand; keys then go to the window
+    # as real device events (XTEST), modifiers and all.
+    xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_WINDOW"
+}
+
+# e2e_key KEY...: real key presses, one after another, to the focused window.
+e2e_key() {
+    xdotool key --delay 60 "$@" || e2e_fail "xdotool key $*"
+}
+
+e2e_type() {
+    xdotool type --delay 60 "$1" || e2e_fail "xdotool type $1"
+}
+
+# e2e_shot [FILE]: a screenshot of the window's inside.
+e2e_shot() {
+    local file="${1:-$E2E_SHOT}"
+    import -window "$E2E_WINDOW" "png:$file" 2>/dev/null
+}
+
+# e2e_read COMMAND ARGS...: read_screen_tool on the last screenshot.
+e2e_read() {
+    local command="$1"
+    shift
+    "$E2E_TOOLS/read_screen_tool" "$command" "$E2E_SHOT" "$@"
+}
+
+# e2e_row_is ROW TEXT: the row of the last screenshot shows TEXT (trailing blanks ignored).
+e2e_row_is() {
+    [ "$(e2e_read text "$1")" = "$2" ]
+}
+
+# e2e_cell_colour_is ROW COLUMN COLOUR
+e2e_cell_colour_is() {
+    [ "$(e2e_read colour "$1" "$2")" = "$3" ]
+}
+
+# e2e_wait_until TIMEOUT DESCRIPTION COMMAND...: takes screenshots until COMMAND succeeds on
+# one of them (it reads $E2E_SHOT, e.g. through e2e_read); fails the script after TIMEOUT s.
+e2e_wait_until() {
+    local timeout="$1" description="$2"
+    shift 2
+    local deadline=$(($(date +%s) + timeout))
+    while :; do
+        if e2e_shot && "$@"; then
+            return 0
+        fi
+        [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "not seen within $timeout s: $description"
+        if [ -n "$E2E_PID" ] && ! kill -0 "$E2E_PID" 2>/dev/null; then
+            e2e_fail "the program ended while waiting for: $description"
+        fi
+        sleep 0.2
+    done
+}
+
+# e2e_wait_exit TIMEOUT: waits for the program to end; its exit status lands in E2E_STATUS.
+e2e_wait_exit() {
+    local timeout="$1"
+    local deadline=$(($(date +%s) + timeout))
+    while kill -0 "$E2E_PID" 2>/dev/null; do
+        [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "the program did not end within $timeout s"
+        sleep 0.1
+    done
+    E2E_STATUS=0
+    wait "$E2E_PID" || E2E_STATUS=$?
+    E2E_PID=""
+}
+
+# True when no window of the program is left.
+e2e_window_gone() {
+    ! xdotool search --name "^$E2E_TITLE\$" >/dev/null 2>&1
+}

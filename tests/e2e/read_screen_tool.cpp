@@ -1,0 +1,219 @@
+// Reads a screenshot of the program's window (PNG or PPM) back into the 640x480 picture of
+// colour numbers, and prints what the end-to-end scripts ask about it. Run by the scripts
+// through tests/e2e/lib.sh; usage below (`read_screen_tool` without arguments prints it).
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text_screen.h"
+#include "support/picture_png.h"
+#if __has_include("support/screen_reader.h")
+#include "support/screen_reader.h"
+#define READ_SCREEN_HAS_TEXT 1
+#endif
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: read_screen_tool COMMAND SHOT [ARGS]\n"
+    "  SHOT is a PNG (read through ImageMagick's convert) or a binary PPM of the window.\n"
+    "  geometry SHOT             -> 'WIDTH HEIGHT SCALE LEFT TOP' of the shot and the picture\n"
+    "  text SHOT ROW [COL LEN]   -> the bytes shown from ROW,COL on ('?' no glyph); without\n"
+    "                               COL LEN the whole row, trailing blanks removed\n"
+    "  colour SHOT ROW COL       -> the colour of a cell's lit pixels; -1 blank, -2 mixed\n"
+    "  pixel SHOT X Y            -> the colour number of picture pixel X,Y; -1 not a colour\n"
+    "  count SHOT COLOUR         -> how many picture pixels have that colour number\n"
+    "  picture SHOT OUT.png      -> writes the recovered 640x480 picture as a PNG\n";
+
+// A colour that is not one of the 16 (a blurred edge, a cursor, another window).
+constexpr std::uint8_t not_a_colour = 255;
+
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3
+};
+
+// Where the picture lies in the shot: the window scales it by the largest whole factor that
+// fits and centres it, with the remainder halved (rounded down) to the left and top.
+struct Placement {
+    int scale = 0;
+    int left = 0;
+    int top = 0;
+};
+
+[[noreturn]] void give_up(const std::string& why) {
+    std::fprintf(stderr, "read_screen_tool: %s\n", why.c_str());
+    std::exit(2);
+}
+
+std::vector<std::uint8_t> read_all(std::FILE* file) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    return bytes;
+}
+
+std::vector<std::uint8_t> load_bytes(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) give_up("cannot open " + path);
+    std::vector<std::uint8_t> bytes = read_all(file);
+    std::fclose(file);
+    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '6') return bytes;
+    // Anything else goes through convert, which knows PNG and the rest.
+    const std::string command = "convert '" + path + "' ppm:-";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) give_up("cannot run convert");
+    bytes = read_all(pipe);
+    if (pclose(pipe) != 0) give_up("convert failed on " + path);
+    return bytes;
+}
+
+// A binary PPM: "P6", width, height, maximum value (255 only), then the samples.
+Shot parse_ppm(const std::vector<std::uint8_t>& bytes) {
+    std::size_t at = 2;
+    auto next_number = [&]() {
+        while (at < bytes.size()) {
+            if (bytes[at] == '#') {
+                while (at < bytes.size() && bytes[at] != '\n') ++at;
+            } else if (bytes[at] == ' ' || bytes[at] == '\n' || bytes[at] == '\r' ||
+                       bytes[at] == '\t') {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        long value = 0;
+        bool any = false;
+        while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') {
+            value = value * 10 + (bytes[at] - '0');
+            any = true;
+            ++at;
+            if (value > 100000) give_up("PPM header number too large");
+        }
+        if (!any) give_up("bad PPM header");
+        return static_cast<int>(value);
+    };
+    if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6') give_up("not a binary PPM");
+    Shot shot;
+    shot.width = next_number();
+    shot.height = next_number();
+    if (next_number() != 255) give_up("only 8-bit PPM is read");
+    ++at;  // the one white-space byte before the samples
+    const std::size_t size = static_cast<std::size_t>(shot.width) * shot.height * 3;
+    if (bytes.size() < at + size) give_up("PPM shorter than its header says");
+    shot.rgb.assign(bytes.begin() + static_cast<long>(at),
+                    bytes.begin() + static_cast<long>(at + size));
+    return shot;
+}
+
+Placement place(const Shot& shot) {
+    Placement placement;
+    placement.scale = std::min(shot.width / console::picture_width,
+                               shot.height / console::picture_height);
+    if (placement.scale < 1) give_up("shot smaller than 640x480");
+    placement.left = (shot.width - console::picture_width * placement.scale) / 2;
+    placement.top = (shot.height - console::picture_height * placement.scale) / 2;
+    return placement;
+}
+
+std::uint8_t colour_number(const std::uint8_t* rgb) {
+    for (std::size_t n = 0; n < console::colour_table.size(); ++n) {
+        const console::Rgb& c = console::colour_table[n];
+        if (c.red == rgb[0] && c.green == rgb[1] && c.blue == rgb[2])
+            return static_cast<std::uint8_t>(n);
+    }
+    return not_a_colour;
+}
+
+// Each picture pixel is read at the middle of its scale x scale block, away from any edge.
+console::Picture recover_picture(const Shot& shot, const Placement& placement) {
+    console::Picture picture{};
+    const int middle = placement.scale / 2;
+    for (int y = 0; y < console::picture_height; ++y) {
+        for (int x = 0; x < console::picture_width; ++x) {
+            const int sx = placement.left + x * placement.scale + middle;
+            const int sy = placement.top + y * placement.scale + middle;
+            const std::size_t offset = (static_cast<std::size_t>(sy) * shot.width + sx) * 3;
+            picture[static_cast<std::size_t>(y) * console::picture_width + x] =
+                colour_number(&shot.rgb[offset]);
+        }
+    }
+    return picture;
+}
+
+int number_argument(const char* text, int low, int high, const char* what) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        give_up(std::string("bad ") + what + ": " + text);
+    return static_cast<int>(value);
+}
+
+int pixel_result(std::uint8_t colour) { return colour == not_a_colour ? -1 : colour; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs(usage_text, stderr);
+        return 2;
+    }
+    const std::string_view command = argv[1];
+    const Shot shot = parse_ppm(load_bytes(argv[2]));
+    const Placement placement = place(shot);
+    if (command == "geometry") {
+        std::printf("%d %d %d %d %d\n", shot.width, shot.height, placement.scale, placement.left,
+                    placement.top);
+        return 0;
+    }
+    const console::Picture picture = recover_picture(shot, placement);
+    if (command == "pixel" && argc == 5) {
+        const int x = number_argument(argv[3], 0, console::picture_width - 1, "x");
+        const int y = number_argument(argv[4], 0, console::picture_height - 1, "y");
+        std::printf("%d\n", pixel_result(picture[static_cast<std::size_t>(y) *
+                                                 console::picture_width + x]));
+        return 0;
+    }
+    if (command == "count" && argc == 4) {
+        const int wanted = number_argument(argv[3], -1, 15, "colour");
+        long count = 0;
+        for (std::uint8_t colour : picture) count += pixel_result(colour) == wanted ? 1 : 0;
+        std::printf("%ld\n", count);
+        return 0;
+    }
+    if (command == "picture" && argc == 4) {
+        return test_support::write_picture_png(argv[3], picture) ? 0 : 1;
+    }
+#ifdef READ_SCREEN_HAS_TEXT
+    if (command == "text" && (argc == 4 || argc == 6)) {
+        const int row = number_argument(argv[3], 1, console::text_rows, "row");
+        if (argc == 4) {
+            std::printf("%s\n", test_support::row_text(picture, row).c_str());
+            return 0;
+        }
+        const int column = number_argument(argv[4], 1, console::text_columns, "column");
+        const int length =
+            number_argument(argv[5], 0, console::text_columns - column + 1, "length");
+        std::printf("%s\n", test_support::text_at(picture, row, column, length).c_str());
+        return 0;
+    }
+    if (command == "colour" && argc == 5) {
+        const int row = number_argument(argv[3], 1, console::text_rows, "row");
+        const int column = number_argument(argv[4], 1, console::text_columns, "column");
+        std::printf("%d\n", test_support::cell_colour(picture, row, column));
+        return 0;
+    }
+#else
+    if (command == "text" || command == "colour") give_up("text reading is not built in yet");
+#endif
+    std::fputs(usage_text, stderr);
+    return 2;
+}
