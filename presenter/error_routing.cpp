@@ -6,12 +6,6 @@
 #include "console/click_tone.h"
 #include "text_source/text_reader.h"
 
-// The tone service's start-up and shutdown steps, until its header declares them.
-namespace console {
-void init_tones(ToneService& tones);
-void stop_tones(ToneService& tones);
-}  // namespace console
-
 namespace presenter {
 namespace {
 

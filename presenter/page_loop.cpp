@@ -9,12 +9,6 @@
 #include "presenter/screen_texts.h"
 #include "text_source/text_reader.h"
 
-// The tone service's start-up and shutdown steps, until its header declares them.
-namespace console {
-void init_tones(ToneService& tones);
-void stop_tones(ToneService& tones);
-}  // namespace console
-
 namespace presenter {
 namespace {
 
