@@ -1,0 +1,264 @@
+#include "console/text_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/program_error.h"
+#include "console/click_tone.h"
+#include "console/font.h"
+
+namespace console {
+namespace {
+
+constexpr int last_scrolling_row = 29;
+constexpr int bottom_row = text_rows;
+constexpr int row_full_column = text_columns + 1;
+constexpr int tab_stop = 8;
+constexpr std::size_t always_new_line_length = 256;
+constexpr int colour_count = 16;
+constexpr int opening_colour = 15;
+constexpr std::size_t row_pixels = static_cast<std::size_t>(picture_width) * cell_height;
+
+constexpr std::uint8_t bell = 7;
+constexpr std::uint8_t tab = 9;
+constexpr std::uint8_t line_feed = 10;
+constexpr std::uint8_t home = 11;
+constexpr std::uint8_t form_feed = 12;
+constexpr std::uint8_t carriage_return = 13;
+constexpr std::uint8_t cursor_right = 28;
+constexpr std::uint8_t cursor_left = 29;
+constexpr std::uint8_t cursor_up = 30;
+constexpr std::uint8_t cursor_down = 31;
+constexpr std::uint8_t first_non_control = 32;
+
+constexpr bool is_control(std::uint8_t byte) {
+    return byte == bell || (byte >= tab && byte <= carriage_return) ||
+           (byte >= cursor_right && byte <= cursor_down);
+}
+
+// For each glyph row (8 bits, leftmost pixel highest) the 8 pixels as bytes of 0xFF or 0, in
+// memory order, so a cell row is one AND with the colour repeated eight times.
+constexpr std::array<std::uint64_t, 256> row_masks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        std::array<std::uint8_t, cell_width> pixels{};
+        for (int dot = 0; dot < cell_width; ++dot)
+            pixels[dot] = (bits & (0x80 >> dot)) ? 0xFF : 0;
+        std::uint64_t mask = 0;
+        for (int dot = cell_width - 1; dot >= 0; --dot) mask = (mask << 8) | pixels[dot];
+        masks[bits] = mask;
+    }
+    return masks;
+}();
+static_assert(cell_width == sizeof(std::uint64_t), "one cell row is one 64-bit word");
+
+constexpr std::uint64_t repeated(std::uint8_t colour) {
+    return static_cast<std::uint64_t>(colour) * 0x0101010101010101ULL;
+}
+
+bool cell_on_screen(int row, int column) {
+    return row >= 1 && row <= text_rows && column >= 1 && column <= text_columns;
+}
+
+// Repaints one whole cell; a cell off the grid is left alone.
+void draw_cell(Picture& picture, int row, int column, std::uint8_t byte, int colour) {
+    if (!cell_on_screen(row, column)) return;
+    const Glyph& glyph = cp437_glyphs()[byte];
+    const std::uint64_t ink = repeated(static_cast<std::uint8_t>(colour & (colour_count - 1)));
+    std::uint8_t* at = picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
+    for (int line = 0; line < cell_height; ++line, at += picture_width) {
+        const std::uint64_t pixels = row_masks[glyph[line]] & ink;
+        std::memcpy(at, &pixels, sizeof pixels);
+    }
+}
+
+// Pixels change only while the picture lock is held; the display hears of the change once the
+// lock is gone. The lock is taken on the first change and dropped around waits (byte 7).
+class PictureWriter {
+public:
+    explicit PictureWriter(TextScreen& screen) : screen_(screen), lock_(screen.picture_mutex, std::defer_lock) {}
+    PictureWriter(const PictureWriter&) = delete;
+    PictureWriter& operator=(const PictureWriter&) = delete;
+    ~PictureWriter() { publish(); }
+
+    Picture& picture() {
+        if (!lock_.owns_lock()) lock_.lock();
+        changed_ = true;
+        return screen_.picture;
+    }
+
+    void publish() {
+        if (lock_.owns_lock()) lock_.unlock();
+        if (changed_ && screen_.port) screen_.port->picture_changed();
+        changed_ = false;
+    }
+
+private:
+    TextScreen& screen_;
+    std::unique_lock<std::mutex> lock_;
+    bool changed_ = false;
+};
+
+void clear_picture(Picture& picture) { picture.fill(0); }
+
+void line_end(TextScreen& screen, PictureWriter& writer) {
+    screen.cursor_column = 1;
+    if (screen.cursor_row >= bottom_row) screen.cursor_row = last_scrolling_row;
+    if (screen.cursor_row == last_scrolling_row) {
+        Picture& picture = writer.picture();
+        std::memmove(picture.data(), picture.data() + row_pixels,
+                     (last_scrolling_row - 1) * row_pixels);
+        std::fill_n(picture.data() + (last_scrolling_row - 1) * row_pixels, row_pixels, 0);
+    } else {
+        screen.cursor_row = std::max(screen.cursor_row, 0) + 1;
+    }
+}
+
+// A byte drawn as its glyph, wrapping first when the row is full.
+void print_glyph(TextScreen& screen, PictureWriter& writer, std::uint8_t byte) {
+    if (screen.cursor_column >= row_full_column) line_end(screen, writer);
+    draw_cell(writer.picture(), screen.cursor_row, screen.cursor_column, byte, screen.colour);
+    ++screen.cursor_column;
+}
+
+void ring_bell(TextScreen& screen, PictureWriter& writer) {
+    // What was printed before the bell shows while the bell waits.
+    writer.publish();
+    if (screen.tones) wait_until_silent(*screen.tones);
+    if (screen.port) screen.port->beep();
+}
+
+void control_action(TextScreen& screen, PictureWriter& writer, std::uint8_t byte) {
+    int& row = screen.cursor_row;
+    int& column = screen.cursor_column;
+    switch (byte) {
+        case bell: ring_bell(screen, writer); break;
+        case tab:
+            do {
+                print_glyph(screen, writer, ' ');
+            } while ((column - 1) % tab_stop != 0);
+            break;
+        case line_feed:
+        case carriage_return: line_end(screen, writer); break;
+        case home: row = 1, column = 1; break;
+        case form_feed:
+            clear_picture(writer.picture());
+            row = 1, column = 1;
+            break;
+        case cursor_right:
+            if (column < text_columns) ++column;
+            else if (row < last_scrolling_row) ++row, column = 1;
+            break;
+        case cursor_left:
+            if (column > 1) --column;
+            else if (row > 1 && row < bottom_row) --row, column = text_columns;
+            break;
+        case cursor_up:
+            if (row > 1 && row < bottom_row) --row;
+            break;
+        case cursor_down:
+            if (row < last_scrolling_row) ++row;
+            break;
+        default: break;
+    }
+}
+
+// The common case of the typist: no control byte, and the whole text fits on the row.
+bool fits_plainly(const TextScreen& screen, std::string_view text) {
+    if (!cell_on_screen(screen.cursor_row, screen.cursor_column)) return false;
+    if (text.size() > static_cast<std::size_t>(row_full_column - screen.cursor_column))
+        return false;
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<std::uint8_t>(c) < first_non_control; });
+}
+
+}  // namespace
+
+void open_screen(TextScreen& screen, int mode) {
+    if (mode != graphics_mode) common::fail(common::illegal_function_call);
+    if (screen.is_open) return;
+    if (!screen.port || !screen.port->provide_screen())
+        common::fail(common::illegal_function_call);
+    {
+        std::lock_guard lock(screen.picture_mutex);
+        clear_picture(screen.picture);
+    }
+    screen.cursor_row = 1;
+    screen.cursor_column = 1;
+    screen.colour = opening_colour;
+    screen.is_open = true;
+    screen.port->picture_changed();
+}
+
+void clear_screen(TextScreen& screen) {
+    if (!screen.is_open) {
+        if (screen.port) screen.port->clear_terminal();
+        return;
+    }
+    {
+        PictureWriter writer(screen);
+        clear_picture(writer.picture());
+    }
+    screen.cursor_row = 1;
+    screen.cursor_column = 1;
+}
+
+void set_colour(TextScreen& screen, int colour) {
+    if (colour < 0 || colour >= colour_count) common::fail(common::illegal_function_call);
+    screen.colour = colour;
+}
+
+void locate(TextScreen& screen, int row, int column) {
+    if (!cell_on_screen(row, column)) common::fail(common::illegal_function_call);
+    screen.cursor_row = row;
+    screen.cursor_column = column;
+}
+
+void print_text(TextScreen& screen, std::string_view text, bool end_line) {
+    PictureWriter writer(screen);
+    const std::size_t room =
+        static_cast<std::size_t>(std::max(row_full_column - screen.cursor_column, 0));
+    if (screen.cursor_column > 1 && (text.size() > room || text.size() >= always_new_line_length))
+        line_end(screen, writer);
+
+    if (fits_plainly(screen, text)) {
+        if (!text.empty()) {
+            Picture& picture = writer.picture();
+            int column = screen.cursor_column;
+            for (char c : text)
+                draw_cell(picture, screen.cursor_row, column++, static_cast<std::uint8_t>(c),
+                          screen.colour);
+            screen.cursor_column = column;
+        }
+    } else {
+        for (char c : text) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            if (is_control(byte)) control_action(screen, writer, byte);
+            else print_glyph(screen, writer, byte);
+        }
+    }
+    if (end_line) line_end(screen, writer);
+}
+
+void print_number(TextScreen& screen, float value) {
+    print_text(screen, format_number(value) + ' ', true);
+}
+
+void new_line(TextScreen& screen) {
+    PictureWriter writer(screen);
+    line_end(screen, writer);
+}
+
+void put_glyph(TextScreen& screen, std::uint8_t byte) {
+    if (!cell_on_screen(screen.cursor_row, screen.cursor_column)) return;
+    PictureWriter writer(screen);
+    draw_cell(writer.picture(), screen.cursor_row, screen.cursor_column, byte, screen.colour);
+}
+
+void close_screen(TextScreen& screen) {
+    if (!screen.is_open) return;
+    screen.is_open = false;
+    if (screen.port) screen.port->give_back_screen();
+}
+
+}  // namespace console
