@@ -1,20 +1,67 @@
 #include "console/backend/headless_tones.h"
 
+#include <numeric>
+
 namespace console {
+namespace {
+
+constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
+constexpr std::int64_t tick_gcd = std::gcd(std::int64_t{tick_divisor} * nanoseconds_per_second,
+                                           std::int64_t{tone_clock_hz});
+// One tick in nanoseconds as a reduced fraction: 2048 s / 1,193,180.
+constexpr std::int64_t tick_numerator = std::int64_t{tick_divisor} * nanoseconds_per_second / tick_gcd;
+constexpr std::int64_t tick_denominator = std::int64_t{tone_clock_hz} / tick_gcd;
+
+}  // namespace
 
 struct HeadlessTones::State {
+    ToneService* tones = nullptr;  // none once the backend is gone
+    std::int64_t origin_ns = 0;
     std::uint64_t ticks = 0;
     std::vector<SoundSpan> sound;
+
+    void tick() {
+        if (!tones) return;
+        ++ticks;
+        tone_tick(*tones);
+        const std::uint16_t divisor = output_divisor(*tones);
+        if (!sound.empty() && sound.back().divisor == divisor) {
+            ++sound.back().tick_count;
+        } else {
+            sound.push_back({ticks, 1, divisor});
+        }
+    }
 };
 
 HeadlessTones::HeadlessTones(ToneService& tones, VirtualClock& clock)
     : tones_(tones), clock_(clock), state_(std::make_shared<State>()) {
+    state_->tones = &tones;
+    state_->origin_ns = clock.now().count();
+    clock.add_periodic(tick_numerator, tick_denominator, [state = state_] { state->tick(); });
     tones_.port = this;
 }
-HeadlessTones::~HeadlessTones() { tones_.port = nullptr; }
-void HeadlessTones::wait_for_tick() {}
+
+HeadlessTones::~HeadlessTones() {
+    state_->tones = nullptr;
+    if (tones_.port == this) tones_.port = nullptr;
+}
+
+void HeadlessTones::wait_for_tick() {
+    const std::int64_t due = state_->origin_ns + static_cast<std::int64_t>(state_->ticks + 1) *
+                                                     tick_numerator / tick_denominator;
+    clock_.sleep_until(Nanoseconds(due));
+}
+
 std::uint64_t HeadlessTones::ticks() const { return state_->ticks; }
+
 const std::vector<SoundSpan>& HeadlessTones::sound() const { return state_->sound; }
-std::vector<SoundSpan> HeadlessTones::tones_heard() const { return {}; }
+
+std::vector<SoundSpan> HeadlessTones::tones_heard() const {
+    std::vector<SoundSpan> heard;
+    for (const SoundSpan& span : state_->sound) {
+        if (span.divisor != 0) heard.push_back(span);
+    }
+    return heard;
+}
 
 }  // namespace console

@@ -1,21 +1,186 @@
 #include "console/backend/sdl_audio.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <stop_token>
+#include <thread>
+
+#include "console/square_wave.h"
+
 namespace console {
 namespace {
 
-class StubOutput final : public AudioOutput {
+constexpr int requested_rate = 48'000;
+constexpr int requested_frames = 512;
+constexpr std::size_t scratch_frames = 512;
+constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
+// A player tick, 2048 / 1,193,180 s, rounded up to whole nanoseconds.
+constexpr Nanoseconds tick_length((std::int64_t{tick_divisor} * nanoseconds_per_second +
+                                   tone_clock_hz - 1) /
+                                  tone_clock_hz);
+// A ticker that fell this far behind (a suspended machine) starts counting afresh.
+constexpr std::uint64_t max_ticks_behind = 64;
+// So many ticks last a whole number of nanoseconds (102.4 s); the ticker moves its origin on by
+// that much, so its products never grow past 64 bits however long the program runs.
+constexpr std::uint64_t ticks_per_whole_span =
+    tone_clock_hz / std::gcd(std::uint64_t{tick_divisor} * nanoseconds_per_second,
+                             std::uint64_t{tone_clock_hz});
+
+// The caller's side of every backend: wait about one tick, on the given clock when there is one
+// (so a quit request ends the wait), else on the monotonic clock. Never spins.
+void sleep_one_tick(Clock* clock) {
+    if (clock) {
+        clock->sleep_until(clock->now() + tick_length);
+    } else {
+        std::this_thread::sleep_for(tick_length);
+    }
+}
+
+// The device's callback thread renders the wave and runs the ticks; nothing in it allocates or
+// waits beyond the tick lock, which the other side holds only to append or switch.
+class DeviceOutput final : public AudioOutput, public TonePort {
 public:
+    DeviceOutput(ToneService& tones, Clock* clock) : tones_(tones), clock_(clock) {}
+
+    bool open() {
+        SDL_AudioSpec wanted{};
+        wanted.freq = requested_rate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 1;
+        wanted.samples = requested_frames;
+        wanted.callback = &DeviceOutput::callback;
+        wanted.userdata = this;
+        SDL_AudioSpec granted{};
+        // The format is kept (SDL converts if the device wants another); rate, channels and
+        // buffer size are taken as granted.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted,
+                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                          SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        if (device_ == 0) return false;
+        stream_.sample_rate = static_cast<std::uint32_t>(granted.freq);
+        channels_ = std::max<int>(granted.channels, 1);
+        tones_.port = this;
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    ~DeviceOutput() override {
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (tones_.port == this) tones_.port = nullptr;
+    }
+
+    bool has_device() const override { return true; }
+    int sample_rate() const override { return static_cast<int>(stream_.sample_rate); }
+    void wait_for_tick() override { sleep_one_tick(clock_); }
+
+private:
+    static void callback(void* user, Uint8* bytes, int length) {
+        auto& self = *static_cast<DeviceOutput*>(user);
+        const std::size_t channels = static_cast<std::size_t>(self.channels_);
+        std::size_t frames = static_cast<std::size_t>(length) / (sizeof(std::int16_t) * channels);
+        auto* out = reinterpret_cast<std::int16_t*>(bytes);
+        if (channels == 1) {
+            render_tones(self.tones_, self.stream_, std::span<std::int16_t>(out, frames));
+            return;
+        }
+        while (frames > 0) {
+            const std::size_t chunk = std::min(frames, scratch_frames);
+            const std::span<std::int16_t> mono(self.scratch_.data(), chunk);
+            render_tones(self.tones_, self.stream_, mono);
+            for (std::int16_t sample : mono) out = std::fill_n(out, channels, sample);
+            frames -= chunk;
+        }
+    }
+
+    ToneService& tones_;
+    Clock* clock_;
+    SDL_AudioDeviceID device_ = 0;
+    int channels_ = 1;
+    ToneStream stream_;  // the callback thread's alone once the device runs
+    std::array<std::int16_t, scratch_frames> scratch_{};
+};
+
+// No device: the same ticks on a thread of their own, on deadlines counted from one origin so
+// they never drift, and no sound.
+class SilentTicker final : public AudioOutput, public TonePort {
+public:
+    SilentTicker(ToneService& tones, Clock* clock) : tones_(tones), clock_(clock) {
+        tones_.port = this;
+        thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+
+    ~SilentTicker() override {
+        thread_.request_stop();
+        thread_.join();
+        if (tones_.port == this) tones_.port = nullptr;
+    }
+
     bool has_device() const override { return false; }
     int sample_rate() const override { return 0; }
+    void wait_for_tick() override { sleep_one_tick(clock_); }
+
+private:
+    void run(std::stop_token stop) {
+        using std::chrono::steady_clock;
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        auto origin = steady_clock::now();
+        std::uint64_t ticks = 0;
+        const auto due = [&](std::uint64_t count) {
+            return origin + std::chrono::duration_cast<steady_clock::duration>(Nanoseconds(
+                                static_cast<std::int64_t>(count) * std::int64_t{tick_divisor} *
+                                nanoseconds_per_second / tone_clock_hz));
+        };
+        std::unique_lock lock(mutex);
+        while (!stop.stop_requested()) {
+            wake.wait_until(lock, stop, due(ticks + 1), [] { return false; });
+            if (stop.stop_requested()) break;
+            const auto now = steady_clock::now();
+            if (due(ticks + max_ticks_behind) < now) {
+                origin = now;
+                ticks = 0;
+            }
+            while (due(ticks + 1) <= now) {
+                ++ticks;
+                tone_tick(tones_);
+            }
+            if (ticks >= ticks_per_whole_span) {
+                origin = due(ticks_per_whole_span);
+                ticks -= ticks_per_whole_span;
+            }
+        }
+    }
+
+    ToneService& tones_;
+    Clock* clock_;
+    std::jthread thread_;
 };
+
+std::unique_ptr<AudioOutput> open_output(ToneService& tones, Clock* clock) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        auto device = std::make_unique<DeviceOutput>(tones, clock);
+        if (device->open()) return device;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    return std::make_unique<SilentTicker>(tones, clock);
+}
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_audio_output(ToneService&) {
-    return std::make_unique<StubOutput>();
+std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones) {
+    return open_output(tones, nullptr);
 }
-std::unique_ptr<AudioOutput> open_audio_output(ToneService&, Clock&) {
-    return std::make_unique<StubOutput>();
+
+std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones, Clock& clock) {
+    return open_output(tones, &clock);
 }
 
 }  // namespace console

@@ -1,0 +1,81 @@
+#include "console/square_wave.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace console {
+namespace {
+
+// The correction that turns a jump of the naive square into a band-limited step; `t` is the
+// phase since (or before) the edge, `step` the phase advance per sample.
+double poly_blep(double t, double step) {
+    if (t < step) {
+        t /= step;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - step) {
+        t = (t - 1.0) / step;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+std::uint64_t tick_threshold(const ToneStream& stream) {
+    return std::uint64_t{tick_divisor} * stream.sample_rate;
+}
+
+}  // namespace
+
+void render_square(std::span<std::int16_t> out, SquareWave& wave, double frequency_hz,
+                   std::uint32_t sample_rate) {
+    const double step = sample_rate > 0 ? frequency_hz / sample_rate : 0.0;
+    // Half the rate or more has no wave to show; such a pitch is heard as nothing at all.
+    if (step <= 0.0 || step >= 0.5) {
+        std::fill(out.begin(), out.end(), std::int16_t{0});
+        return;
+    }
+    double phase = wave.phase;
+    for (std::int16_t& sample : out) {
+        double value = phase < 0.5 ? 1.0 : -1.0;
+        value += poly_blep(phase, step);
+        double falling = phase + 0.5;
+        if (falling >= 1.0) falling -= 1.0;
+        value -= poly_blep(falling, step);
+        sample = static_cast<std::int16_t>(std::lround(value * wave_amplitude));
+        phase += step;
+        if (phase >= 1.0) phase -= 1.0;
+    }
+    wave.phase = phase;
+}
+
+std::uint64_t samples_to_next_tick(const ToneStream& stream) {
+    const std::uint64_t left = tick_threshold(stream) - stream.tick_accumulator;
+    return (left + tone_clock_hz - 1) / tone_clock_hz;
+}
+
+void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out) {
+    const std::uint64_t threshold = tick_threshold(stream);
+    while (!out.empty()) {
+        std::size_t run = 0;
+        if (samples_to_next_tick(stream) == 1) {
+            // The tick falls on this sample: run it, then sound this sample and the ones up to
+            // the next boundary at the new pitch.
+            stream.tick_accumulator = stream.tick_accumulator + tone_clock_hz - threshold;
+            ++stream.ticks_run;
+            tone_tick(tones);
+            run = static_cast<std::size_t>(
+                std::min<std::uint64_t>(samples_to_next_tick(stream), out.size()));
+            stream.tick_accumulator += (run - 1) * std::uint64_t{tone_clock_hz};
+        } else {
+            run = static_cast<std::size_t>(
+                std::min<std::uint64_t>(samples_to_next_tick(stream) - 1, out.size()));
+            stream.tick_accumulator += run * std::uint64_t{tone_clock_hz};
+        }
+        const std::uint16_t divisor = output_divisor(tones);
+        render_square(out.first(run), stream.wave,
+                      divisor ? double{tone_clock_hz} / divisor : 0.0, stream.sample_rate);
+        out = out.subspan(run);
+    }
+}
+
+}  // namespace console
