@@ -1,11 +1,151 @@
-// PLACEHOLDER until the typist lands: the whole line at once in red.
 #include "presenter/line_typist.h"
 
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "console/click_tone.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "presenter/delay.h"
+#include "presenter/error_routing.h"
+#include "presenter/page_header.h"
+
 namespace presenter {
-void type_line(Presenter& presenter, std::string_view text, int row, int column) {
-    if (text.empty()) return;
-    console::locate(presenter.screen, row, column);
-    console::set_colour(presenter.screen, 4);
-    console::print_text(presenter.screen, text, true);
+
+namespace {
+
+constexpr int typed_colour = 4;   // red: the part typed so far
+constexpr int next_colour = 14;   // yellow: the character about to be typed
+constexpr float speed_step = 100.0f;
+constexpr float lowest_speed = 50.0f;
+constexpr float highest_speed = 2560.0f;
+constexpr float sound_on_value = 1.0f;
+constexpr float sound_off_value = 0.0f;
+constexpr std::string_view click_music = "mbo4t255l64g";
+constexpr int typing_section = 5;
+constexpr int finishing_section = 9;
+
+constexpr std::string_view left_arrow{"\0K", 2};
+constexpr std::string_view right_arrow{"\0M", 2};
+constexpr std::string_view escape_key{"\x1b", 1};
+constexpr std::string_view enter_key{"\r", 1};
+constexpr std::string_view space_key{" ", 1};
+constexpr char space = ' ';
+
+struct LetterPair {
+    std::uint8_t latin1;
+    std::uint8_t cp437;
+};
+constexpr std::array<LetterPair, 6> nordic_letters{{
+    {197, 143},  // Å
+    {196, 142},  // Ä
+    {214, 153},  // Ö
+    {229, 134},  // å
+    {228, 132},  // ä
+    {246, 148},  // ö
+}};
+
+constexpr std::array<std::uint8_t, 256> make_conversion() {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) table[b] = static_cast<std::uint8_t>(b);
+    for (const LetterPair& pair : nordic_letters) table[pair.latin1] = pair.cp437;
+    return table;
 }
+constexpr std::array<std::uint8_t, 256> conversion = make_conversion();
+
+bool clicks_on(const PresenterState& state) { return state.sound_on == sound_on_value; }
+
+void click(Presenter& presenter) { console::play_music(presenter.tones, click_music); }
+
+void show(console::TextScreen& screen, int row, int column, int colour, std::string_view text,
+          bool end_line) {
+    console::locate(screen, row, column);
+    console::set_colour(screen, colour);
+    console::print_text(screen, text, end_line);
+}
+
+// Acts on the key of one pass; true when ENTER asks to finish the line at once.
+bool act_on_key(Presenter& presenter, std::string_view key) {
+    PresenterState& state = presenter.state;
+    if (key == left_arrow) {
+        state.speed -= speed_step;
+    } else if (key == right_arrow) {
+        state.speed += speed_step;
+    } else if (key == escape_key) {
+        end_program(presenter);
+    } else if (key == enter_key) {
+        return true;
+    } else if (key == space_key) {
+        state.sound_on = clicks_on(state) ? sound_off_value : sound_on_value;
+    }
+    return false;
+}
+
+void keep_speed_in_range(PresenterState& state) {
+    if (state.speed < lowest_speed) state.speed = lowest_speed;
+    if (state.speed > highest_speed) state.speed = highest_speed;
+}
+
+// previous_speed starts at 0, so the first pass of the run always draws the gauge.
+void follow_speed(Presenter& presenter) {
+    PresenterState& state = presenter.state;
+    if (state.speed != state.previous_speed) draw_speed_gauge(presenter);
+    state.previous_speed = state.speed;
+}
+
+}  // namespace
+
+std::uint8_t to_code_page_437(std::uint8_t byte) { return conversion[byte]; }
+
+void type_line(Presenter& presenter, std::string_view text, int row, int column) {
+    presenter.section = typing_section;
+    std::string line(text);
+    for (char& ch : line) {
+        ch = static_cast<char>(to_code_page_437(static_cast<std::uint8_t>(ch)));
+    }
+    const std::string_view whole(line);
+    const std::size_t length = whole.size();
+    console::TextScreen& screen = presenter.screen;
+    if (length == 0) return;
+    if (length == 1) {
+        show(screen, row, column, next_colour, whole, true);
+        show(screen, row, column, typed_colour, whole, true);
+        return;
+    }
+
+    bool finish_now = false;
+    for (std::size_t typed = 1; typed < length; ++typed) {
+        char_delay(presenter);
+        if (act_on_key(presenter, console::poll_key(presenter.keys))) {
+            finish_now = true;
+            break;
+        }
+        keep_speed_in_range(presenter.state);
+        follow_speed(presenter);
+
+        const std::string_view prefix = whole.substr(0, typed);
+        const std::string_view next = whole.substr(typed, 1);
+        // Two clicks make a longer tap for a letter; before a space one will do.
+        if (clicks_on(presenter.state)) click(presenter);
+        if (clicks_on(presenter.state) && next.front() != space) click(presenter);
+
+        const int next_column = column + static_cast<int>(typed);
+        show(screen, row, next_column, next_colour, next, true);
+        show(screen, row, column, typed_colour, prefix, false);
+        console::set_colour(screen, next_colour);
+        console::print_text(screen, next, true);
+    }
+    if (!finish_now) {
+        const int last_column = column + static_cast<int>(length) - 1;
+        show(screen, row, column, typed_colour, whole.substr(0, length - 1), true);
+        show(screen, row, last_column, next_colour, whole.substr(length - 1), true);
+        char_delay(presenter);
+    }
+
+    presenter.section = finishing_section;
+    show(screen, row, column, typed_colour, whole, true);
+    presenter.section = typing_section;  // back in the page loop
+}
+
 }  // namespace presenter

@@ -1,6 +1,8 @@
 #pragma once
-// The line step of the page loop: types one line onto its row. Presenter thread.
+// The line step of the page loop: types one line onto its row, one character per delay unit, and
+// is the one place where the reader's keys change the speed and the clicks. Presenter thread.
 
+#include <cstdint>
 #include <string_view>
 
 #include "presenter/presenter.h"
@@ -10,5 +12,9 @@ namespace presenter {
 // Shows `text` on `row` from `column`; returns with a non-empty line whole in red and the cursor
 // at column 1 of the next row, an empty line printing nothing. May end the program (ESC).
 void type_line(Presenter& presenter, std::string_view text, int row, int column);
+
+// The file may spell the six Nordic letters in ISO 8859-1; on screen they are code page 437.
+// Every other byte passes unchanged.
+std::uint8_t to_code_page_437(std::uint8_t byte);
 
 }  // namespace presenter
