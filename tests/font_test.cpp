@@ -1,0 +1,94 @@
+// The embedded glyphs and the code page 437 table: every glyph there and readable, and text
+// typed in UTF-8 arriving as the right bytes.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "console/code_page_437.h"
+#include "console/font.h"
+#include "console/text_screen.h"
+#include "support/screen_reader.h"
+
+namespace {
+
+bool is_blank(const console::Glyph& glyph) {
+    for (std::uint8_t row : glyph)
+        if (row) return false;
+    return true;
+}
+
+TEST(Font, OnlyNulSpaceAndNoBreakSpaceAreBlank) {
+    const std::set<int> blank = {0, 32, 255};
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(is_blank(console::cp437_glyphs()[byte]), blank.count(byte) == 1) << "byte " << byte;
+}
+
+TEST(Font, GlyphsOfDifferentCharactersDiffer) {
+    // The screen reader tells bytes apart by their glyphs; only blanks may share one.
+    std::map<console::Glyph, int> seen;
+    for (int byte = 0; byte < 256; ++byte) {
+        const console::Glyph& glyph = console::cp437_glyphs()[byte];
+        if (is_blank(glyph)) continue;
+        const auto [it, added] = seen.emplace(glyph, byte);
+        EXPECT_TRUE(added) << "bytes " << it->second << " and " << byte << " look the same";
+    }
+}
+
+TEST(Font, PointersAreSolidTrianglesNotArrows) {
+    // A font may draw the pointers of bytes 16 and 17 with the arrows of 26 and 27.
+    const auto& glyphs = console::cp437_glyphs();
+    EXPECT_NE(glyphs[16], glyphs[26]);
+    EXPECT_NE(glyphs[17], glyphs[27]);
+}
+
+TEST(Font, EveryByteReadsBackFromThePicture) {
+    console::Picture picture{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const int row = byte / console::text_columns + 1;
+        const int column = byte % console::text_columns + 1;
+        const auto& glyph = console::cp437_glyphs()[byte];
+        const int colour = byte % 15 + 1;
+        for (int line = 0; line < console::cell_height; ++line)
+            for (int dot = 0; dot < console::cell_width; ++dot)
+                if (glyph[line] & (0x80 >> dot))
+                    picture[((row - 1) * console::cell_height + line) * console::picture_width +
+                            (column - 1) * console::cell_width + dot] = colour;
+        const std::string expected(1, is_blank(glyph) ? ' ' : static_cast<char>(byte));
+        EXPECT_EQ(test_support::text_at(picture, row, column, 1), expected) << "byte " << byte;
+        EXPECT_EQ(test_support::cell_colour(picture, row, column),
+                  is_blank(glyph) ? test_support::blank_cell : colour);
+    }
+    EXPECT_EQ(test_support::text_at(picture, 1, 80, 3), std::string("O") + "??");
+}
+
+TEST(CodePage437, EveryByteRoundTripsThroughUnicode) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t character = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
+        EXPECT_EQ(console::unicode_to_cp437(character), byte) << "byte " << byte;
+    }
+}
+
+TEST(CodePage437, TypedTextBecomesBytes) {
+    struct Case {
+        std::string utf8;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a", "a"},
+        {"\xC3\xA4\xC3\xB6\xC3\x84\xC3\x96\xC3\xA5\xC3\x85", "\x84\x94\x8E\x99\x86\x8F"},  // äöÄÖåÅ
+        {"\xE2\x98\xBA", "\x01"},                                          // ☺
+        {"\xE2\x8C\x82", "\x7F"},                                          // ⌂
+        {"\xE2\x96\x88\xC2\xA0", "\xDB\xFF"},                              // █ and no-break space
+        {"\xE2\x82\xAC", ""},                                              // € has no byte
+        {"x\xF0\x9F\x98\x80y", "xy"},                                      // neither has an emoji
+        {"\xC3", ""},                                                      // cut short
+        {"\xC3(\xA4", "("},                                                // malformed
+        {"\xC0\xAF", ""},                                                  // over-long
+        {"\x1B\r", "\x1B\r"},                                              // controls as they are
+    };
+    for (const Case& c : cases) EXPECT_EQ(console::utf8_to_cp437(c.utf8), c.bytes) << c.utf8;
+}
+
+}  // namespace
