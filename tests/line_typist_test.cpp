@@ -1,0 +1,312 @@
+// The line typist in virtual time: what the row shows during every delay unit, which keys it
+// takes when, the speed and click rules, and the clicks it queues.
+
+#include "presenter/line_typist.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/click_tone.h"
+#include "console/key_queue.h"
+#include "console/text_screen.h"
+#include "presenter/error_routing.h"
+#include "support/screen_reader.h"
+#include "support/session.h"
+
+namespace {
+
+namespace keys = test_support::keys;
+
+constexpr int typing_row = 4;
+constexpr int start_column = 1;
+constexpr int red = 4;
+constexpr int yellow = 14;
+constexpr float start_speed = 300;
+constexpr int gauge_probe_y = 25;  // a pixel row inside the speed bar
+
+// Hands every sleep of the typist to the session's virtual clock, after letting the test look at
+// the screen: each sleep is one delay unit, so the test sees the row as the reader sees it for
+// that unit, whatever its length.
+class UnitWatchingClock final : public console::Clock {
+public:
+    UnitWatchingClock(console::VirtualClock& inner, std::function<void()> at_unit)
+        : inner_(inner), at_unit_(std::move(at_unit)) {}
+    console::Nanoseconds now() override { return inner_.now(); }
+    void sleep_until(console::Nanoseconds deadline) override {
+        at_unit_();
+        inner_.sleep_until(deadline);
+    }
+    void wait_for_key() override { inner_.wait_for_key(); }
+
+private:
+    console::VirtualClock& inner_;
+    std::function<void()> at_unit_;
+};
+
+// The typing row and the click count at the start of one delay unit.
+struct UnitView {
+    std::string text;
+    std::vector<int> colours;  // per cell from column 1
+    std::size_t clicks = 0;    // records queued so far
+    bool gauge_drawn = false;
+    int gauge_end = 0;        // the rightmost red pixel of the bar
+    bool bar_start_lit = false;  // the bar's leftmost pixel is red
+};
+
+class LineTypist : public ::testing::Test {
+protected:
+    void SetUp() override {
+        console::open_screen(session.screen, console::graphics_mode);
+        console::init_tones(clicks);
+        presenter.state.speed = start_speed;
+    }
+
+    // Types `line`; `keys_at_unit` gives a key pressed during the delay unit of that number (from
+    // 1), so the pass right after that unit takes it. views[k] is the row during unit k + 1, that
+    // is after pass k.
+    void type(std::string_view line, int row = typing_row) {
+        watched_row = row;
+        presenter::type_line(presenter, line, row, start_column);
+    }
+    std::size_t clicks_queued() { return console::queued_entries(clicks).size(); }
+
+    UnitView look(int row) {
+        UnitView view;
+        view.text = session.text(row, 1, console::text_columns);
+        for (int column = 1; column <= console::text_columns; ++column) {
+            view.colours.push_back(session.colour(row, column));
+        }
+        view.clicks = clicks_queued();
+        const auto& picture = session.picture();
+        constexpr int bar_left = 501;
+        constexpr int bar_right = 629;
+        for (int x = bar_left; x <= bar_right; ++x) {
+            if (picture[gauge_probe_y * console::picture_width + x] == red) view.gauge_end = x;
+        }
+        view.gauge_drawn = view.gauge_end != 0;
+        view.bar_start_lit = picture[gauge_probe_y * console::picture_width + bar_left] == red;
+        return view;
+    }
+
+    void at_unit() {
+        ++units;
+        views.push_back(look(watched_row));
+        if (auto key = keys_at_unit.find(units); key != keys_at_unit.end()) {
+            console::push_key(session.keys, key->second);
+        }
+    }
+
+    test_support::Session session{""};
+    // No tone output: queued clicks stay in the ring, where the test counts them.
+    console::ToneService clicks;
+    UnitWatchingClock clock{session.clock, [this] { at_unit(); }};
+    presenter::Presenter presenter{.state = {},
+                                   .trap = {},
+                                   .section = 0,
+                                   .screen = session.screen,
+                                   .keys = session.keys,
+                                   .tones = clicks,
+                                   .clock = clock,
+                                   .terminal = session.terminal,
+                                   .reader = session.reader};
+    std::map<int, console::KeyPress> keys_at_unit;
+    std::vector<UnitView> views;
+    int units = 0;
+    int watched_row = typing_row;
+};
+
+// The row during unit k (from 0): the first k characters red, character k + 1 yellow; a space
+// shows as a blank cell. With all of it typed the whole line is red.
+void expect_typed(const UnitView& view, std::string_view line, std::size_t typed, int unit) {
+    SCOPED_TRACE("unit " + std::to_string(unit));
+    const std::string blank(console::text_columns, ' ');
+    const std::size_t shown = typed == 0 ? 0 : std::min(typed + 1, line.size());
+    EXPECT_EQ(view.text, std::string(line.substr(0, shown)) + blank.substr(shown));
+    for (std::size_t cell = 0; cell < console::text_columns; ++cell) {
+        int expected = test_support::blank_cell;
+        if (cell < shown && line[cell] != ' ') expected = cell < typed ? red : yellow;
+        EXPECT_EQ(view.colours[cell], expected) << "cell " << cell + 1;
+    }
+}
+
+TEST_F(LineTypist, EachUnitShowsTheTypedPartRedAndTheNextCharacterYellow) {
+    const std::string line = "Hei, maailma!";
+    type(line);
+    ASSERT_EQ(views.size(), line.size());  // one delay unit per character
+    for (std::size_t unit = 0; unit < views.size(); ++unit) {
+        expect_typed(views[unit], line, unit, static_cast<int>(unit));
+    }
+    expect_typed(look(typing_row), line, line.size(), -1);
+    EXPECT_EQ(session.screen.cursor_row, typing_row + 1);
+    EXPECT_EQ(session.screen.cursor_column, 1);
+    const auto unit_at_300 = std::chrono::microseconds(16'666 * 4);
+    EXPECT_EQ(session.clock.now(), unit_at_300 * static_cast<int>(line.size()));
+}
+
+TEST_F(LineTypist, OneCharacterIsRedAtOnceWithoutDelayKeyOrClick) {
+    presenter.state.sound_on = 1;
+    console::push_key(session.keys, keys::esc);
+    type("x");
+    EXPECT_TRUE(views.empty());
+    EXPECT_EQ(session.text(typing_row, 1, 2), "x ");
+    EXPECT_EQ(session.colour(typing_row, 1), red);
+    EXPECT_EQ(session.screen.cursor_row, typing_row + 1);
+    EXPECT_EQ(session.screen.cursor_column, 1);
+    EXPECT_EQ(session.keys.count, 1u);  // the key waits for someone else
+    EXPECT_EQ(clicks_queued(), 0u);
+}
+
+TEST_F(LineTypist, EmptyLinePrintsNothingAndLeavesTheCursor) {
+    console::locate(session.screen, 7, 12);
+    console::push_key(session.keys, keys::esc);
+    type("");
+    EXPECT_TRUE(views.empty());
+    EXPECT_TRUE(test_support::cell_is_blank(session.picture(), typing_row, 1));
+    EXPECT_EQ(session.screen.cursor_row, 7);
+    EXPECT_EQ(session.screen.cursor_column, 12);
+    EXPECT_EQ(session.keys.count, 1u);
+}
+
+TEST_F(LineTypist, EnterFinishesTheLineAtOnceAndTheNextLineTypesNormally) {
+    presenter.state.sound_on = 1;
+    keys_at_unit[3] = keys::enter;
+    type("abcdefgh");
+    ASSERT_EQ(views.size(), 3u);  // no further unit, not even the closing one
+    const std::size_t clicks_before_enter = views.back().clicks;
+    EXPECT_EQ(session.text(typing_row, 1, 9), "abcdefgh ");
+    for (int column = 1; column <= 8; ++column) EXPECT_EQ(session.colour(typing_row, column), red);
+    EXPECT_EQ(clicks_queued(), clicks_before_enter);  // the pass that read ENTER clicks no more
+    EXPECT_EQ(session.screen.cursor_row, typing_row + 1);
+    EXPECT_EQ(session.screen.cursor_column, 1);
+
+    views.clear();
+    type("xyz", typing_row + 1);
+    EXPECT_EQ(views.size(), 3u);
+    EXPECT_EQ(session.text(typing_row + 1, 1, 3), "xyz");
+}
+
+TEST_F(LineTypist, EscEndsTheProgramInThePassThatReadsIt) {
+    keys_at_unit[4] = keys::esc;
+    EXPECT_THROW(type("abcdefgh"), presenter::EndProgram);
+    ASSERT_EQ(views.size(), 4u);
+    // What the fourth unit showed is all there is: the rest of the line is never typed.
+    EXPECT_EQ(session.text(typing_row, 1, 9), "abcd     ");
+    EXPECT_EQ(session.colour(typing_row, 4), yellow);
+}
+
+// The records queued by pass i are views[i].clicks - views[i - 1].clicks; the closing step's
+// are what comes after the last unit starts.
+std::vector<std::size_t> clicks_per_pass(const std::vector<UnitView>& views, std::size_t final) {
+    std::vector<std::size_t> passes;
+    for (std::size_t unit = 1; unit < views.size(); ++unit) {
+        passes.push_back(views[unit].clicks - views[unit - 1].clicks);
+    }
+    passes.push_back(final - views.back().clicks);  // the closing step and the finishing step
+    return passes;
+}
+
+TEST_F(LineTypist, SpaceTogglesClicksFromThePassThatReadsIt) {
+    // Passes 1 to 7 bring "b", " ", "c", "d", "e", " ", "f"; then the closing step.
+    const std::string line = "ab cde f";
+    keys_at_unit[2] = keys::space;  // on from pass 2, whose next character is the space
+    keys_at_unit[5] = keys::space;  // off from pass 5
+    type(line);
+    ASSERT_EQ(views.size(), line.size());
+    const std::vector<std::size_t> expected{0, 1, 2, 2, 0, 0, 0, 0};
+    EXPECT_EQ(clicks_per_pass(views, clicks_queued()), expected);
+    EXPECT_EQ(presenter.state.sound_on, 0);
+
+    for (const console::ToneEntry& entry : console::queued_entries(clicks)) {
+        EXPECT_EQ(entry, (console::ToneEntry{1, 6, 760}));
+    }
+}
+
+TEST_F(LineTypist, SoundOnAnyValueButOneCountsAsOffAndSpaceMakesItOne) {
+    presenter.state.sound_on = 2;
+    keys_at_unit[1] = keys::space;
+    type("ab");
+    EXPECT_EQ(presenter.state.sound_on, 1);
+    EXPECT_EQ(clicks_per_pass(views, clicks_queued()), (std::vector<std::size_t>{2, 0}));
+}
+
+struct SpeedCase {
+    float before;
+    console::KeyPress key;
+    float after;
+};
+
+TEST_F(LineTypist, ArrowsStepTheSpeedWithinItsLimits) {
+    const SpeedCase cases[] = {
+        {100, keys::left, 50},   {50, keys::left, 50},     {50, keys::right, 150},
+        {2500, keys::right, 2560}, {2560, keys::left, 2460}, {300, keys::letter_a, 300},
+        {300, keys::f1, 300},
+    };
+    for (const SpeedCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.after));
+        presenter.state.speed = c.before;
+        keys_at_unit = {{1, c.key}};
+        units = 0;
+        type("ab");
+        EXPECT_EQ(presenter.state.speed, c.after);
+        EXPECT_EQ(presenter.state.previous_speed, c.after);
+    }
+}
+
+TEST_F(LineTypist, KeysWaitingAreTakenOnePerPass) {
+    console::push_key(session.keys, keys::right);
+    console::push_key(session.keys, keys::right);
+    console::push_key(session.keys, keys::right);
+    type("ab");  // one pass: one key
+    EXPECT_EQ(presenter.state.speed, 400);
+    EXPECT_EQ(session.keys.count, 2u);
+}
+
+TEST_F(LineTypist, GaugeIsDrawnOnTheFirstPassOfTheRunAndWhenTheSpeedChanges) {
+    keys_at_unit[3] = keys::right;
+    type("abcde");
+    ASSERT_EQ(views.size(), 5u);
+    EXPECT_FALSE(views[0].gauge_drawn);  // before the first pass
+    EXPECT_EQ(views[1].gauge_end, 516);  // speed 300: 300 / 20 + 501
+    EXPECT_EQ(views[3].gauge_end, 521);  // speed 400 from pass 3
+
+    // With the gauge up to date, the typist leaves it alone until the speed changes: a mark
+    // painted into the bar survives passes without a change.
+    session.screen.picture[gauge_probe_y * console::picture_width + 501] = 0;
+    views.clear();
+    units = 0;
+    keys_at_unit = {{3, keys::left}};
+    type("abcde", typing_row + 1);
+    ASSERT_EQ(views.size(), 5u);
+    EXPECT_FALSE(views[2].bar_start_lit);
+    EXPECT_EQ(views[2].gauge_end, 521);
+    EXPECT_TRUE(views[3].bar_start_lit);
+    EXPECT_EQ(views[3].gauge_end, 516);
+}
+
+TEST_F(LineTypist, NordicLettersOfTheFileShowInCodePage437) {
+    // The six ISO 8859-1 letters and the code page 437 spelling of a-umlaut.
+    type("\xc5\xc4\xd6\xe5\xe4\xf6\x84!");
+    EXPECT_EQ(session.text(typing_row, 1, 8), "\x8f\x8e\x99\x86\x84\x94\x84!");
+}
+
+TEST(LetterConversion, OnlyTheSixLettersChange) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::uint8_t converted = presenter::to_code_page_437(static_cast<std::uint8_t>(byte));
+        switch (byte) {
+            case 197: EXPECT_EQ(converted, 143); break;
+            case 196: EXPECT_EQ(converted, 142); break;
+            case 214: EXPECT_EQ(converted, 153); break;
+            case 229: EXPECT_EQ(converted, 134); break;
+            case 228: EXPECT_EQ(converted, 132); break;
+            case 246: EXPECT_EQ(converted, 148); break;
+            default: EXPECT_EQ(converted, byte);
+        }
+    }
+}
+
+}  // namespace
