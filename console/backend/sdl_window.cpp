@@ -1,0 +1,336 @@
+#include "console/backend/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "console/backend/sdl_keyboard.h"
+#include "console/backend/terminal.h"
+
+namespace console {
+namespace {
+
+constexpr int default_refresh_hz = 60;
+constexpr Uint32 milliseconds_per_second = 1000;
+constexpr int bytes_per_texel = 4;
+
+enum class Request { none, open, close };
+
+// The largest whole factor by which the picture fits into width x height (at least 1).
+int whole_scale(int width, int height) {
+    return std::max(1, std::min(width / picture_width, height / picture_height));
+}
+
+}  // namespace
+
+struct SdlWindow::State {
+    TextScreen& screen;
+    KeyQueue& keys;
+
+    // The presenter thread's requests and the main thread's answers, under `mutex`.
+    std::mutex mutex;
+    std::condition_variable changed;
+    Request request = Request::none;
+    bool answered = false;
+    bool answer = false;
+    bool stopping = false;
+
+    // Set by any thread: the picture changed since the last upload.
+    std::atomic<bool> picture_dirty{false};
+    // A wake event is in SDL's queue, or the main thread will look anyway within one frame; while
+    // it is set nobody pushes another, so printing never piles events up.
+    std::atomic<bool> wake_pending{false};
+    // Pushing is allowed only while SDL's video (and with it the event queue) is up; the main
+    // thread changes it under `push_mutex` around starting and ending the video subsystem.
+    std::mutex push_mutex;
+    bool can_push = false;
+    Uint32 wake_event = 0;
+
+    // Main thread only.
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool video_up = false;
+    bool needs_present = false;  // the window needs drawing again (resized, exposed, uploaded)
+    Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
+    Uint32 next_present_ms = 0;
+    std::vector<std::uint32_t> texels = std::vector<std::uint32_t>(picture_width * picture_height);
+
+    State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
+
+    void push_wake() {
+        if (wake_pending.exchange(true)) return;
+        std::lock_guard lock(push_mutex);
+        if (!can_push) return;
+        SDL_Event event{};
+        event.type = wake_event;
+        SDL_PushEvent(&event);
+    }
+
+    // Posts a request to the main thread and waits for its answer.
+    bool ask(Request what) {
+        std::unique_lock lock(mutex);
+        request = what;
+        answered = false;
+        changed.notify_all();
+        lock.unlock();
+        push_wake();
+        lock.lock();
+        changed.wait(lock, [&] { return answered; });
+        return answer;
+    }
+
+    void close_video() {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+        if (video_up) {
+            {
+                std::lock_guard lock(push_mutex);
+                can_push = false;
+            }
+            SDL_StopTextInput();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        video_up = false;
+    }
+
+    bool open_video() {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        video_up = true;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+            usable.w = picture_width;
+            usable.h = picture_height;
+        }
+        const int scale = whole_scale(usable.w, usable.h);
+        window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  picture_width * scale, picture_height * scale,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window != nullptr) {
+            SDL_SetWindowMinimumSize(window, picture_width, picture_height);
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+            if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+        }
+        if (renderer != nullptr) {
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_STREAMING, picture_width,
+                                        picture_height);
+        }
+        if (texture == nullptr) {
+            close_video();
+            return false;
+        }
+        SDL_DisplayMode mode{};
+        if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+            frame_ms = std::max<Uint32>(1, milliseconds_per_second / mode.refresh_rate);
+        if (wake_event == 0) wake_event = SDL_RegisterEvents(1);
+        if (wake_event == static_cast<Uint32>(-1)) {
+            close_video();
+            return false;
+        }
+        SDL_StartTextInput();
+        {
+            std::lock_guard lock(push_mutex);
+            can_push = true;
+        }
+        picture_dirty = true;
+        needs_present = true;
+        return true;
+    }
+
+    void serve_requests() {
+        std::unique_lock lock(mutex);
+        if (request == Request::none) return;
+        const Request what = request;
+        request = Request::none;
+        lock.unlock();
+        bool result = true;
+        if (what == Request::open) {
+            result = video_up || open_video();
+        } else {
+            close_video();
+        }
+        lock.lock();
+        answer = result;
+        answered = true;
+        changed.notify_all();
+    }
+
+    void upload_picture() {
+        {
+            std::lock_guard lock(screen.picture_mutex);
+            for (std::size_t i = 0; i < texels.size(); ++i) {
+                const Rgb& rgb = colour_table[screen.picture[i] & 0x0f];
+                texels[i] = 0xff000000u | (std::uint32_t{rgb.red} << 16) |
+                            (std::uint32_t{rgb.green} << 8) | rgb.blue;
+            }
+        }
+        SDL_UpdateTexture(texture, nullptr, texels.data(), picture_width * bytes_per_texel);
+    }
+
+    void present() {
+        int width = 0;
+        int height = 0;
+        if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+        const int scale = whole_scale(width, height);
+        const SDL_Rect target{(width - picture_width * scale) / 2,
+                              (height - picture_height * scale) / 2, picture_width * scale,
+                              picture_height * scale};
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &target);
+        SDL_RenderPresent(renderer);
+    }
+
+    void toggle_full_screen() {
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+        needs_present = true;
+    }
+
+    void push_presses(const KeyPresses& presses) {
+        for (std::size_t i = 0; i < presses.count; ++i) push_key(keys, presses.presses[i]);
+    }
+
+    void handle_key_down(const SDL_KeyboardEvent& key) {
+        if (is_full_screen_toggle(key.keysym)) {
+            if (key.repeat == 0) toggle_full_screen();
+            SDL_FlushEvent(SDL_TEXTINPUT);
+            return;
+        }
+        // A key's text comes as the very next event; take it along with the key.
+        SDL_Event next{};
+        const char* text = nullptr;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT) {
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            text = next.text.text;
+        }
+        push_presses(key_presses_for(key.keysym, text));
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT:
+            request_quit(keys);
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_quit(keys);
+            needs_present = true;  // exposed, resized, shown: draw again
+            break;
+        case SDL_KEYDOWN:
+            handle_key_down(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            push_presses(key_presses_for_text(event.text.text));
+            break;
+        default:
+            break;  // the wake event only brings the loop round
+        }
+    }
+
+    // One round with the window open: present when due, then sleep until an event or the next
+    // frame that has something to show.
+    void window_round() {
+        const Uint32 now = SDL_GetTicks();
+        const bool due = SDL_TICKS_PASSED(now, next_present_ms);
+        int timeout = -1;
+        if (picture_dirty || needs_present) {
+            if (due) {
+                wake_pending = false;
+                if (picture_dirty.exchange(false)) upload_picture();
+                present();
+                needs_present = false;
+                next_present_ms = now + frame_ms;
+            } else {
+                // Looking again within the frame anyway: no pushes needed until then.
+                timeout = static_cast<int>(next_present_ms - now);
+            }
+        } else {
+            wake_pending = false;
+        }
+        if (timeout < 0 && (picture_dirty || needs_present)) timeout = static_cast<int>(frame_ms);
+        SDL_Event event{};
+        if (SDL_WaitEventTimeout(&event, timeout) == 0) return;
+        handle(event);
+        while (SDL_PollEvent(&event) == 1) handle(event);
+    }
+};
+
+void start_sdl() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
+void end_sdl() { SDL_Quit(); }
+
+SdlWindow::SdlWindow(TextScreen& screen, KeyQueue& keys)
+    : state_(std::make_unique<State>(screen, keys)) {}
+
+SdlWindow::~SdlWindow() = default;
+
+bool SdlWindow::provide_screen() { return state_->ask(Request::open); }
+
+void SdlWindow::give_back_screen() {
+    state_->ask(Request::close);
+    clear_terminal_if_tty();
+}
+
+void SdlWindow::clear_terminal() { clear_terminal_if_tty(); }
+
+void SdlWindow::picture_changed() {
+    state_->picture_dirty = true;
+    state_->push_wake();
+}
+
+void SdlWindow::beep() { ring_terminal_bell(); }
+
+void SdlWindow::stop_event_loop() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->changed.notify_all();
+    }
+    wake();
+}
+
+void SdlWindow::wake() {
+    {
+        // Through the mutex, so a main thread about to wait on `changed` cannot miss it.
+        std::lock_guard lock(state_->mutex);
+        state_->changed.notify_all();
+    }
+    state_->push_wake();
+}
+
+void SdlWindow::run_event_loop() {
+    State& state = *state_;
+    for (;;) {
+        state.serve_requests();
+        {
+            std::unique_lock lock(state.mutex);
+            if (state.stopping && state.request == Request::none) break;
+            if (!state.video_up) {
+                // No window: nothing but the presenter's requests can need this thread.
+                state.wake_pending = false;
+                state.changed.wait(lock, [&] {
+                    return state.stopping || state.request != Request::none;
+                });
+                continue;
+            }
+        }
+        state.window_round();
+    }
+    state.close_video();
+}
+
+}  // namespace console

@@ -1,0 +1,51 @@
+#pragma once
+// The real display: an SDL window that shows the text screen's picture, scaled by a whole factor,
+// and feeds the key queue from SDL's key events. SDL lives on the main thread, which runs
+// run_event_loop; the presenter thread reaches it only through the ScreenPort calls, which post
+// a request to the main thread and wait for its answer. No SDL type appears here.
+
+#include <memory>
+
+#include "console/key_queue.h"
+#include "console/screen_port.h"
+#include "console/text_screen.h"
+
+namespace console {
+
+// Before anything else of SDL: SDL leaves the signals to the program.
+void start_sdl();
+// After every thread that used SDL has ended (the presenter) and the audio output is closed.
+void end_sdl();
+
+inline constexpr const char* window_title = "Sunvarolmipeskadorinuva v 1.0";
+
+class SdlWindow final : public ScreenPort {
+public:
+    // The window reads `screen.picture` under its mutex and pushes into `keys`.
+    SdlWindow(TextScreen& screen, KeyQueue& keys);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Presenter thread.
+    bool provide_screen() override;
+    void give_back_screen() override;
+    void clear_terminal() override;
+    void picture_changed() override;
+    void beep() override;
+
+    // Main thread: serves the requests, the events and the presents until stop_event_loop; the
+    // window (if still open) is closed before it returns. SDL_Quit is the caller's, afterwards.
+    void run_event_loop();
+    // Any thread: run_event_loop returns soon (the presenter thread calls it when it has ended).
+    void stop_event_loop();
+    // Any thread: the main thread looks at its requests again (the signal thread after a quit).
+    void wake();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace console

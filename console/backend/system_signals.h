@@ -1,0 +1,28 @@
+#pragma once
+// SIGINT and SIGTERM end the program the orderly way: a thread of their own waits for them and
+// asks the presenter to end (through the key queue) and wakes the window loop. main() blocks the
+// two signals before it starts any thread, so no other thread is ever interrupted by them.
+
+#include <functional>
+#include <thread>
+
+#include "console/key_queue.h"
+
+namespace console {
+
+// In the main thread before any other thread starts: every thread inherits the mask.
+void block_quit_signals();
+
+class QuitSignalThread {
+public:
+    // `after_request` runs on the signal thread after each quit request (wakes the window).
+    QuitSignalThread(KeyQueue& keys, std::function<void()> after_request);
+    ~QuitSignalThread();  // stops and joins the thread
+    QuitSignalThread(const QuitSignalThread&) = delete;
+    QuitSignalThread& operator=(const QuitSignalThread&) = delete;
+
+private:
+    std::jthread thread_;
+};
+
+}  // namespace console

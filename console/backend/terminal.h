@@ -1,0 +1,29 @@
+#pragma once
+// The process around the program: its standard output for the fatal report, the terminal it was
+// started from (the report's key prompt, clearing it before the screen opens and after it
+// closes). Used on the presenter thread.
+
+#include "console/key_queue.h"
+#include "console/terminal_port.h"
+
+namespace console {
+
+class ProcessTerminal final : public TerminalPort {
+public:
+    // A quit request in `keys` (SIGINT, SIGTERM) ends the wait for a terminal key.
+    explicit ProcessTerminal(KeyQueue& keys) : keys_(keys) {}
+    void write_output(std::string_view text) override;
+    bool input_and_output_are_terminals() override;
+    void discard_typed_keys() override;
+    void wait_for_terminal_key() override;
+
+private:
+    KeyQueue& keys_;
+};
+
+// Clears the terminal and homes its cursor, only when the standard output is one.
+void clear_terminal_if_tty();
+// The terminal bell, only when the standard output is a terminal.
+void ring_terminal_bell();
+
+}  // namespace console
