@@ -310,3 +310,30 @@ TEST(LetterConversion, OnlyTheSixLettersChange) {
 }
 
 }  // namespace
+
+// The click state shows in the header, which only a new page draws.
+TEST(TypingSession, SpaceTurnsClicksOnAtOnceButTheHeaderSaysSoOnTheNextPage) {
+    constexpr int lines_per_page = 22;
+    std::string text;
+    for (int line = 0; line < lines_per_page + 1; ++line) text += "Rivi, jota kirjoitetaan.\r\n";
+    test_support::Session session(text);
+    constexpr auto during_first_line = std::chrono::milliseconds(2000);  // after the pause
+    session.key_at(during_first_line, keys::space);
+    session.key_on_wait(keys::enter);  // the page prompt
+
+    constexpr int clicks_row = 1;
+    constexpr int clicks_column = 51;  // after "Äänet:"
+    std::string header_after_space;
+    std::size_t clicks_heard = 0;
+    session.clock.add_periodic(3'000'000'000, 1, [&] {
+        if (!header_after_space.empty()) return;
+        header_after_space = session.text(clicks_row, clicks_column, 6);
+        clicks_heard = session.tone_output.tones_heard().size();
+    });
+    const test_support::SessionEnd end = session.run();
+    EXPECT_FALSE(end.ended);  // waiting at the end-of-text prompt
+    EXPECT_EQ(header_after_space, "Poissa");
+    EXPECT_GT(clicks_heard, 0u);
+    EXPECT_EQ(session.text(clicks_row, clicks_column, 6), "P\x84\x84ll\x84");
+    EXPECT_EQ(session.presenter.state.sound_on, 1);
+}
