@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "presenter/delay.h"
 #include "presenter/screen_texts.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
@@ -260,5 +261,46 @@ INSTANTIATE_TEST_SUITE_P(
                       EscCase{"WhileALineIsTyped", {"Pitka rivi, jota kirjoitetaan hitaasti"},
                               0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The delay unit: floor(5,000,000 / speed) steps of 4 µs, in single precision.
+TEST(DelayUnit, LastsItsCountOfStepsAtEachSpeed) {
+    const struct {
+        float speed;
+        std::int64_t steps;
+    } cases[] = {{50, 100'000}, {300, 16'666}, {2560, 1'953}, {150, 33'333}, {2460, 2'032}};
+    for (const auto& c : cases) {
+        Session session("");
+        session.presenter.state.speed = c.speed;
+        presenter::char_delay(session.presenter);
+        EXPECT_EQ(session.clock.now(), std::chrono::nanoseconds(c.steps * 4'000)) << c.speed;
+    }
+}
+
+// Work between units (printing) does not add to the pace, unless it took more than a unit.
+TEST(DelayUnit, KeepsThePaceAcrossTheWorkBetweenUnits) {
+    const struct {
+        std::chrono::nanoseconds work;
+        std::chrono::nanoseconds second_deadline;
+    } cases[] = {
+        {0ms, 2 * unit_at_300},
+        {10ms, 2 * unit_at_300},
+        {unit_at_300, 2 * unit_at_300},
+        {unit_at_300 + 1ms, 2 * unit_at_300 + 1ms + unit_at_300},
+        {5s, unit_at_300 + 5s + unit_at_300},
+    };
+    for (const auto& c : cases) {
+        Session session("");
+        session.presenter.state.speed = 300;
+        presenter::char_delay(session.presenter);
+        session.clock.advance(c.work);
+        presenter::char_delay(session.presenter);
+        EXPECT_EQ(session.clock.now(), std::max(c.second_deadline, unit_at_300 + c.work))
+            << c.work.count();
+    }
+}
 
 }  // namespace
