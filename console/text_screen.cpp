@@ -42,8 +42,7 @@ constexpr std::array<std::uint64_t, 256> row_masks = [] {
     std::array<std::uint64_t, 256> masks{};
     for (int bits = 0; bits < 256; ++bits) {
         std::array<std::uint8_t, cell_width> pixels{};
-        for (int dot = 0; dot < cell_width; ++dot)
-            pixels[dot] = (bits & (0x80 >> dot)) ? 0xFF : 0;
+        for (int dot = 0; dot < cell_width; ++dot) pixels[dot] = (bits & (0x80 >> dot)) ? 0xFF : 0;
         std::uint64_t mask = 0;
         for (int dot = cell_width - 1; dot >= 0; --dot) mask = (mask << 8) | pixels[dot];
         masks[bits] = mask;
@@ -76,7 +75,8 @@ void draw_cell(Picture& picture, int row, int column, std::uint8_t byte, int col
 // lock is gone. The lock is taken on the first change and dropped around waits (byte 7).
 class PictureWriter {
 public:
-    explicit PictureWriter(TextScreen& screen) : screen_(screen), lock_(screen.picture_mutex, std::defer_lock) {}
+    explicit PictureWriter(TextScreen& screen)
+        : screen_(screen), lock_(screen.picture_mutex, std::defer_lock) {}
     PictureWriter(const PictureWriter&) = delete;
     PictureWriter& operator=(const PictureWriter&) = delete;
     ~PictureWriter() { publish(); }
@@ -132,26 +132,36 @@ void control_action(TextScreen& screen, PictureWriter& writer, std::uint8_t byte
     int& row = screen.cursor_row;
     int& column = screen.cursor_column;
     switch (byte) {
-        case bell: ring_bell(screen, writer); break;
+        case bell:
+            ring_bell(screen, writer);
+            break;
         case tab:
             do {
                 print_glyph(screen, writer, ' ');
             } while ((column - 1) % tab_stop != 0);
             break;
         case line_feed:
-        case carriage_return: line_end(screen, writer); break;
-        case home: row = 1, column = 1; break;
+        case carriage_return:
+            line_end(screen, writer);
+            break;
+        case home:
+            row = 1, column = 1;
+            break;
         case form_feed:
             clear_picture(writer.picture());
             row = 1, column = 1;
             break;
         case cursor_right:
-            if (column < text_columns) ++column;
-            else if (row < last_scrolling_row) ++row, column = 1;
+            if (column < text_columns)
+                ++column;
+            else if (row < last_scrolling_row)
+                ++row, column = 1;
             break;
         case cursor_left:
-            if (column > 1) --column;
-            else if (row > 1 && row < bottom_row) --row, column = text_columns;
+            if (column > 1)
+                --column;
+            else if (row > 1 && row < bottom_row)
+                --row, column = text_columns;
             break;
         case cursor_up:
             if (row > 1 && row < bottom_row) --row;
@@ -159,7 +169,8 @@ void control_action(TextScreen& screen, PictureWriter& writer, std::uint8_t byte
         case cursor_down:
             if (row < last_scrolling_row) ++row;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -177,8 +188,7 @@ bool fits_plainly(const TextScreen& screen, std::string_view text) {
 void open_screen(TextScreen& screen, int mode) {
     if (mode != graphics_mode) common::fail(common::illegal_function_call);
     if (screen.is_open) return;
-    if (!screen.port || !screen.port->provide_screen())
-        common::fail(common::illegal_function_call);
+    if (!screen.port || !screen.port->provide_screen()) common::fail(common::illegal_function_call);
     {
         std::lock_guard lock(screen.picture_mutex);
         clear_picture(screen.picture);
@@ -233,8 +243,10 @@ void print_text(TextScreen& screen, std::string_view text, bool end_line) {
     } else {
         for (char c : text) {
             const auto byte = static_cast<std::uint8_t>(c);
-            if (is_control(byte)) control_action(screen, writer, byte);
-            else print_glyph(screen, writer, byte);
+            if (is_control(byte))
+                control_action(screen, writer, byte);
+            else
+                print_glyph(screen, writer, byte);
         }
     }
     if (end_line) line_end(screen, writer);

@@ -1,13 +1,14 @@
 // The embedded glyphs and the code page 437 table: every glyph there and readable, and text
 // typed in UTF-8 arriving as the right bytes.
 
+#include "console/font.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
 #include "console/code_page_437.h"
-#include "console/font.h"
 #include "console/text_screen.h"
 #include "support/screen_reader.h"
 
@@ -22,7 +23,8 @@ bool is_blank(const console::Glyph& glyph) {
 TEST(Font, OnlyNulSpaceAndNoBreakSpaceAreBlank) {
     const std::set<int> blank = {0, 32, 255};
     for (int byte = 0; byte < 256; ++byte)
-        EXPECT_EQ(is_blank(console::cp437_glyphs()[byte]), blank.count(byte) == 1) << "byte " << byte;
+        EXPECT_EQ(is_blank(console::cp437_glyphs()[byte]), blank.count(byte) == 1)
+            << "byte " << byte;
 }
 
 TEST(Font, GlyphsOfDifferentCharactersDiffer) {
@@ -77,16 +79,17 @@ TEST(CodePage437, TypedTextBecomesBytes) {
     };
     const Case cases[] = {
         {"a", "a"},
-        {"\xC3\xA4\xC3\xB6\xC3\x84\xC3\x96\xC3\xA5\xC3\x85", "\x84\x94\x8E\x99\x86\x8F"},  // äöÄÖåÅ
-        {"\xE2\x98\xBA", "\x01"},                                          // ☺
-        {"\xE2\x8C\x82", "\x7F"},                                          // ⌂
-        {"\xE2\x96\x88\xC2\xA0", "\xDB\xFF"},                              // █ and no-break space
-        {"\xE2\x82\xAC", ""},                                              // € has no byte
-        {"x\xF0\x9F\x98\x80y", "xy"},                                      // neither has an emoji
-        {"\xC3", ""},                                                      // cut short
-        {"\xC3(\xA4", "("},                                                // malformed
-        {"\xC0\xAF", ""},                                                  // over-long
-        {"\x1B\r", "\x1B\r"},                                              // controls as they are
+        // äöÄÖåÅ
+        {"\xC3\xA4\xC3\xB6\xC3\x84\xC3\x96\xC3\xA5\xC3\x85", "\x84\x94\x8E\x99\x86\x8F"},
+        {"\xE2\x98\xBA", "\x01"},              // ☺
+        {"\xE2\x8C\x82", "\x7F"},              // ⌂
+        {"\xE2\x96\x88\xC2\xA0", "\xDB\xFF"},  // █ and no-break space
+        {"\xE2\x82\xAC", ""},                  // € has no byte
+        {"x\xF0\x9F\x98\x80y", "xy"},          // neither has an emoji
+        {"\xC3", ""},                          // cut short
+        {"\xC3(\xA4", "("},                    // malformed
+        {"\xC0\xAF", ""},                      // over-long
+        {"\x1B\r", "\x1B\r"},                  // controls as they are
     };
     for (const Case& c : cases) EXPECT_EQ(console::utf8_to_cp437(c.utf8), c.bytes) << c.utf8;
 }

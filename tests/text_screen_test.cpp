@@ -1,6 +1,8 @@
 // The text screen as the reader sees it: the picture and the cursor after printing, wrapping,
 // scrolling and the control bytes, and the errors that change nothing.
 
+#include "console/text_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,7 +12,6 @@
 
 #include "common/program_error.h"
 #include "console/backend/headless_display.h"
-#include "console/text_screen.h"
 #include "support/picture_png.h"
 #include "support/screen_reader.h"
 
@@ -84,48 +85,103 @@ struct PrintCase {
 const std::string eighty(console::text_columns, 'x');
 
 const PrintCase print_cases[] = {
-    {"full row with line end goes down once", {4, 1}, {{eighty, true}}, {5, 1},
+    {"full row with line end goes down once",
+     {4, 1},
+     {{eighty, true}},
+     {5, 1},
      {{4, 1, eighty}, {5, 1, std::string(80, ' ')}}},
-    {"text that does not fit starts a new row", {5, 78}, {{"abcdef", false}}, {6, 7},
+    {"text that does not fit starts a new row",
+     {5, 78},
+     {{"abcdef", false}},
+     {6, 7},
      {{5, 78, "   "}, {6, 1, "abcdef"}}},
     {"text that fits exactly fills the row", {5, 78}, {{"abc", false}}, {5, 81}, {{5, 78, "abc"}}},
-    {"printable byte on a full row wraps", {5, 78}, {{"abc", false}, {"d", false}}, {6, 2},
+    {"printable byte on a full row wraps",
+     {5, 78},
+     {{"abc", false}, {"d", false}},
+     {6, 2},
      {{5, 78, "abc"}, {6, 1, "d "}}},
     {"line end on a full row goes down once", {5, 78}, {{"abc", true}}, {6, 1}, {{5, 78, "abc"}}},
-    {"long text continues on the next rows", {1, 1}, {{std::string(100, 'y'), false}}, {2, 21},
+    {"long text continues on the next rows",
+     {1, 1},
+     {{std::string(100, 'y'), false}},
+     {2, 21},
      {{1, 1, std::string(80, 'y')}, {2, 1, std::string(20, 'y') + " "}}},
-    {"text of 256 bytes or more starts a new row", {1, 2}, {{std::string(300, 'z'), false}},
-     {5, 61}, {{1, 2, " "}, {2, 1, std::string(80, 'z')}, {5, 1, std::string(60, 'z') + " "}}},
-    {"text of 256 bytes from column 1 stays", {1, 1}, {{std::string(256, 'z'), false}}, {4, 17},
+    {"text of 256 bytes or more starts a new row",
+     {1, 2},
+     {{std::string(300, 'z'), false}},
+     {5, 61},
+     {{1, 2, " "}, {2, 1, std::string(80, 'z')}, {5, 1, std::string(60, 'z') + " "}}},
+    {"text of 256 bytes from column 1 stays",
+     {1, 1},
+     {{std::string(256, 'z'), false}},
+     {4, 17},
      {{1, 1, std::string(80, 'z')}, {4, 1, std::string(16, 'z') + " "}}},
-    {"control bytes count for the fit", {5, 78}, {{"a\x1c\x1c", false}}, {6, 1},
-     {{5, 78, "a  "}}},
-    {"control bytes that overflow the room start a new row", {5, 79}, {{"a\x1c\x1c", false}},
-     {6, 4}, {{5, 79, "  "}, {6, 1, "a  "}}},
+    {"control bytes count for the fit", {5, 78}, {{"a\x1c\x1c", false}}, {6, 1}, {{5, 78, "a  "}}},
+    {"control bytes that overflow the room start a new row",
+     {5, 79},
+     {{"a\x1c\x1c", false}},
+     {6, 4},
+     {{5, 79, "  "}, {6, 1, "a  "}}},
     {"empty text with a line end", {7, 40}, {{"", true}}, {8, 1}, {}},
     {"empty text on a full row stays", {7, 81}, {{"", false}}, {7, 81}, {}},
-    {"carriage return and line feed end the line", {2, 1}, {{"ab\rcd\nef", false}}, {4, 3},
+    {"carriage return and line feed end the line",
+     {2, 1},
+     {{"ab\rcd\nef", false}},
+     {4, 3},
      {{2, 1, "ab "}, {3, 1, "cd "}, {4, 1, "ef"}}},
     {"tab at column 1", {3, 1}, {{"\tX", false}}, {3, 10}, {{3, 1, "        X"}}},
     {"tab at column 8", {3, 8}, {{"\t", false}}, {3, 9}, {}},
     {"tab at column 9", {3, 9}, {{"\t", false}}, {3, 17}, {}},
     {"tab at column 80 fills the row", {3, 80}, {{"\t", false}}, {3, 81}, {}},
-    {"tab on a full row wraps", {3, 1}, {{eighty + "\t!", false}}, {4, 10},
+    {"tab on a full row wraps",
+     {3, 1},
+     {{eighty + "\t!", false}},
+     {4, 10},
      {{3, 1, eighty}, {4, 1, "        !"}}},
-    {"tab spaces erase what was there", {3, 1}, {{"abcdefgh", false}, {"\x0b\x1f\x1f\tZ", false}},
-     {3, 10}, {{3, 1, "        Z"}}},
-    {"home keeps the picture", {4, 5}, {{"ab\x0b" "c", false}}, {1, 2}, {{1, 1, "c"}, {4, 5, "ab"}}},
-    {"form feed clears in mid text", {4, 5}, {{"ab\x0c" "cd", false}}, {1, 3},
+    {"tab spaces erase what was there",
+     {3, 1},
+     {{"abcdefgh", false}, {"\x0b\x1f\x1f\tZ", false}},
+     {3, 10},
+     {{3, 1, "        Z"}}},
+    {"home keeps the picture",
+     {4, 5},
+     {{"ab\x0b"
+       "c",
+       false}},
+     {1, 2},
+     {{1, 1, "c"}, {4, 5, "ab"}}},
+    {"form feed clears in mid text",
+     {4, 5},
+     {{"ab\x0c"
+       "cd",
+       false}},
+     {1, 3},
      {{1, 1, "cd"}, {4, 5, "  "}}},
     {"backspace byte is a glyph", {1, 1}, {{"\x08", false}}, {1, 2}, {{1, 1, "\x08"}}},
-    {"bytes 0 and 127 are glyphs", {1, 1}, {{std::string("a\0b\x7f", 4), false}}, {1, 5},
+    {"bytes 0 and 127 are glyphs",
+     {1, 1},
+     {{std::string("a\0b\x7f", 4), false}},
+     {1, 5},
      {{1, 1, "a b\x7f"}}},
-    {"bell draws nothing", {1, 1}, {{"a\x07" "b", false}}, {1, 3}, {{1, 1, "ab "}}},
-    {"wrap on row 30 scrolls and keeps row 30", {30, 80}, {{"x", false}, {"y", false}}, {29, 2},
+    {"bell draws nothing",
+     {1, 1},
+     {{"a\x07"
+       "b",
+       false}},
+     {1, 3},
+     {{1, 1, "ab "}}},
+    {"wrap on row 30 scrolls and keeps row 30",
+     {30, 80},
+     {{"x", false}, {"y", false}},
+     {29, 2},
      {{30, 80, "x"}, {29, 1, "y"}, {28, 1, " "}}},
     {"line end on row 28 does not scroll", {28, 1}, {{"a", true}}, {29, 1}, {{28, 1, "a"}}},
     {"line end on row 29 scrolls", {29, 1}, {{"a", true}}, {29, 1}, {{28, 1, "a"}, {29, 1, " "}}},
-    {"printing on row 30 and ending the line", {30, 1}, {{"a", true}}, {29, 1},
+    {"printing on row 30 and ending the line",
+     {30, 1},
+     {{"a", true}},
+     {29, 1},
      {{30, 1, "a"}, {28, 1, " "}, {29, 1, " "}}},
 };
 
@@ -259,7 +315,8 @@ TEST_F(TextScreenTest, FastPathDrawsAsByteByByte) {
         console::print_text(screen, text, end_line);
 
         const int room = 81 - reference.cursor_column;
-        if (reference.cursor_column > 1 && (static_cast<int>(text.size()) > room || text.size() >= 256))
+        if (reference.cursor_column > 1 &&
+            (static_cast<int>(text.size()) > room || text.size() >= 256))
             console::new_line(reference);
         for (char c : text) {
             if (reference.cursor_column == 81) console::new_line(reference);
@@ -309,7 +366,10 @@ TEST_F(TextScreenTest, ColourOfPrintedTextSurvivesClearScreen) {
 }
 
 TEST_F(TextScreenTest, BellBeepsOncePerByte) {
-    console::print_text(screen, "\x07" "a\x07", false);
+    console::print_text(screen,
+                        "\x07"
+                        "a\x07",
+                        false);
     EXPECT_EQ(display.beep_count, 2);
 }
 

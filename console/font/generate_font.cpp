@@ -101,7 +101,7 @@ std::optional<Font> read_font(const std::vector<unsigned char>& bytes) {
                     continue;
                 }
                 const unsigned char lead = bytes[at];
-                const int length = lead < 0x80               ? 1
+                const int length = lead < 0x80             ? 1
                                    : (lead & 0xE0) == 0xC0 ? 2
                                    : (lead & 0xF0) == 0xE0 ? 3
                                                            : 4;
@@ -118,14 +118,17 @@ std::optional<Font> read_font(const std::vector<unsigned char>& bytes) {
                 const std::uint32_t value = little_endian(bytes, at, 2);
                 at += 2;
                 if (value == end_mark) break;
-                if (value == sequence_mark) in_sequence = true;
-                else if (!in_sequence) font.index_of.emplace(value, index);
+                if (value == sequence_mark)
+                    in_sequence = true;
+                else if (!in_sequence)
+                    font.index_of.emplace(value, index);
             }
         }
     }
     if (font.index_of.empty()) return std::nullopt;
     for (int byte = 0; byte < 256; ++byte) {
-        const auto found = font.index_of.find(console::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+        const auto found =
+            font.index_of.find(console::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
         if (found != font.index_of.end()) ++font.cp437_users[found->second];
     }
     return font;
@@ -164,14 +167,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "generate_font: cannot read %s\n", argv[i]);
             continue;
         }
-        if (auto font = read_font(*bytes)) fonts.push_back(std::move(*font));
-        else std::fprintf(stderr, "generate_font: no 8x16 font with a Unicode table in %s\n", argv[i]);
+        if (auto font = read_font(*bytes))
+            fonts.push_back(std::move(*font));
+        else
+            std::fprintf(stderr, "generate_font: no 8x16 font with a Unicode table in %s\n",
+                         argv[i]);
     }
     constexpr int blank_bytes[] = {0, 32, 255};
     std::array<Glyph, 256> table{};
     int missing = 0;
     for (int byte = 0; byte < 256; ++byte) {
-        if (std::find(std::begin(blank_bytes), std::end(blank_bytes), byte) != std::end(blank_bytes))
+        if (std::find(std::begin(blank_bytes), std::end(blank_bytes), byte) !=
+            std::end(blank_bytes))
             continue;
         const char32_t wanted = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
         auto glyph = find(fonts, wanted, true);

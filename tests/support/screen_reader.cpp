@@ -31,7 +31,8 @@ const std::map<Glyph, char>& byte_of_glyph() {
         const auto& glyphs = console::cp437_glyphs();
         for (int byte = first_ascii; byte <= last_ascii; ++byte)
             shapes.emplace(glyphs[byte], static_cast<char>(byte));
-        for (int byte = 1; byte < 256; ++byte) shapes.emplace(glyphs[byte], static_cast<char>(byte));
+        for (int byte = 1; byte < 256; ++byte)
+            shapes.emplace(glyphs[byte], static_cast<char>(byte));
         shapes[Glyph{}] = ' ';
         return shapes;
     }();
@@ -47,8 +48,10 @@ int cell_colour(const Picture& picture, int row, int column) {
         for (int dot = 0; dot < cell_width; ++dot) {
             const int value = pixel(picture, row, column, line, dot);
             if (value == 0) continue;
-            if (colour == blank_cell) colour = value;
-            else if (colour != value) return mixed_cell;
+            if (colour == blank_cell)
+                colour = value;
+            else if (colour != value)
+                return mixed_cell;
         }
     }
     return colour;
