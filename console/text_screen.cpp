@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/program_error.h"
@@ -36,16 +37,13 @@ constexpr bool is_control(std::uint8_t byte) {
            (byte >= cursor_right && byte <= cursor_down);
 }
 
-// For each glyph row (8 bits, leftmost pixel highest) the 8 pixels as bytes of 0xFF or 0, in
-// memory order, so a cell row is one AND with the colour repeated eight times.
+// For each glyph row (8 bits, leftmost pixel highest) the 8 pixels as bytes of 0xFF or 0.
 constexpr std::array<std::uint64_t, 256> row_masks = [] {
     std::array<std::uint64_t, 256> masks{};
     for (int bits = 0; bits < 256; ++bits) {
         std::array<std::uint8_t, cell_width> pixels{};
         for (int dot = 0; dot < cell_width; ++dot) pixels[dot] = (bits & (0x80 >> dot)) ? 0xFF : 0;
-        std::uint64_t mask = 0;
-        for (int dot = cell_width - 1; dot >= 0; --dot) mask = (mask << 8) | pixels[dot];
-        masks[bits] = mask;
+        masks[bits] = std::bit_cast<std::uint64_t>(pixels);
     }
     return masks;
 }();
@@ -59,16 +57,42 @@ bool cell_on_screen(int row, int column) {
     return row >= 1 && row <= text_rows && column >= 1 && column <= text_columns;
 }
 
+// Every glyph line as its 8 pixels: bytes of 0xFF or 0 in memory order, so that drawing a cell
+// line is one AND with the colour repeated eight times and one store.
+using GlyphMasks = std::array<std::array<std::uint64_t, cell_height>, 256>;
+const GlyphMasks& glyph_masks() {
+    static const GlyphMasks masks = [] {
+        GlyphMasks all{};
+        for (int byte = 0; byte < 256; ++byte)
+            for (int line = 0; line < cell_height; ++line)
+                all[byte][line] = row_masks[cp437_glyphs()[byte][line]];
+        return all;
+    }();
+    return masks;
+}
+
+// Repaints whole cells from row, column on, one per byte, all on that row; the caller keeps
+// them on the grid.
+void draw_run(Picture& picture, int row, int column, std::string_view bytes, int colour) {
+    const GlyphMasks& masks = glyph_masks();
+    const std::uint64_t ink = repeated(static_cast<std::uint8_t>(colour & (colour_count - 1)));
+    std::uint8_t* cell = picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
+    for (char byte : bytes) {
+        const auto& glyph = masks[static_cast<std::uint8_t>(byte)];
+        std::uint8_t* at = cell;
+        for (int line = 0; line < cell_height; ++line, at += picture_width) {
+            const std::uint64_t pixels = glyph[line] & ink;
+            std::memcpy(at, &pixels, sizeof pixels);
+        }
+        cell += cell_width;
+    }
+}
+
 // Repaints one whole cell; a cell off the grid is left alone.
 void draw_cell(Picture& picture, int row, int column, std::uint8_t byte, int colour) {
     if (!cell_on_screen(row, column)) return;
-    const Glyph& glyph = cp437_glyphs()[byte];
-    const std::uint64_t ink = repeated(static_cast<std::uint8_t>(colour & (colour_count - 1)));
-    std::uint8_t* at = picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
-    for (int line = 0; line < cell_height; ++line, at += picture_width) {
-        const std::uint64_t pixels = row_masks[glyph[line]] & ink;
-        std::memcpy(at, &pixels, sizeof pixels);
-    }
+    const char text = static_cast<char>(byte);
+    draw_run(picture, row, column, std::string_view(&text, 1), colour);
 }
 
 // Pixels change only while the picture lock is held; the display hears of the change once the
@@ -233,12 +257,9 @@ void print_text(TextScreen& screen, std::string_view text, bool end_line) {
 
     if (fits_plainly(screen, text)) {
         if (!text.empty()) {
-            Picture& picture = writer.picture();
-            int column = screen.cursor_column;
-            for (char c : text)
-                draw_cell(picture, screen.cursor_row, column++, static_cast<std::uint8_t>(c),
-                          screen.colour);
-            screen.cursor_column = column;
+            draw_run(writer.picture(), screen.cursor_row, screen.cursor_column, text,
+                     screen.colour);
+            screen.cursor_column += static_cast<int>(text.size());
         }
     } else {
         for (char c : text) {
