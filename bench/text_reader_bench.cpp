@@ -1,14 +1,13 @@
 // Reading a large text file to its end, line by line: the bytes per second, and the process's
 // peak memory, which must stay the same whatever the file's size.
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "common/program_error.h"
 #include "text_source/text_reader.h"
@@ -41,8 +40,8 @@ public:
             }
             std::ofstream out(directory_ / text_name, std::ios::binary | std::ios::trunc);
             for (std::size_t written = 0; written < size; written += chunk.size()) {
-                out.write(chunk.data(), static_cast<std::streamsize>(
-                                            std::min(chunk.size(), size - written)));
+                out.write(chunk.data(),
+                          static_cast<std::streamsize>(std::min(chunk.size(), size - written)));
             }
             size_ = size;
         }
@@ -74,8 +73,8 @@ void read_whole_file(benchmark::State& state) {
         text_source::close_text(reader);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-    state.counters["lines"] = benchmark::Counter(static_cast<double>(lines),
-                                                 benchmark::Counter::kAvgIterations);
+    state.counters["lines"] =
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kAvgIterations);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_KiB"] = static_cast<double>(usage.ru_maxrss);

@@ -5,6 +5,7 @@
 #include "text_source/text_reader.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "common/program_error.h"
 
@@ -95,8 +94,7 @@ private:
     static SystemFiles& real() { return real_system_files(); }
 };
 
-TextReader reader_in(const TempDirectory& directory,
-                     SystemFiles* system = &real_system_files()) {
+TextReader reader_in(const TempDirectory& directory, SystemFiles* system = &real_system_files()) {
     TextReader reader;
     reader.directory = directory.path();
     reader.system = system;
@@ -143,9 +141,11 @@ struct LineCase {
     std::vector<std::string> lines;  // then error 62
 };
 
+const std::string end_mark = "\x1a";
+
 const LineCase line_cases[] = {
     {"empty file", "", {}},
-    {"end mark first", "\x1a" "abc\r\n", {}},
+    {"end mark first", end_mark + "abc\r\n", {}},
     {"no line end", "abc", {"abc"}},
     {"CR at the very end", "abc\r", {"abc"}},
     {"CR CR LF ends an empty line", "a\r\r\nb\r\n", {"a", "", "b"}},
@@ -158,8 +158,8 @@ const LineCase line_cases[] = {
     {"NUL dropped inside a line", "a\0b\r\n"s, {"ab"}},
     {"line of NULs is empty", "\0\0\0\r\nx"s, {"", "x"}},
     {"NUL after CR is given back, the LF after it is text", "a\r\0\nb"s, {"a", "\nb"}},
-    {"end mark in the middle", "abc\x1a" "def\r\n", {"abc"}},
-    {"end mark right after the ending CR", "abc\r\x1a" "def", {"abc"}},
+    {"end mark in the middle", "abc" + end_mark + "def\r\n", {"abc"}},
+    {"end mark right after the ending CR", "abc\r" + end_mark + "def", {"abc"}},
     {"tab, 7 and 200 unchanged", "\t\a\xc8\xff\r\n", {"\t\a\xc8\xff"}},
 };
 

@@ -70,9 +70,12 @@ enum class Step { open, lookup, read };
         if (candidate.system_error == -negative_errno) row = candidate;
     }
     switch (step) {
-        case Step::open: common::fail(row.on_open);
-        case Step::lookup: common::fail(row.on_lookup);
-        case Step::read: break;
+        case Step::open:
+            common::fail(row.on_open);
+        case Step::lookup:
+            common::fail(row.on_lookup);
+        case Step::read:
+            break;
     }
     common::fail(row.on_read);
 }
@@ -148,7 +151,8 @@ int open_by_name(TextReader& reader, std::string_view name) {
 bool refill(TextReader& reader) {
     long count;
     do {
-        count = reader.system->read_bytes(reader.descriptor, {reader.buffer.get(), read_buffer_size});
+        count =
+            reader.system->read_bytes(reader.descriptor, {reader.buffer.get(), read_buffer_size});
     } while (count == -EINTR);
     reader.next = 0;
     reader.filled = 0;
