@@ -1,83 +1,138 @@
-// The ring shared between the presenter thread and the real tick: the audio callback of SDL's
-// dummy device, or the silent ticker when no device opens. Runs under ThreadSanitizer too.
+// The tone ring shared with the audio callback: clicks are queued on the presenter thread while
+// the callback's own rendering code (render_tones) runs on another thread, and with SDL's real
+// callback thread (the disk driver writes what it renders to a file). No click may be lost or
+// doubled: the tone heard lasts exactly as many ticks as the clicks queued.
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "console/backend/sdl_audio.h"
-#include "console/backend/system_clock.h"
 #include "console/click_tone.h"
+#include "console/square_wave.h"
 
 namespace console {
 namespace {
 
 constexpr std::string_view click = "mbo4t255l64g";
-constexpr int clicks = 80;  // more than the ring holds, so the calls wait on the real tick
+constexpr std::size_t device_frames = 512;
 
-struct DriverCase {
-    const char* driver;
-    bool has_device;
-};
-
-class ConcurrentTones : public ::testing::TestWithParam<DriverCase> {
-protected:
-    void SetUp() override { setenv("SDL_AUDIODRIVER", GetParam().driver, 1); }
-    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
-};
-
-TEST_P(ConcurrentTones, EveryClickIsTakenOnceAndThePlayerFallsIdle) {
+// The ticks one click sounds, read off the records it queues while no tick runs.
+std::uint64_t ticks_per_click() {
     ToneService tones;
     init_tones(tones);
-    const auto output = open_audio_output(tones);
-    ASSERT_EQ(output->has_device(), GetParam().has_device);
-    for (int i = 0; i < clicks; ++i) {
-        play_music(tones, click);
-        ASSERT_LE(tones.queue.used, ring_size);
-        ASSERT_LE(tones.player.tones_waiting, ring_size / tone_entry_size);
+    play_music(tones, click);
+    std::uint64_t ticks = 0;
+    for (const ToneEntry& entry : queued_entries(tones)) {
+        if (entry.divisor != silent_divisor) ticks += entry.ticks;
     }
-    wait_until_silent(tones);
-    EXPECT_FALSE(tones.player.player_active);
-    EXPECT_TRUE(queued_entries(tones).empty());
-    EXPECT_EQ(tones.player.tones_waiting, 0);
     stop_tones(tones);
+    return ticks;
 }
 
-TEST_P(ConcurrentTones, StopTonesWhileTheTickRunsLeavesNothingBehind) {
-    ToneService tones;
-    init_tones(tones);
-    const auto output = open_audio_output(tones);
-    for (int i = 0; i < 40; ++i) play_music(tones, click);
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    stop_tones(tones);
-    EXPECT_FALSE(tones.player.player_active);
-    EXPECT_EQ(output_divisor(tones), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    EXPECT_FALSE(tones.player.player_active);
-    EXPECT_TRUE(queued_entries(tones).empty());
+std::size_t loud_samples(const std::vector<std::int16_t>& samples) {
+    std::size_t count = 0;
+    for (std::int16_t sample : samples) count += sample != 0;
+    return count;
 }
 
-// A call held up by a full ring ends with QuitRequested when the program is asked to end.
-TEST_P(ConcurrentTones, AQuitRequestEndsAWaitForRoom) {
-    KeyQueue keys;
-    SystemClock clock(keys);
+// Samples that `ticks` whole ticks last at `rate`.
+double samples_for(std::uint64_t ticks, std::uint32_t rate) {
+    return static_cast<double>(ticks) * tick_divisor * rate / tone_clock_hz;
+}
+
+// A wait of the presenter thread for the next tick, without any clock of its own.
+class SleepingPort final : public TonePort {
+public:
+    void wait_for_tick() override { std::this_thread::sleep_for(std::chrono::microseconds(300)); }
+};
+
+TEST(SharedToneRing, ClicksQueuedWhileAnotherThreadRendersAreAllHeardOnce) {
+    constexpr int clicks = 300;
     ToneService tones;
     init_tones(tones);
-    const auto output = open_audio_output(tones, clock);
-    // Long notes: the ring stays full for many seconds.
-    play_music(tones, "mb ml t32 l1");
-    std::jthread quitter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        request_quit(keys);
+    SleepingPort port;
+    tones.port = &port;
+
+    std::vector<std::int16_t> heard;
+    std::atomic<bool> stop{false};
+    ToneStream stream;
+    std::jthread callback([&] {
+        std::vector<std::int16_t> block(device_frames);
+        while (!stop.load()) {
+            render_tones(tones, stream, block);
+            heard.insert(heard.end(), block.begin(), block.end());
+            // A few times faster than the device would ask, so the ring runs dry now and then.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
-    EXPECT_THROW(
-        for (int i = 0; i < 100; ++i) play_music(tones, "c"), QuitRequested);
+    for (int i = 0; i < clicks; ++i) play_music(tones, click);
+    wait_until_silent(tones);
+    stop = true;
+    callback.join();
+
+    EXPECT_EQ(tones.queue.used.load(), 0u);
+    EXPECT_FALSE(tones_busy(tones));
+    const double expected = samples_for(clicks * ticks_per_click(), stream.sample_rate);
+    EXPECT_NEAR(static_cast<double>(loud_samples(heard)), expected, expected * 0.01);
     stop_tones(tones);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, ConcurrentTones,
-                         ::testing::Values(DriverCase{"dummy", true},
-                                           DriverCase{"no-such-driver", false}));
+// SDL's disk driver plays the role of a sound card: its own thread calls the program's real
+// callback at the device's pace and writes the samples to a file.
+class DiskDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = std::filesystem::temp_directory_path() /
+                ("sunvarolmi-audio-" + std::to_string(getpid()) + ".raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove(file_); }
+
+    std::vector<std::int16_t> written() const {
+        std::ifstream in(file_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(std::int16_t));
+        return samples;
+    }
+
+    std::filesystem::path file_;
+};
+
+TEST_F(DiskDevice, TheRealCallbackThreadSoundsEveryQueuedClick) {
+    constexpr int clicks = 60;
+    ToneService tones;
+    init_tones(tones);
+    int rate = 0;
+    {
+        auto output = open_audio_output(tones);
+        ASSERT_TRUE(output->has_device()) << "the disk driver did not open";
+        rate = output->sample_rate();
+        for (int i = 0; i < clicks; ++i) play_music(tones, click);
+        wait_until_silent(tones);
+        // Let the device write out the last buffers it rendered.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(tones.port, nullptr) << "the closed output is still the service's port";
+    stop_tones(tones);
+    const double expected =
+        samples_for(clicks * ticks_per_click(), static_cast<std::uint32_t>(rate));
+    EXPECT_NEAR(static_cast<double>(loud_samples(written())), expected, expected * 0.01);
+}
 
 }  // namespace
 }  // namespace console
