@@ -1,0 +1,84 @@
+// The real outputs' ticks against the presenter thread: the audio callback of SDL's dummy device,
+// and the silent ticker when no device opens; stopping while they tick, and a quit request that
+// ends a wait for room. Runs under ThreadSanitizer too.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "console/backend/sdl_audio.h"
+#include "console/backend/system_clock.h"
+#include "console/click_tone.h"
+
+namespace console {
+namespace {
+
+constexpr std::string_view click = "mbo4t255l64g";
+constexpr int clicks = 80;  // more than the ring holds, so the calls wait on the real tick
+
+struct DriverCase {
+    const char* driver;
+    bool has_device;
+};
+
+class ConcurrentTones : public ::testing::TestWithParam<DriverCase> {
+protected:
+    void SetUp() override { setenv("SDL_AUDIODRIVER", GetParam().driver, 1); }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_P(ConcurrentTones, EveryClickIsTakenOnceAndThePlayerFallsIdle) {
+    ToneService tones;
+    init_tones(tones);
+    const auto output = open_audio_output(tones);
+    ASSERT_EQ(output->has_device(), GetParam().has_device);
+    for (int i = 0; i < clicks; ++i) {
+        play_music(tones, click);
+        ASSERT_LE(tones.queue.used, ring_size);
+        ASSERT_LE(tones.player.tones_waiting, ring_size / tone_entry_size);
+    }
+    wait_until_silent(tones);
+    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_TRUE(queued_entries(tones).empty());
+    EXPECT_EQ(tones.player.tones_waiting, 0);
+    stop_tones(tones);
+}
+
+TEST_P(ConcurrentTones, StopTonesWhileTheTickRunsLeavesNothingBehind) {
+    ToneService tones;
+    init_tones(tones);
+    const auto output = open_audio_output(tones);
+    for (int i = 0; i < 40; ++i) play_music(tones, click);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    stop_tones(tones);
+    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_EQ(output_divisor(tones), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_TRUE(queued_entries(tones).empty());
+}
+
+// A call held up by a full ring ends with QuitRequested when the program is asked to end.
+TEST_P(ConcurrentTones, AQuitRequestEndsAWaitForRoom) {
+    KeyQueue keys;
+    SystemClock clock(keys);
+    ToneService tones;
+    init_tones(tones);
+    const auto output = open_audio_output(tones, clock);
+    // Long notes: the ring stays full for many seconds.
+    play_music(tones, "mb ml t32 l1");
+    std::jthread quitter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        request_quit(keys);
+    });
+    EXPECT_THROW(
+        for (int i = 0; i < 100; ++i) play_music(tones, "c"), QuitRequested);
+    stop_tones(tones);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ConcurrentTones,
+                         ::testing::Values(DriverCase{"dummy", true},
+                                           DriverCase{"no-such-driver", false}));
+
+}  // namespace
+}  // namespace console
