@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -301,6 +304,62 @@ TEST(DelayUnit, KeepsThePaceAcrossTheWorkBetweenUnits) {
         EXPECT_EQ(session.clock.now(), std::max(c.second_deadline, unit_at_300 + c.work))
             << c.work.count();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the file holds, the program shows one of its own screens and ends on ESC.
+TEST(BadInput, EveryFileLeadsToTheProgramsOwnScreens) {
+    std::string all_bytes;
+    for (int round = 0; round < 3; ++round) {
+        for (int byte = 0; byte < 256; ++byte) all_bytes += static_cast<char>(byte);
+    }
+    const struct {
+        const char* name;
+        std::function<void(Session&)> prepare;
+    } cases[] = {
+        {"every byte value", [&](Session& s) { s.write_text(all_bytes); }},
+        {"one line of 100000 bytes", [](Session& s) { s.write_text(std::string(100'000, 'x')); }},
+        {"a directory of that name",
+         [](Session& s) { std::filesystem::create_directory(s.directory() / "teksti.txt"); }},
+        {"an upper-case name",
+         [](Session& s) {
+             std::ofstream(s.directory() / "TEKSTI.TXT", std::ios::binary) << "Rivi\r\n";
+         }},
+    };
+    for (const auto& c : cases) {
+        Session session(std::nullopt);
+        c.prepare(session);
+        session.key_on_wait(keys::esc);
+        const test_support::SessionEnd end = session.run();
+        ASSERT_TRUE(end.ended) << c.name;
+        EXPECT_EQ(end.exit_status, 0) << c.name;
+        EXPECT_EQ(session.terminal.output, "") << c.name;
+        bool message_seen = false;
+        for (int row = 1; row <= 30; ++row) {
+            const std::string shown = session.row(row);
+            message_seen |= shown.starts_with("Teksti loppui,") ||
+                            shown.starts_with("Tiedostoa Teksti.txt") ||
+                            shown.starts_with("Paina ENTER");
+        }
+        EXPECT_TRUE(message_seen) << c.name;
+    }
+}
+
+TEST(BadInput, FileChangedBeforeARestartIsReadAnew) {
+    Session session(text_of({"vanha"}));
+    bool changed = false;
+    session.clock.add_periodic(4'000'000'000, 1, [&] {
+        if (!changed) session.write_text(text_of({"uusi", "toinen"}));
+        changed = true;
+    });
+    session.key_at(5s, keys::enter);
+    ASSERT_FALSE(session.run().ended);
+    EXPECT_EQ(session.row(first_text_row), "uusi");
+    EXPECT_EQ(session.row(first_text_row + 1), "toinen");
+    expect_end_message_on(session, first_text_row + 2);
 }
 
 }  // namespace
