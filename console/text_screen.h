@@ -47,13 +47,25 @@ struct TextScreen {
 };
 
 // Each operation raises common::ProgramError 5 for an argument out of range, changing nothing.
+// Before open_screen (or after close_screen) printing still draws on the picture, which nobody
+// sees; the presenter never does it.
+
+// Mode 12 only. A second call while open changes nothing; port->provide_screen() false: error 5.
 void open_screen(TextScreen& screen, int mode);
+// Open: the picture black, the cursor at 1,1, the colour kept. Not open: port->clear_terminal().
 void clear_screen(TextScreen& screen);
-void set_colour(TextScreen& screen, int colour);
-void locate(TextScreen& screen, int row, int column);
+void set_colour(TextScreen& screen, int colour);       // 0-15
+void locate(TextScreen& screen, int row, int column);  // rows 1-30, columns 1-80
+// Prints the bytes at the cursor: the fit rule, wrapping in front of a printable byte, the
+// control bytes 7, 9-13 and 28-31; then a line end when `end_line`. Byte 7 waits for `tones`
+// to fall silent, then beeps.
 void print_text(TextScreen& screen, std::string_view text, bool end_line);
+// format_number and one space, then a line end.
 void print_number(TextScreen& screen, float value);
+// Column 1 of the next row; from row 29 or 30 the rows 1-29 scroll up and row 30 stays.
 void new_line(TextScreen& screen);
+// Repaints the cell at the cursor whole in `colour` on black; the cursor does not move. At
+// column 81 (a full row) there is no cell and nothing is drawn.
 void put_glyph(TextScreen& screen, std::uint8_t byte);
 // The screen's shutdown step (gives the display back); harmless when it was never opened.
 void close_screen(TextScreen& screen);
