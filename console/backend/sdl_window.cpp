@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "console/backend/sdl_keyboard.h"
@@ -24,6 +25,17 @@ enum class Request { none, open, close };
 // The largest whole factor by which the picture fits into width x height (at least 1).
 int whole_scale(int width, int height) {
     return std::max(1, std::min(width / picture_width, height / picture_height));
+}
+
+// SDL falls back to drivers that draw into memory when there is no display; nobody would see
+// the window, so they count as no display unless asked for by name.
+bool shows_a_picture() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string_view name = driver;
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    return wanted != nullptr && name == wanted;
 }
 
 }  // namespace
@@ -107,6 +119,10 @@ struct SdlWindow::State {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         video_up = true;
+        if (!shows_a_picture()) {
+            close_video();
+            return false;
+        }
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
             usable.w = picture_width;
