@@ -56,6 +56,11 @@ std::uint64_t samples_to_next_tick(const ToneStream& stream) {
 void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out) {
     const std::uint64_t threshold = tick_threshold(stream);
     while (!out.empty()) {
+        const bool active = tones.player.player_active.load(std::memory_order_relaxed);
+        if (active && !stream.player_was_active) {
+            stream.tick_accumulator = threshold - tone_clock_hz;
+        }
+        stream.player_was_active = active;
         std::size_t run = 0;
         if (samples_to_next_tick(stream) == 1) {
             // The tick falls on this sample: run it, then sound this sample and the ones up to

@@ -30,11 +30,15 @@ struct ToneStream {
     // tick_divisor * sample_rate, so ticks come exactly every 2048 / 1,193,180 s of samples.
     std::uint64_t tick_accumulator = 0;
     std::uint64_t ticks_run = 0;
+    // Whether the player was running at the last look: a player found newly started gets its
+    // first tick on the very next sample, so a click starts within the buffer being rendered.
+    bool player_was_active = false;
     SquareWave wave;
 };
 
 // Renders the next samples of the tone output: the player's tick runs at each tick boundary
 // (before the sample it falls on), and each stretch between boundaries is the sounding pitch.
+// The ticks are counted from the sample on which a started player was first seen.
 void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out);
 
 // Samples until the next tick boundary (at least 1).

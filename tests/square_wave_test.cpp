@@ -56,10 +56,11 @@ SoundingRun sounding_run(const std::vector<std::int16_t>& samples) {
                 static_cast<std::size_t>(first - samples.begin())};
 }
 
-// The sample on which tick `k` (from 1) falls at `rate`: the first whose count reaches it.
-std::size_t tick_sample(std::uint64_t k, std::uint32_t rate) {
+// Samples from the tick that takes a started player's first record to the tick `k` after it,
+// at `rate`: each tick falls on the first sample whose count reaches it.
+std::size_t samples_to_tick(std::uint64_t k, std::uint32_t rate) {
     const std::uint64_t threshold = std::uint64_t{tick_divisor} * rate;
-    return static_cast<std::size_t>((k * threshold + tone_clock_hz - 1) / tone_clock_hz - 1);
+    return static_cast<std::size_t>((k * threshold + tone_clock_hz - 1) / tone_clock_hz);
 }
 
 double samples_per_tick(std::uint32_t rate) {
@@ -84,8 +85,8 @@ TEST_P(ClickAtRate, BackToBackClicksAreOneUnbrokenToneOfTheRightPitchAndLength) 
     constexpr int clicks = 20;
 
     const SoundingRun run = sounding_run(samples);
-    EXPECT_EQ(run.first, tick_sample(1, rate));
-    EXPECT_EQ(run.length, tick_sample(1 + clicks * click_ticks, rate) - tick_sample(1, rate));
+    EXPECT_EQ(run.first, 0u);  // the player's first tick comes with the next sample
+    EXPECT_EQ(run.length, samples_to_tick(clicks * click_ticks, rate));
     EXPECT_NEAR(static_cast<double>(run.length), clicks * click_ticks * samples_per_tick(rate), 1.0);
     EXPECT_FALSE(tones.player.player_active);
 
@@ -109,13 +110,13 @@ TEST(ToneStreamTest, OneClickLastsSixTicksWithinOneSample) {
     init_tones(tones);
     ToneStream stream;
     std::vector<std::int16_t> samples = render(tones, stream, 1000);
-    const std::uint64_t ticks_before = stream.ticks_run;
     play_music(tones, click);
     const std::vector<std::int16_t> after = render(tones, stream, 4000);
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; }));
 
     const SoundingRun run = sounding_run(after);
-    EXPECT_EQ(run.first + 1000, tick_sample(ticks_before + 1, stream.sample_rate));
+    EXPECT_EQ(run.first, 0u);
+    EXPECT_EQ(run.length, samples_to_tick(click_ticks, stream.sample_rate));
     EXPECT_NEAR(static_cast<double>(run.length), click_ticks * samples_per_tick(stream.sample_rate),
                 1.0);
     const auto peak = std::max_element(after.begin(), after.end(), [](auto a, auto b) {
