@@ -167,6 +167,20 @@ KeyPresses one(std::uint8_t char_code, std::uint8_t scan_code) {
 
 KeyPresses extended(std::uint8_t code) { return one(0, code); }
 
+// The extended codes that mean a key to the program. A key without a result of its own is given
+// as its set-1 scan code, which poll_key drops; a few of those codes (the menu key's 93, the ISO
+// key's 86 with Ctrl or Alt) are another key's result, so such a key gives nothing instead.
+bool is_listed_result(std::uint8_t code) {
+    return code == ctrl_2 || code == shift_tab || (code >= 16 && code <= 25) ||
+           (code >= 30 && code <= 38) || (code >= 44 && code <= 50) ||
+           (code >= 59 && code <= 68) || (code >= 71 && code <= 73) || code == 75 ||
+           code == 77 || (code >= 79 && code <= 113) || (code >= 114 && code <= 140);
+}
+
+KeyPresses unlisted(std::uint8_t scan) {
+    return scan == 0 || is_listed_result(scan) ? KeyPresses{} : extended(scan);
+}
+
 // Keys that give a character whatever the modifiers but Alt.
 std::optional<KeyPresses> fixed_character_key(SDL_Scancode scancode, bool shift, bool ctrl,
                                               bool alt, std::uint8_t scan) {
@@ -202,8 +216,7 @@ KeyPresses ctrl_key(SDL_Scancode scancode, std::uint8_t scan) {
     case SDL_SCANCODE_SPACE: return one(code_space, scan);
     default: break;
     }
-    // Any other Ctrl combination has no result; its scan code is outside the results anyway.
-    return scan == 0 ? KeyPresses{} : extended(scan);
+    return unlisted(scan);
 }
 
 KeyPresses characters(std::string_view text, std::uint8_t first_scan) {
@@ -261,14 +274,16 @@ KeyPresses key_presses_for(const SDL_Keysym& key, const char* text) {
         if (const int top = top_row_index(scancode); top >= 0)
             return extended(static_cast<std::uint8_t>(alt_top_row_first + top));
         if (scancode == SDL_SCANCODE_SPACE) return one(code_space, scan);
-        return scan == 0 ? KeyPresses{} : extended(scan);
+        // Alt with the other letter-block keys: their scan codes, as the results list them.
+        if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return extended(scan);
+        return unlisted(scan);
     }
     if (ctrl) return ctrl_key(scancode, scan);
     if (text != nullptr) return characters(text, scan);
     // A key that types a character but brought no text: its text, if any, comes on its own
     // (an input method), and makes the press then.
     if ((key.sym & SDLK_SCANCODE_MASK) == 0) return {};
-    return scan == 0 ? KeyPresses{} : extended(scan);
+    return unlisted(scan);
 }
 
 KeyPresses key_presses_for_text(std::string_view text) { return characters(text, 0); }
