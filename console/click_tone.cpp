@@ -185,6 +185,7 @@ void start_player(ToneService& tones) {
     tones.player.remaining_ticks.store(0, std::memory_order_relaxed);
     tones.player.divisor.store(silent_divisor, std::memory_order_relaxed);
     tones.player.player_active.store(true, std::memory_order_relaxed);
+    tones.player.starts.fetch_add(1, std::memory_order_relaxed);
 }
 
 void stop_player(ToneService& tones) {

@@ -41,7 +41,9 @@ void render_square(std::span<std::int16_t> out, SquareWave& wave, double frequen
         double falling = phase + 0.5;
         if (falling >= 1.0) falling -= 1.0;
         value -= poly_blep(falling, step);
-        sample = static_cast<std::int16_t>(std::lround(value * wave_amplitude));
+        // Rounds half away from zero; |value| <= 1, so the sum always fits.
+        const double scaled = value * wave_amplitude;
+        sample = static_cast<std::int16_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
         phase += step;
         if (phase >= 1.0) phase -= 1.0;
     }
@@ -56,11 +58,11 @@ std::uint64_t samples_to_next_tick(const ToneStream& stream) {
 void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out) {
     const std::uint64_t threshold = tick_threshold(stream);
     while (!out.empty()) {
-        const bool active = tones.player.player_active.load(std::memory_order_relaxed);
-        if (active && !stream.player_was_active) {
+        const std::uint32_t starts = tones.player.starts.load(std::memory_order_relaxed);
+        if (starts != stream.starts_seen) {
+            stream.starts_seen = starts;
             stream.tick_accumulator = threshold - tone_clock_hz;
         }
-        stream.player_was_active = active;
         std::size_t run = 0;
         if (samples_to_next_tick(stream) == 1) {
             // The tick falls on this sample: run it, then sound this sample and the ones up to

@@ -30,9 +30,9 @@ struct ToneStream {
     // tick_divisor * sample_rate, so ticks come exactly every 2048 / 1,193,180 s of samples.
     std::uint64_t tick_accumulator = 0;
     std::uint64_t ticks_run = 0;
-    // Whether the player was running at the last look: a player found newly started gets its
-    // first tick on the very next sample, so a click starts within the buffer being rendered.
-    bool player_was_active = false;
+    // The player's start count at the last look: a player found newly started gets its first
+    // tick on the very next sample, so a click starts within the buffer being rendered.
+    std::uint32_t starts_seen = 0;
     SquareWave wave;
 };
 
