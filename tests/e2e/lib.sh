@@ -90,29 +90,23 @@ e2e_pass() {
     exit 0
 }
 
-# Starts Xvfb on the first free display from :90 and waits until it answers.
+# Starts Xvfb on a free display and waits until it answers. Xvfb picks the number itself
+# (-displayfd), so scripts started at the same moment (ctest -j) never share a display.
 e2e_start_display() {
-    local number
-    for number in $(seq 90 189); do
-        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-        Xvfb ":$number" -screen 0 1400x1100x24 -nolisten tcp -noreset \
-            >"$E2E_WORK/xvfb.txt" 2>&1 &
-        E2E_XVFB_PID=$!
-        local tries
-        for tries in $(seq 100); do
-            if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
-                break  # another one took the number first
-            fi
-            if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$number"
+    local number_file="$E2E_WORK/display-number" tries
+    Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp -noreset \
+        3>"$number_file" >"$E2E_WORK/xvfb.txt" 2>&1 &
+    E2E_XVFB_PID=$!
+    for tries in $(seq 100); do
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+        if [ -s "$number_file" ]; then
+            export DISPLAY=":$(head -n 1 "$number_file")"
+            if xdpyinfo >/dev/null 2>&1; then
                 e2e_log "Xvfb on $DISPLAY"
                 return 0
             fi
-            sleep 0.1
-        done
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        wait "$E2E_XVFB_PID" 2>/dev/null
-        E2E_XVFB_PID=""
+        fi
+        sleep 0.1
     done
     e2e_fail "could not start Xvfb"
 }
@@ -202,4 +196,41 @@ e2e_wait_exit() {
 # True when no window of the program is left.
 e2e_window_gone() {
     ! xdotool search --name "^$E2E_TITLE\$" >/dev/null 2>&1
+}
+
+# e2e_close_window: what a window manager's close button does: sends the window the
+# WM_DELETE_WINDOW message (through libX11, from python3; xdotool only destroys windows).
+e2e_close_window() {
+    python3 - "$E2E_WINDOW" <<'PYTHON' || e2e_fail "could not send the close message"
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):  # XClientMessageEvent, padded to the size of XEvent
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+window = int(sys.argv[1])
+event = ClientMessage()
+event.type = 33  # ClientMessage
+event.window = window
+event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.format = 32
+event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PYTHON
 }
