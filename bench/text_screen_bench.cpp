@@ -31,11 +31,11 @@ void print_line_of_79(benchmark::State& state) {
 BENCHMARK(print_line_of_79);
 
 // As the typist shows one character: the red part typed so far, the yellow next character and
-// the colour put back, for a line of 60 characters half typed.
+// the colour put back; the argument is how much of a 79-character line is typed already.
 void typed_character(benchmark::State& state) {
     OpenScreen open;
-    const std::string line(60, 'm');
-    int typed = 30;
+    const std::string line(79, 'm');
+    const auto typed = static_cast<std::size_t>(state.range(0));
     for (auto _ : state) {
         console::locate(open.screen, 6, 1);
         console::set_colour(open.screen, 4);
@@ -48,7 +48,7 @@ void typed_character(benchmark::State& state) {
         benchmark::DoNotOptimize(open.screen.picture.data());
     }
 }
-BENCHMARK(typed_character);
+BENCHMARK(typed_character)->Arg(0)->Arg(30)->Arg(78);
 
 void scroll(benchmark::State& state) {
     OpenScreen open;
