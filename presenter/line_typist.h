@@ -10,7 +10,10 @@
 namespace presenter {
 
 // Shows `text` on `row` from `column`; returns with a non-empty line whole in red and the cursor
-// at column 1 of the next row, an empty line printing nothing. May end the program (ESC).
+// at column 1 of the next row, an empty line printing nothing. May end the program (ESC). The
+// line must fit on its row (the page loop cuts it to 79 characters and starts at column 1);
+// one that does not would make `locate` raise error 5 part of the way along. Sets the report's
+// section to 9 for the finishing print and back to 5, the page loop's, on return.
 void type_line(Presenter& presenter, std::string_view text, int row, int column);
 
 // The file may spell the six Nordic letters in ISO 8859-1; on screen they are code page 437.
