@@ -77,21 +77,61 @@ e2e_key shift
 e2e_key b
 e2e_wait_until 10 "b after a lone shift on row $row" e2e_row_is "$row" "62"
 
+
+# Resized, the picture takes the largest whole scale that fits and sits in the middle, the
+# remainder black: the reader finds the text where that rule puts it.
+sizes=(
+    "1000 700|1000 700 1 180 110"
+    "1300 1000|1300 1000 2 10 20"
+)
+for entry in "${sizes[@]}"; do
+    size="${entry%%|*}"
+    # shellcheck disable=SC2086
+    xdotool windowsize --sync "$E2E_WINDOW" $size
+    e2e_wait_until 10 "resized to $size: ${entry#*|}" \
+        eval '[ "$(e2e_read geometry)" = "${entry#*|}" ] && e2e_row_is 2 "Red text"'
+    [ "$(e2e_read colour 2 1)" = "4" ] || e2e_fail "resized to $size: red text not red"
+    [ "$(e2e_read count -1)" = "0" ] || e2e_fail "resized to $size: blurred pixels"
+done
+
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "ESC: exit status $E2E_STATUS"
 e2e_window_gone || e2e_fail "window still there after ESC"
 
-# The real program ends the orderly way on SIGTERM and SIGINT: status 0, the window gone.
+# Full screen needs a window manager to grant it. Alt+Enter fills the 1400x1100 screen with the
+# picture at twice its size, centred in a black border, and gives the demo no key; a second
+# Alt+Enter brings the window back.
+command -v evilwm >/dev/null || e2e_fail "evilwm missing (scripts/install-deps installs it)"
+evilwm >"$E2E_WORK/wm.txt" 2>&1 &
+wm_pid=$!
+e2e_start "$E2E_WORK" "$E2E_TOOLS/console_demo_tool"
+e2e_find_window
+e2e_wait_until 10 "the demo under a window manager" e2e_row_is 4 "Keys:"
+e2e_key alt+Return
+e2e_wait_until 10 "full screen" eval '[ "$(e2e_read geometry)" = "1400 1100 2 60 70" ]'
+e2e_row_is 1 "Console demo" || e2e_fail "full screen: row 1 reads '$(e2e_read text 1)'"
+[ "$(e2e_read colour 3 1)" = "10" ] || e2e_fail "full screen: row 3 not light green"
+e2e_key alt+Return
+e2e_wait_until 10 "back to a window" eval '[ "$(e2e_read geometry)" = "1280 960 2 0 0" ]'
+e2e_key a
+e2e_wait_until 10 "a on row 6: Alt+Enter gave no key" e2e_row_is 6 "61"
+e2e_close_window
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "window closed: exit status $E2E_STATUS"
+kill "$wm_pid" 2>/dev/null
+
+# The real program ends the orderly way on SIGTERM, SIGINT and its window's close button:
+# status 0, the window gone.
 printf 'Ensimmainen rivi\r\nToinen rivi\r\n' >"$E2E_WORK/teksti.txt"
-for signal in TERM INT; do
+for ending in TERM INT close; do
     e2e_start "$E2E_WORK" "$E2E_PROGRAM"
     e2e_find_window
     e2e_wait_until 10 "page 1's first line" e2e_row_is 4 "Ensimmainen rivi"
-    kill "-$signal" "$E2E_PID"
+    if [ "$ending" = close ]; then e2e_close_window; else kill "-$ending" "$E2E_PID"; fi
     e2e_wait_exit 10
-    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "SIG$signal: exit status $E2E_STATUS"
-    e2e_window_gone || e2e_fail "window still there after SIG$signal"
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$ending: exit status $E2E_STATUS"
+    e2e_window_gone || e2e_fail "window still there after $ending"
 done
 
 e2e_pass
