@@ -39,9 +39,12 @@ constexpr int file_missing_section = 164;
 
 void run_handler(Presenter& presenter) {
     switch (presenter.trap.active_handler) {
-        case Handler::on_end_of_text: on_end_of_text(presenter);
-        case Handler::on_file_missing: on_file_missing(presenter);
-        case Handler::none: break;
+        case Handler::on_end_of_text:
+            on_end_of_text(presenter);
+        case Handler::on_file_missing:
+            on_file_missing(presenter);
+        case Handler::none:
+            break;
     }
     // The driver enters a handler only when one is armed.
     common::fail(common::resume_without_error);

@@ -78,16 +78,20 @@ enum class Step { start_up, restart_point, handler };
 // One outermost step; it ends only by throwing (an error, a resume, the end).
 [[noreturn]] void run_step(Presenter& presenter, Step step) {
     switch (step) {
-        case Step::start_up: start_up(presenter);
-        case Step::restart_point: restart_point(presenter);
-        case Step::handler: run_handler(presenter);
+        case Step::start_up:
+            start_up(presenter);
+        case Step::restart_point:
+            restart_point(presenter);
+        case Step::handler:
+            run_handler(presenter);
     }
     common::fail(common::resume_without_error);  // not reached: every step throws
 }
 
 Step resumed_step(Place place) {
     switch (place) {
-        case Place::restart_point: return Step::restart_point;
+        case Place::restart_point:
+            return Step::restart_point;
     }
     return Step::restart_point;
 }

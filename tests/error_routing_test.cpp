@@ -1,5 +1,7 @@
 // The error routing: which errors reach a handler and which the fatal end, the fatal report and
 // its key prompt, and the orderly end on a quit request.
+#include "presenter/error_routing.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "common/program_error.h"
-#include "presenter/error_routing.h"
 #include "presenter/screen_texts.h"
 #include "support/session.h"
 #include "text_source/system_files.h"
@@ -81,9 +82,7 @@ public:
     bool fail_reads = false;
     int closes = 0;
 
-    int open_for_reading(const std::string& path) override {
-        return real_.open_for_reading(path);
-    }
+    int open_for_reading(const std::string& path) override { return real_.open_for_reading(path); }
     int file_mode(int descriptor) override { return real_.file_mode(descriptor); }
     long read_bytes(int descriptor, std::span<char> into) override {
         if (fail_reads) return -EIO;

@@ -61,8 +61,8 @@ TEST(ScreenTexts, HaveTheirByteLengths) {
 struct EndCase {
     const char* name;
     std::vector<std::string> lines;
-    int enters;       // ENTERs at page prompts before the end comes
-    int message_row;  // where the end-of-text message must stand
+    int enters;         // ENTERs at page prompts before the end comes
+    int message_row;    // where the end-of-text message must stand
     int last_text_row;  // the last row holding text of the last page (0: none)
 };
 
@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndCase{"EmptyFile", {}, 0, 3, 0},
                       EndCase{"ExactlyOnePage", numbered_lines(22), 1, 3, 0},
                       EndCase{"ShortLastPage", numbered_lines(25), 1, 7, 6},
-                      EndCase{"TrailingEmptyAndPauseLines", {"eka", "toka", "", "TAUKO", ""}, 0,
-                              6, 5},
+                      EndCase{
+                          "TrailingEmptyAndPauseLines", {"eka", "toka", "", "TAUKO", ""}, 0, 6, 5},
                       EndCase{"OnlyPauseLines", {"TAUKO", "TAUKO"}, 0, 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -139,8 +139,8 @@ TEST(PageLoop, EnterAtTheEndRestartsAtPageOneKeepingTheSpeed) {
     // Two pages; the right arrow while line 1 is typed raises the speed to 400.
     Session session(text_of(numbered_lines(30)));
     session.key_at(1400ms, keys::right);
-    session.key_on_wait(keys::enter);  // page 2
-    session.key_on_wait(keys::enter);  // end of text: start again
+    session.key_on_wait(keys::enter);   // page 2
+    session.key_on_wait(keys::enter);   // end of text: start again
     ASSERT_FALSE(session.run().ended);  // waits at the page prompt of page 1 again
     EXPECT_EQ(session.presenter.state.page, 1);
     EXPECT_EQ(session.presenter.state.speed, 400);
@@ -190,8 +190,7 @@ TEST_P(Pause, KeyEndsThePauseAfterTheUnitItCameIn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Pause,
-    ::testing::Values(PauseCase{"NoKey", {}, 60},
-                      PauseCase{"KeyBeforeTheStartUpPause", {0ms}, 41},
+    ::testing::Values(PauseCase{"NoKey", {}, 60}, PauseCase{"KeyBeforeTheStartUpPause", {0ms}, 41},
                       PauseCase{"KeyInThirdUnitOfFirstLine", {1333ms + 150ms}, 43},
                       PauseCase{"KeyInEachPause", {10ms, 207ms, 337ms}, 1 + 3 + 2}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -258,11 +257,11 @@ TEST_P(Esc, EndsTheProgramWithTheScreenGivenBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prompts, Esc,
-    ::testing::Values(EscCase{"AtThePagePrompt", numbered_lines(23), 0, false},
-                      EscCase{"AtTheEndOfTextPrompt", numbered_lines(23), 1, false},
-                      EscCase{"AtTheEndOfTextPromptOfAnEmptyFile", {}, 0, false},
-                      EscCase{"WhileALineIsTyped", {"Pitka rivi, jota kirjoitetaan hitaasti"},
-                              0, true}),
+    ::testing::Values(
+        EscCase{"AtThePagePrompt", numbered_lines(23), 0, false},
+        EscCase{"AtTheEndOfTextPrompt", numbered_lines(23), 1, false},
+        EscCase{"AtTheEndOfTextPromptOfAnEmptyFile", {}, 0, false},
+        EscCase{"WhileALineIsTyped", {"Pitka rivi, jota kirjoitetaan hitaasti"}, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -91,9 +91,7 @@ std::string Session::text(int row, int column, int length) const {
     return text_at(screen.picture, row, column, length);
 }
 
-int Session::colour(int row, int column) const {
-    return cell_colour(screen.picture, row, column);
-}
+int Session::colour(int row, int column) const { return cell_colour(screen.picture, row, column); }
 
 std::chrono::milliseconds Session::elapsed() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(clock.now());

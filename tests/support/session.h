@@ -49,7 +49,7 @@ public:
 };
 
 struct SessionEnd {
-    bool ended = false;   // false: the key script ran out while the program was still running
+    bool ended = false;    // false: the key script ran out while the program was still running
     int exit_status = -1;  // run_presenter's result when ended
 };
 
