@@ -65,6 +65,10 @@ e2e_init() {
     # No sound card is needed: the program falls back to a silent ticker. A script that wants
     # the clicks sets SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE before e2e_start.
     export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+    # Under AddressSanitizer the system's display libraries (D-Bus, the GL drivers, some of them
+    # unloaded before the end) leave allocations behind that are not ours to free; the unit
+    # tests check our own code for leaks, so here the leak check is off and the rest stays on.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     unset WAYLAND_DISPLAY
 }
 
