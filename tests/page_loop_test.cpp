@@ -94,6 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"OnlyPauseLines", {"TAUKO", "TAUKO"}, 0, 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PageLoop, ScreenStaysBlankDuringTheStartUpPause) {
+    Session session(text_of({"Rivi"}));
+    bool blank_in_pause = false;
+    bool sampled = false;
+    session.clock.add_periodic(1'000'000'000, 1, [&] {
+        if (sampled) return;
+        sampled = true;
+        blank_in_pause = session.screen.is_open;
+        for (const std::uint8_t colour : session.picture()) blank_in_pause &= colour == 0;
+    });
+    ASSERT_FALSE(session.run().ended);
+    EXPECT_TRUE(sampled);
+    EXPECT_TRUE(blank_in_pause);
+    EXPECT_EQ(session.row(first_text_row), "Rivi");
+}
+
 TEST(PageLoop, FullPageEndsWithThePrompt) {
     Session session(text_of(numbered_lines(23)));
     ASSERT_FALSE(session.run().ended);
