@@ -15,18 +15,26 @@ ticks_per_second=$(getconf CLK_TCK)
 steps_to_top_speed=23  # 300 + 23 x 100 passes 2560, where the speed stops
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }  # utime + stime
+# The same for the threads of a software GL driver (Mesa's llvmpipe), which in Xvfb draw what
+# the window presents: the part of the figure that a desktop's graphics card would take over.
+gl_ticks() {
+    cat /proc/"$1"/task/*/stat 2>/dev/null |
+        awk '$2 ~ /^\(llvmpipe/ { sum += $14 + $15 } END { print sum + 0 }'
+}
 
 measure() {  # NAME: the running program's share of one core over $seconds
-    local before after start end
+    local before after gl_before gl_after start end
     before=$(cpu_ticks "$E2E_PID")
+    gl_before=$(gl_ticks "$E2E_PID")
     start=$(date +%s.%N)
     sleep "$seconds"
     after=$(cpu_ticks "$E2E_PID")
+    gl_after=$(gl_ticks "$E2E_PID")
     end=$(date +%s.%N)
-    awk -v name="$1" -v ticks=$((after - before)) -v hz="$ticks_per_second" -v start="$start" \
-        -v end="$end" 'BEGIN { wall = end - start
-            printf "%-16s cpu %.2f s over %.2f s wall: %.2f %%\n", name, ticks / hz, wall,
-                   100 * ticks / hz / wall }'
+    awk -v name="$1" -v ticks=$((after - before)) -v gl=$((gl_after - gl_before)) \
+        -v hz="$ticks_per_second" -v start="$start" -v end="$end" 'BEGIN { wall = end - start
+            printf "%-16s cpu %.2f s over %.2f s wall: %.2f %% (software GL threads %.2f %%)\n",
+                   name, ticks / hz, wall, 100 * ticks / hz / wall, 100 * gl / hz / wall }'
 }
 
 # A page of long lines: more than the fastest phase types in $seconds.
