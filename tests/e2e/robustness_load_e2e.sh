@@ -1,0 +1,144 @@
+# Load on the real window: a flood of key presses, then window resizes and full-screen toggles
+# (Alt+Enter) while the program types. Nothing may crash or grow (descriptors, threads, memory),
+# the presses that are kept must come out in the order they were pressed, and after the storm the
+# picture must be whole. CI floods 2,000 presses; bench/load_key_flood.sh runs 100,000 through
+# this same script (SUNVAROLMI_FLOOD_PRESSES).
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+e2e_start_display
+
+presses="${SUNVAROLMI_FLOOD_PRESSES:-2000}"
+resizes="${SUNVAROLMI_RESIZES:-200}"
+toggles="${SUNVAROLMI_TOGGLES:-20}"
+rss_slack_kb=16384  # a resize may leave a bigger back buffer behind; a leak per press would not fit
+
+# resources PID: "descriptors threads rss_kb" of a running process.
+resources() {
+    local fds threads rss
+    fds="$(ls "/proc/$1/fd" | wc -l)"
+    threads="$(awk '/^Threads:/ {print $2}' "/proc/$1/status")"
+    rss="$(awk '/^VmRSS:/ {print $2}' "/proc/$1/status")"
+    echo "$fds $threads $rss"
+}
+
+# expect_flat STAGE BEFORE AFTER: same descriptors and threads, memory within the slack.
+expect_flat() {
+    local stage="$1"
+    read -r fds0 threads0 rss0 <<<"$2"
+    read -r fds1 threads1 rss1 <<<"$3"
+    e2e_log "$stage: descriptors $fds0 -> $fds1, threads $threads0 -> $threads1, RSS $rss0 -> $rss1 kB"
+    [ "$fds1" -eq "$fds0" ] || e2e_fail "$stage: descriptors grew from $fds0 to $fds1"
+    [ "$threads1" -eq "$threads0" ] || e2e_fail "$stage: threads grew from $threads0 to $threads1"
+    [ "$rss1" -le $((rss0 + rss_slack_kb)) ] || e2e_fail "$stage: memory grew from $rss0 to $rss1 kB"
+}
+
+# flood COUNT: COUNT presses of the 62 letters and digits in turn, as fast as xdotool sends them.
+alphabet="abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+flood() {
+    local count="$1" text=""
+    local whole=$((count / ${#alphabet})) i
+    for ((i = 0; i < whole; i++)); do text+="$alphabet"; done
+    text+="${alphabet:0:$((count % ${#alphabet}))}"
+    local chunk=5000 at
+    for ((at = 0; at < ${#text}; at += chunk)); do
+        xdotool type --delay 0 "${text:at:chunk}" || e2e_fail "xdotool type"
+    done
+}
+
+# --- The key results in order: the demo program shows every poll_key result on its own row.
+e2e_start "$E2E_WORK" "$E2E_TOOLS/console_demo_tool"
+e2e_find_window
+e2e_wait_until 10 "the demo's text" e2e_row_is 4 "Keys:"
+flood 200  # the first presses load what SDL loads once
+sleep 1
+before="$(resources "$E2E_PID")"
+flood "$presses"
+sleep 2
+e2e_key Return  # a marker after the flood: the newest row
+e2e_wait_until 20 "the marker after the flood" e2e_read text 6 1 2 >/dev/null
+sleep 1
+e2e_shot
+expect_flat "flood of $presses presses" "$before" "$(resources "$E2E_PID")"
+rows=()
+for row in $(seq 6 29); do rows+=("$(e2e_read text "$row" 1 2)"); done
+python3 - "$alphabet" "${rows[@]}" <<'PYTHON' || e2e_fail "the kept presses are out of order"
+import sys
+alphabet, rows = sys.argv[1], sys.argv[2:]
+# The newest result is the marker (ENTER, 0D); the rows after it hold the oldest results.
+if "0D" not in rows:
+    sys.exit("no marker row: %s" % rows)
+at = rows.index("0D")
+ordered = rows[at + 1:] + rows[:at]
+positions = []
+for hex_result in ordered:
+    character = chr(int(hex_result, 16))
+    if character not in alphabet:
+        sys.exit("unexpected result %s in %s" % (hex_result, ordered))
+    positions.append(alphabet.index(character))
+steps = [(b - a) % len(alphabet) for a, b in zip(positions, positions[1:])]
+# Every kept press follows the one before it in the pressed order; a few may have been dropped
+# (a full queue), but never so many that the order could wrap around the alphabet unseen.
+if 0 in steps or sum(steps) >= len(alphabet):
+    sys.exit("order broken: %s" % ordered)
+# The last press of the flood is the newest result before the marker, unless it was dropped.
+print("kept presses in order; %d dropped among the last %d shown" % (
+    sum(steps) - len(steps), len(ordered)), file=sys.stderr)
+PYTHON
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "demo: exit status $E2E_STATUS"
+
+# --- The real program typing through a flood, resizes and full-screen toggles.
+lines=()
+for i in $(seq -w 1 22); do lines+=("Rivi $i: kirjaimia ja numeroita 0123456789 $i"); done
+printf '%s\r\n' "${lines[@]}" >"$E2E_WORK/teksti.txt"
+e2e_start "$E2E_WORK" "$E2E_PROGRAM"
+e2e_find_window
+e2e_wait_until 20 "typing under way" e2e_cell_colour_is 4 1 4
+flood 100
+sleep 2
+before="$(resources "$E2E_PID")"
+flood "$presses"
+sleep 3  # the typist takes one key per character: let it drain the full queue
+expect_flat "typing through $presses presses" "$before" "$(resources "$E2E_PID")"
+
+# resize_storm FIRST LAST: resizes FIRST to LAST, a full-screen toggle every so many of them.
+resize_storm() {
+    local i
+    for ((i = $1; i <= $2; i++)); do
+        xdotool windowsize "$E2E_WINDOW" $((640 + (i * 97) % 760)) $((480 + (i * 61) % 620)) ||
+            e2e_fail "resize $i"
+        if ((toggles > 0 && i % (resizes / toggles) == 0)); then
+            xdotool key alt+Return || e2e_fail "Alt+Enter"
+        fi
+    done
+    sleep 1
+    xdotool windowsize "$E2E_WINDOW" 1280 960
+    sleep 1
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended during the resizes"
+}
+# The first half sizes the back buffers for the largest window; the second must not add.
+resize_storm 1 $((resizes / 2))
+before="$(resources "$E2E_PID")"
+resize_storm $((resizes / 2 + 1)) "$resizes"
+expect_flat "$resizes resizes and $toggles full-screen toggles" "$before" "$(resources "$E2E_PID")"
+e2e_shot
+e2e_log "after the resizes: geometry $(e2e_read geometry)"
+
+# Faster, to the end of the page: the typist takes one arrow per character.
+for i in $(seq 25); do xdotool key Right; sleep 0.1; done
+e2e_wait_until 120 "the page prompt" e2e_cell_colour_is 27 1 10
+xdotool windowsize "$E2E_WINDOW" 1280 960
+sleep 1
+e2e_shot
+[ "$(e2e_read geometry)" = "1280 960 2 0 0" ] || e2e_fail "window geometry $(e2e_read geometry)"
+[ "$(e2e_read text 1 5 29)" = "$E2E_TITLE" ] || e2e_fail "header: $(e2e_read text 1)"
+for i in $(seq 0 21); do
+    e2e_row_is $((4 + i)) "${lines[$i]}" || e2e_fail "row $((4 + i)): $(e2e_read text $((4 + i)))"
+    e2e_cell_colour_is $((4 + i)) 1 4 || e2e_fail "row $((4 + i)) not red"
+done
+[ "$(e2e_read count -1)" = "0" ] || e2e_fail "pixels outside the 16 colours"
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_pass
