@@ -15,8 +15,8 @@ namespace presenter {
 
 namespace {
 
-constexpr int typed_colour = 4;   // red: the part typed so far
-constexpr int next_colour = 14;   // yellow: the character about to be typed
+constexpr int typed_colour = 4;  // red: the part typed so far
+constexpr int next_colour = 14;  // yellow: the character about to be typed
 constexpr float speed_step = 100.0f;
 constexpr float lowest_speed = 50.0f;
 constexpr float highest_speed = 2560.0f;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,7 @@ struct UnitView {
     std::vector<int> colours;  // per cell from column 1
     std::size_t clicks = 0;    // records queued so far
     bool gauge_drawn = false;
-    int gauge_end = 0;        // the rightmost red pixel of the bar
+    int gauge_end = 0;           // the rightmost red pixel of the bar
     bool bar_start_lit = false;  // the bar's leftmost pixel is red
 };
 
@@ -242,7 +244,7 @@ struct SpeedCase {
 
 TEST_F(LineTypist, ArrowsStepTheSpeedWithinItsLimits) {
     const SpeedCase cases[] = {
-        {100, keys::left, 50},   {50, keys::left, 50},     {50, keys::right, 150},
+        {100, keys::left, 50},     {50, keys::left, 50},     {50, keys::right, 150},
         {2500, keys::right, 2560}, {2560, keys::left, 2460}, {300, keys::letter_a, 300},
         {300, keys::f1, 300},
     };
@@ -295,21 +297,19 @@ TEST_F(LineTypist, NordicLettersOfTheFileShowInCodePage437) {
 }
 
 TEST(LetterConversion, OnlyTheSixLettersChange) {
+    std::array<int, 256> expected{};
+    std::iota(expected.begin(), expected.end(), 0);
+    expected[197] = 143;  // Å
+    expected[196] = 142;  // Ä
+    expected[214] = 153;  // Ö
+    expected[229] = 134;  // å
+    expected[228] = 132;  // ä
+    expected[246] = 148;  // ö
     for (int byte = 0; byte < 256; ++byte) {
-        const std::uint8_t converted = presenter::to_code_page_437(static_cast<std::uint8_t>(byte));
-        switch (byte) {
-            case 197: EXPECT_EQ(converted, 143); break;
-            case 196: EXPECT_EQ(converted, 142); break;
-            case 214: EXPECT_EQ(converted, 153); break;
-            case 229: EXPECT_EQ(converted, 134); break;
-            case 228: EXPECT_EQ(converted, 132); break;
-            case 246: EXPECT_EQ(converted, 148); break;
-            default: EXPECT_EQ(converted, byte);
-        }
+        EXPECT_EQ(presenter::to_code_page_437(static_cast<std::uint8_t>(byte)), expected[byte])
+            << "byte " << byte;
     }
 }
-
-}  // namespace
 
 // The click state shows in the header, which only a new page draws.
 TEST(TypingSession, SpaceTurnsClicksOnAtOnceButTheHeaderSaysSoOnTheNextPage) {
@@ -337,3 +337,5 @@ TEST(TypingSession, SpaceTurnsClicksOnAtOnceButTheHeaderSaysSoOnTheNextPage) {
     EXPECT_EQ(session.text(clicks_row, clicks_column, 6), "P\x84\x84ll\x84");
     EXPECT_EQ(session.presenter.state.sound_on, 1);
 }
+
+}  // namespace
