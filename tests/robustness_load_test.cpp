@@ -1,9 +1,12 @@
-// Load in virtual time with the real text reader: a thousand restarts at the end-of-text prompt.
-// The file is opened and closed at every run; descriptors, threads and heap in use must stay
-// exactly where they were after the first runs, and every run must show the text again.
+// Load in virtual time with the real text reader: a thousand restarts at the end-of-text prompt,
+// and a big file paged through to its end. Descriptors, threads and heap in use must stay where
+// they were after the first runs or pages, and every line must be shown.
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -92,6 +95,57 @@ TEST(Restarts, AThousandRestartsHoldNoMoreDescriptorsThreadsOrMemory) {
     EXPECT_LE(last.heap_bytes, warm.heap_bytes + heap_slack_bytes)
         << "heap in use grew from " << warm.heap_bytes << " to " << last.heap_bytes;
     EXPECT_EQ(session.reader.descriptor, -1);
+}
+
+// A big file that costs no disk: every line is followed by a hole of NUL bytes, which the reader
+// reads and drops. The lines are numbered, 22 to a page.
+constexpr int big_file_lines = 22 * 6;
+constexpr off_t hole_bytes = 1 << 20;  // 132 MiB in all
+
+std::string big_line(int number) { return "Rivi " + std::to_string(number); }
+
+void write_sparse_text(const std::filesystem::path& path) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    for (int i = 1; i <= big_file_lines; ++i) {
+        // The hole comes first: the NULs belong to the line that follows them.
+        ASSERT_GE(::lseek(file, hole_bytes, SEEK_CUR), 0);
+        const std::string line = big_line(i) + "\r\n";
+        ASSERT_EQ(::write(file, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
+    ::close(file);
+}
+
+TEST(BigFile, PagedThroughToItsEndWithTheHeapFlat) {
+    Session session(std::nullopt);
+    write_sparse_text(session.directory() / "teksti.txt");
+    const int pages = big_file_lines / 22;
+    // ENTER at each page prompt; the last page's ENTER brings the empty page with the message.
+    for (int i = 0; i < pages; ++i) session.key_on_wait(keys::enter);
+    std::size_t heap_at_page_2 = 0;
+    std::size_t heap_peak = 0;
+    // Every tick of the tone player looks at the heap: cheap, and often enough to see growth.
+    session.clock.add_periodic(1'000'000, 1, [&] {
+        const std::size_t heap = mallinfo2().uordblks;
+        if (session.presenter.state.page == 2 && heap_at_page_2 == 0) heap_at_page_2 = heap;
+        if (session.presenter.state.page >= 2) heap_peak = std::max(heap_peak, heap);
+    });
+    ASSERT_FALSE(session.run().ended);
+    EXPECT_EQ(session.presenter.state.page, pages + 1);
+    EXPECT_EQ(session.text(3, 1, static_cast<int>(presenter::end_of_text_message.size())),
+              presenter::end_of_text_message);
+    EXPECT_LE(heap_peak, heap_at_page_2 + heap_slack_bytes)
+        << "heap in use grew from " << heap_at_page_2 << " to " << heap_peak;
+}
+
+TEST(BigFile, EveryLineOfAPageIsShown) {
+    Session session(std::nullopt);
+    write_sparse_text(session.directory() / "teksti.txt");
+    session.key_on_wait(keys::enter);
+    ASSERT_FALSE(session.run().ended);  // at page 2's prompt
+    for (int row = 0; row < 22; ++row) {
+        EXPECT_EQ(session.row(4 + row), big_line(22 + row + 1)) << "row " << 4 + row;
+    }
 }
 
 }  // namespace
