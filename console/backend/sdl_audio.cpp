@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +25,8 @@ constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 constexpr Nanoseconds tick_length((std::int64_t{tick_divisor} * nanoseconds_per_second +
                                    tone_clock_hz - 1) /
                                   tone_clock_hz);
+// Ticks of a device that stand still this long mean it has stopped calling back.
+constexpr auto device_stall_limit = std::chrono::milliseconds(250);
 // A ticker that fell this far behind (a suspended machine) starts counting afresh.
 constexpr std::uint64_t max_ticks_behind = 64;
 // So many ticks last a whole number of nanoseconds (102.4 s); the ticker moves its origin on by
@@ -79,7 +82,19 @@ public:
 
     bool has_device() const override { return true; }
     int sample_rate() const override { return static_cast<int>(stream_.sample_rate); }
-    void wait_for_tick() override { sleep_one_tick(clock_); }
+    // A device that stops asking for samples (unplugged, its server gone) would hold a waiting
+    // caller forever; once its ticks have stood still for a while, the wait runs one itself.
+    void wait_for_tick() override {
+        sleep_one_tick(clock_);
+        const auto now = std::chrono::steady_clock::now();
+        const std::uint64_t ticks = device_ticks_.load(std::memory_order_relaxed);
+        if (ticks != last_device_ticks_) {
+            last_device_ticks_ = ticks;
+            last_change_ = now;
+        } else if (now - last_change_ > device_stall_limit) {
+            tone_tick(tones_);
+        }
+    }
 
 private:
     static void callback(void* user, Uint8* bytes, int length) {
@@ -89,15 +104,15 @@ private:
         auto* out = reinterpret_cast<std::int16_t*>(bytes);
         if (channels == 1) {
             render_tones(self.tones_, self.stream_, std::span<std::int16_t>(out, frames));
-            return;
         }
-        while (frames > 0) {
+        while (channels > 1 && frames > 0) {
             const std::size_t chunk = std::min(frames, scratch_frames);
             const std::span<std::int16_t> mono(self.scratch_.data(), chunk);
             render_tones(self.tones_, self.stream_, mono);
             for (std::int16_t sample : mono) out = std::fill_n(out, channels, sample);
             frames -= chunk;
         }
+        self.device_ticks_.store(self.stream_.ticks_run, std::memory_order_relaxed);
     }
 
     ToneService& tones_;
@@ -106,6 +121,10 @@ private:
     int channels_ = 1;
     ToneStream stream_;  // the callback thread's alone once the device runs
     std::array<std::int16_t, scratch_frames> scratch_{};
+    std::atomic<std::uint64_t> device_ticks_{0};  // written by the callback
+    // The waiting side's own view of the device's progress (presenter thread).
+    std::uint64_t last_device_ticks_ = 0;
+    std::chrono::steady_clock::time_point last_change_ = std::chrono::steady_clock::now();
 };
 
 // No device: the same ticks on a thread of their own, on deadlines counted from one origin so
