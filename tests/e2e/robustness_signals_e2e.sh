@@ -14,8 +14,8 @@ pty_runner="$E2E_WORK/pty_runner.py"
 cat >"$pty_runner" <<'PYTHON'
 # pty_runner.py DIR RESULT PIDFILE [--signal-on TEXT SIGNAL] [--key-on TEXT BYTES] -- PROGRAM
 # Runs PROGRAM in DIR with a new pseudo-terminal as its standard input and output (its
-# controlling terminal), collects what it writes, and records in RESULT: the exit status, the
-# output (hex), and whether the terminal's settings afterwards equal those before.
+# controlling terminal), collects what it writes into RESULT.out, and records in RESULT the exit
+# status and whether the terminal's settings afterwards equal those before.
 import fcntl, os, pty, signal, sys, termios, time
 
 directory, result, pidfile = sys.argv[1:4]
@@ -89,9 +89,11 @@ if status is None:
 after = termios.tcgetattr(slave)
 lflag = after[3]
 sane = after == before and bool(lflag & termios.ECHO) and bool(lflag & termios.ICANON)
+with open(result + ".out", "wb") as f:
+    f.write(output)
 with open(result, "w") as f:
-    f.write("status=%s\nsame_settings=%d\noutput=%s\n" % (
-        "timeout" if status is None else status, 1 if sane else 0, output.hex()))
+    f.write("status=%s\nsame_settings=%d\n" % (
+        "timeout" if status is None else status, 1 if sane else 0))
 PYTHON
 
 result="$E2E_WORK/result.txt"
@@ -100,7 +102,7 @@ runner_pid=""
 
 # pty_start [RUNNER OPTIONS...]: the program on a pty in $E2E_WORK/run, in the background.
 pty_start() {
-    rm -f "$result" "$pidfile"
+    rm -f "$result" "$result.out" "$pidfile"
     python3 "$pty_runner" "$E2E_WORK/run" "$result" "$pidfile" "$@" -- "$E2E_PROGRAM" \
         2>"$E2E_WORK/stderr.txt" &
     runner_pid=$!
@@ -118,17 +120,15 @@ pty_check() {
     local stage="$1" signal="$2" ending="${3:-$clear_home}"
     wait "$runner_pid" || e2e_fail "$stage: the pty runner failed"
     E2E_PID=""
-    local status same hex
+    local status same output
     status="$(sed -n 's/^status=//p' "$result")"
     same="$(sed -n 's/^same_settings=//p' "$result")"
-    hex="$(sed -n 's/^output=//p' "$result")"
-    local output
-    output="$(printf '%s' "$hex" | xxd -r -p; printf x)"
+    output="$(cat "$result.out"; printf x)"
     output="${output%x}"
     [ "$status" = 0 ] || e2e_fail "$stage, SIG$signal: exit status $status"
     [ "$same" = 1 ] || e2e_fail "$stage, SIG$signal: terminal settings changed"
     [ "${output: -${#ending}}" = "$ending" ] ||
-        e2e_fail "$stage, SIG$signal: output ends $(printf '%s' "$hex" | tail -c 80)"
+        e2e_fail "$stage, SIG$signal: output ends $(tail -c 60 "$result.out" | od -c | head -4)"
     e2e_log "$stage, SIG$signal: exit 0, terminal restored"
 }
 
@@ -193,7 +193,7 @@ for signal in TERM INT; do
     unset DISPLAY
     pty_start --signal-on "Hit any key" "$signal"
     pty_check "fatal key prompt" "$signal" "$key_prompt_end"
-    grep -q "$(printf 'Illegal function call in line 0' | xxd -p | tr -d '\n')" "$result" ||
+    grep -q "Illegal function call in line 0" "$result.out" ||
         e2e_fail "fatal key prompt: no report"
     export DISPLAY="$saved_display"
 done
