@@ -88,8 +88,8 @@ double cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Arguments: speed, clicks (0 or 1), lines measured. With clicks on one line is typed first so
-// that the ring is as full as it gets before the measurement starts.
+// Arguments: speed, clicks (0 or 1), lines measured. Where the clicks set the pace one line is
+// typed first, so that the ring is as full as it gets before the measurement starts.
 void typing_pace(benchmark::State& state) {
     const float speed = static_cast<float>(state.range(0));
     const bool clicks = state.range(1) != 0;
@@ -110,7 +110,7 @@ void typing_pace(benchmark::State& state) {
         TypingRecords records(clicks);
         device = records.audio->has_device();
         records.presenter.state.speed = speed;
-        if (clicks) presenter::type_line(records.presenter, line, first_row, 1);
+        if (click_bound > delay_bound) presenter::type_line(records.presenter, line, first_row, 1);
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_seconds();
         for (int n = 0; n < lines; ++n) {
