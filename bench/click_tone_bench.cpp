@@ -109,13 +109,13 @@ private:
             const auto rendered_at = Steady::now();
             console::render_tones(tones_, stream_, buffer);
             buffers_.fetch_add(1);
-            const auto loud = std::find_if(buffer.begin(), buffer.end(),
-                                           [](std::int16_t s) { return s != 0; });
+            const auto loud =
+                std::find_if(buffer.begin(), buffer.end(), [](std::int16_t s) { return s != 0; });
             std::lock_guard lock(mutex_);
             if (waiting_ && !heard_ && loud != buffer.end()) {
-                const auto offset = std::chrono::duration_cast<Steady::duration>(
-                    std::chrono::duration<double>(static_cast<double>(loud - buffer.begin()) /
-                                                  device_rate));
+                const auto offset =
+                    std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(
+                        static_cast<double>(loud - buffer.begin()) / device_rate));
                 heard_at_ = std::max(rendered_at + offset, played_at_);
                 due_at_ = std::max(deadline + offset, played_at_);
                 heard_ = true;

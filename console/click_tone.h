@@ -61,7 +61,7 @@ struct TonePlayer {
     std::atomic<std::uint16_t> remaining_ticks{0};
     std::atomic<std::uint16_t> tones_waiting{0};
     std::atomic<std::uint16_t> divisor{silent_divisor};  // the pitch of the sounding record
-    std::atomic<std::uint32_t> starts{0};  // raised by every start of an idle player
+    std::atomic<std::uint32_t> starts{0};                // raised by every start of an idle player
 };
 
 struct ToneService {

@@ -108,7 +108,8 @@ NoteRecords read_note(MusicSettings& settings, MusicCursor& cursor, char letter)
         ++cursor.position;
     }
     int length = 0;
-    if (const auto c = peek(cursor); c && is_digit(*c)) length = check_length(read_digits(cursor, false));
+    if (const auto c = peek(cursor); c && is_digit(*c))
+        length = check_length(read_digits(cursor, false));
     if (length == 0) length = settings.note_length;
     const int dots = read_dots(cursor);
     return note_records(settings, note_pitch(note, settings.octave), length, dots);
@@ -127,8 +128,8 @@ std::uint32_t note_pitch(int note, int octave) {
 
 NoteRecords note_records(const MusicSettings& settings, std::uint32_t pitch_hz, int length,
                          int dots) {
-    std::uint32_t units = duration_constant / (std::uint32_t{settings.tempo} *
-                                               static_cast<std::uint32_t>(length));
+    std::uint32_t units =
+        duration_constant / (std::uint32_t{settings.tempo} * static_cast<std::uint32_t>(length));
     for (std::uint32_t part = units; dots > 0 && part > 0; --dots) {
         part /= 2;
         units += part;
@@ -154,9 +155,9 @@ NoteRecords note_records(const MusicSettings& settings, std::uint32_t pitch_hz, 
         return static_cast<std::uint16_t>(std::min(u + u / 2, max_ticks));
     };
     NoteRecords records;
-    records.note = {1, ticks(sounding),
-                    pitch_hz > 0 ? static_cast<std::uint16_t>(tone_clock_hz / pitch_hz)
-                                 : silent_divisor};
+    records.note = {
+        1, ticks(sounding),
+        pitch_hz > 0 ? static_cast<std::uint16_t>(tone_clock_hz / pitch_hz) : silent_divisor};
     if (gap > 0) records.gap = ToneEntry{0, ticks(gap), silent_divisor};
     return records;
 }
@@ -164,7 +165,13 @@ NoteRecords note_records(const MusicSettings& settings, std::uint32_t pitch_hz, 
 std::optional<NoteRecords> read_music_command(MusicSettings& settings, MusicCursor& cursor) {
     const char command = take(cursor);
     switch (command) {
-        case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G':
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'G':
             return read_note(settings, cursor, command);
         case 'N': {
             const int number = required_number(cursor);
@@ -209,12 +216,23 @@ std::optional<NoteRecords> read_music_command(MusicSettings& settings, MusicCurs
             const auto mode = peek(cursor);
             if (!mode) illegal();
             switch (*mode) {
-                case 'N': settings.articulation = Articulation::normal; break;
-                case 'L': settings.articulation = Articulation::legato; break;
-                case 'S': settings.articulation = Articulation::staccato; break;
-                case 'F': settings.background = false; break;
-                case 'B': settings.background = true; break;
-                default: illegal();
+                case 'N':
+                    settings.articulation = Articulation::normal;
+                    break;
+                case 'L':
+                    settings.articulation = Articulation::legato;
+                    break;
+                case 'S':
+                    settings.articulation = Articulation::staccato;
+                    break;
+                case 'F':
+                    settings.background = false;
+                    break;
+                case 'B':
+                    settings.background = true;
+                    break;
+                default:
+                    illegal();
             }
             ++cursor.position;
             return std::nullopt;

@@ -79,8 +79,8 @@ void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t
             stream.tick_accumulator += run * std::uint64_t{tone_clock_hz};
         }
         const std::uint16_t divisor = output_divisor(tones);
-        render_square(out.first(run), stream.wave,
-                      divisor ? double{tone_clock_hz} / divisor : 0.0, stream.sample_rate);
+        render_square(out.first(run), stream.wave, divisor ? double{tone_clock_hz} / divisor : 0.0,
+                      stream.sample_rate);
         out = out.subspan(run);
     }
 }

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr char call_separator = '\xff';
-constexpr std::uint64_t render_every = 64;        // ticks between ticks run by the renderer
+constexpr std::uint64_t render_every = 64;         // ticks between ticks run by the renderer
 constexpr std::uint64_t tick_limit = 200'000'000;  // far beyond any string of the fuzzer's size
 
 [[noreturn]] void fault(const char* what) {

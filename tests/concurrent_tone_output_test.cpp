@@ -71,8 +71,7 @@ TEST_P(ConcurrentTones, AQuitRequestEndsAWaitForRoom) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         request_quit(keys);
     });
-    EXPECT_THROW(
-        for (int i = 0; i < 100; ++i) play_music(tones, "c"), QuitRequested);
+    EXPECT_THROW(for (int i = 0; i < 100; ++i) play_music(tones, "c"), QuitRequested);
     stop_tones(tones);
 }
 

@@ -42,34 +42,25 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"\tmbo4\tt255 l64 g ", {{1, 6, g4}}},
         RecordCase{"C", {{1, 262, c4}, {0, 37, rest}}},
         RecordCase{"C.", {{1, 393, c4}, {0, 55, rest}}},
-        RecordCase{"C..", {{1, 459, c4}, {0, 64, rest}}},
-        RecordCase{"MLC", {{1, 300, c4}}},
-        RecordCase{"MSC", {{1, 225, c4}, {0, 75, rest}}},
-        RecordCase{"P4", {{1, 300, rest}}},
-        RecordCase{"P4.", {{1, 450, rest}}},
-        RecordCase{"MSP4", {{1, 300, rest}}},
-        RecordCase{"P0", {}},
-        RecordCase{"C0", {{1, 262, c4}, {0, 37, rest}}},
+        RecordCase{"C..", {{1, 459, c4}, {0, 64, rest}}}, RecordCase{"MLC", {{1, 300, c4}}},
+        RecordCase{"MSC", {{1, 225, c4}, {0, 75, rest}}}, RecordCase{"P4", {{1, 300, rest}}},
+        RecordCase{"P4.", {{1, 450, rest}}}, RecordCase{"MSP4", {{1, 300, rest}}},
+        RecordCase{"P0", {}}, RecordCase{"C0", {{1, 262, c4}, {0, 37, rest}}},
         RecordCase{"C8", {{1, 130, c4}, {0, 18, rest}}},
-        RecordCase{"C64", {{1, 15, c4}, {0, 1, rest}}},
-        RecordCase{"ML O2A", {{1, 300, 2711}}},
-        RecordCase{"ML O3C", {{1, 300, 2281}}},
-        RecordCase{"ML O0C", {{1, 300, 18356}}},
+        RecordCase{"C64", {{1, 15, c4}, {0, 1, rest}}}, RecordCase{"ML O2A", {{1, 300, 2711}}},
+        RecordCase{"ML O3C", {{1, 300, 2281}}}, RecordCase{"ML O0C", {{1, 300, 18356}}},
         RecordCase{"ML O6B", {{1, 300, 150}}},
         RecordCase{"ML A- G# G+", {{1, 300, 718}, {1, 300, 718}, {1, 300, 718}}},
         RecordCase{"ML D- B- E- G-", {{1, 300, 1075}, {1, 300, 639}, {1, 300, 958}, {1, 300, 806}}},
-        RecordCase{"ML O0 < C", {{1, 300, 18356}}},
-        RecordCase{"ML O6 > B", {{1, 300, 150}}},
+        RecordCase{"ML O0 < C", {{1, 300, 18356}}}, RecordCase{"ML O6 > B", {{1, 300, 150}}},
         RecordCase{"ML O3 > C < < C", {{1, 300, c4}, {1, 300, 4554}}},
-        RecordCase{"ML N1 N84 N0 N49", {{1, 300, 18356}, {1, 300, 150}, {1, 300, rest},
-                                        {1, 300, c4}}},
-        RecordCase{"MLN49.", {{1, 450, c4}}},
-        RecordCase{"T32 L64 C", {{1, 60, c4}, {0, 7, rest}}},
+        RecordCase{"ML N1 N84 N0 N49",
+                   {{1, 300, 18356}, {1, 300, 150}, {1, 300, rest}, {1, 300, c4}}},
+        RecordCase{"MLN49.", {{1, 450, c4}}}, RecordCase{"T32 L64 C", {{1, 60, c4}, {0, 7, rest}}},
         RecordCase{"L+8;C", {{1, 130, c4}, {0, 18, rest}}},
-        RecordCase{"T300C", {{1, 714, c4}, {0, 102, rest}}},    // tempo 44: low eight bits
-        RecordCase{"T-200C", {{1, 561, c4}, {0, 79, rest}}},    // tempo 56
-        RecordCase{"L 1 6 ; C", {{1, 64, c4}, {0, 9, rest}}},
-        RecordCase{"T00120", {}},
+        RecordCase{"T300C", {{1, 714, c4}, {0, 102, rest}}},  // tempo 44: low eight bits
+        RecordCase{"T-200C", {{1, 561, c4}, {0, 79, rest}}},  // tempo 56
+        RecordCase{"L 1 6 ; C", {{1, 64, c4}, {0, 9, rest}}}, RecordCase{"T00120", {}},
         RecordCase{"O--3 ML C", {{1, 300, 2281}}}));
 
 struct ErrorCase {
@@ -120,8 +111,7 @@ TEST(MusicSettingsTest, PersistBetweenCallsAndSurviveErrors) {
     play_music(tones, "mbo4t255l64g");
     play_music(tones, "g");
     play_music(tones, "c");
-    EXPECT_EQ(queued_entries(tones),
-              (std::vector<ToneEntry>{{1, 6, g4}, {1, 6, g4}, {1, 6, c4}}));
+    EXPECT_EQ(queued_entries(tones), (std::vector<ToneEntry>{{1, 6, g4}, {1, 6, g4}, {1, 6, c4}}));
     EXPECT_EQ(tones.settings, (MusicSettings{255, 64, 4, Articulation::normal, true}));
 
     // The commands before an error keep their effect.

@@ -1,5 +1,7 @@
 // The tone output's samples, rendered offline by the same code the audio callback runs: pitch,
 // lengths counted in ticks, an unbroken wave across records, silence for rests and after the end.
+#include "console/square_wave.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "console/click_tone.h"
-#include "console/square_wave.h"
 
 namespace console {
 namespace {
@@ -30,8 +31,8 @@ std::vector<std::int16_t> render(ToneService& tones, ToneStream& stream, std::si
 std::vector<double> rising_crossings(const std::vector<std::int16_t>& samples) {
     std::vector<double> crossings;
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        const bool rises = samples[i] > 0 ||
-                           (samples[i] == 0 && i + 1 < samples.size() && samples[i + 1] > 0);
+        const bool rises =
+            samples[i] > 0 || (samples[i] == 0 && i + 1 < samples.size() && samples[i + 1] > 0);
         if (samples[i - 1] < 0 && rises) {  // but not the fall into silence
             const double fall = samples[i] - samples[i - 1];
             crossings.push_back(static_cast<double>(i - 1) - samples[i - 1] / fall);
@@ -87,7 +88,8 @@ TEST_P(ClickAtRate, BackToBackClicksAreOneUnbrokenToneOfTheRightPitchAndLength) 
     const SoundingRun run = sounding_run(samples);
     EXPECT_EQ(run.first, 0u);  // the player's first tick comes with the next sample
     EXPECT_EQ(run.length, samples_to_tick(clicks * click_ticks, rate));
-    EXPECT_NEAR(static_cast<double>(run.length), clicks * click_ticks * samples_per_tick(rate), 1.0);
+    EXPECT_NEAR(static_cast<double>(run.length), clicks * click_ticks * samples_per_tick(rate),
+                1.0);
     EXPECT_FALSE(tones.player.player_active);
 
     const auto crossings = rising_crossings(samples);
@@ -119,9 +121,8 @@ TEST(ToneStreamTest, OneClickLastsSixTicksWithinOneSample) {
     EXPECT_EQ(run.length, samples_to_tick(click_ticks, stream.sample_rate));
     EXPECT_NEAR(static_cast<double>(run.length), click_ticks * samples_per_tick(stream.sample_rate),
                 1.0);
-    const auto peak = std::max_element(after.begin(), after.end(), [](auto a, auto b) {
-        return std::abs(a) < std::abs(b);
-    });
+    const auto peak = std::max_element(after.begin(), after.end(),
+                                       [](auto a, auto b) { return std::abs(a) < std::abs(b); });
     EXPECT_LE(std::abs(*peak), wave_amplitude);
     EXPECT_GE(std::abs(*peak), wave_amplitude * 9 / 10);
 }

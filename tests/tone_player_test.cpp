@@ -68,8 +68,7 @@ TEST_F(TonePlayerTest, AFullRingHoldsTheCallUntilThePlayerTakesARecord) {
 
     wait_until_silent(tones);
     const std::size_t clicks = ring_records + 3;
-    EXPECT_EQ(output.tones_heard(),
-              (std::vector<SoundSpan>{{1, clicks * click_ticks, g4}}));
+    EXPECT_EQ(output.tones_heard(), (std::vector<SoundSpan>{{1, clicks * click_ticks, g4}}));
     EXPECT_FALSE(tones.player.player_active);
 }
 
@@ -119,8 +118,7 @@ TEST_F(TonePlayerTest, AFailingCallLeavesItsRecordsWaitingForTheNextCall) {
     run_ticks(50);
     // Each c: 12 units, 10 sounding = 15 ticks, gap 1 unit = 1 tick; then the rest.
     EXPECT_EQ(output.sound().front(), (SoundSpan{1, 50, 0}));
-    EXPECT_EQ(output.tones_heard(),
-              (std::vector<SoundSpan>{{51, 15, c4}, {67, 15, c4}}));
+    EXPECT_EQ(output.tones_heard(), (std::vector<SoundSpan>{{51, 15, c4}, {67, 15, c4}}));
 }
 
 TEST_F(TonePlayerTest, StopTonesCutsOffAtOnceAndNothingSoundsAfterwards) {

@@ -6,10 +6,11 @@ namespace console {
 namespace {
 
 constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
-constexpr std::int64_t tick_gcd = std::gcd(std::int64_t{tick_divisor} * nanoseconds_per_second,
-                                           std::int64_t{tone_clock_hz});
+constexpr std::int64_t tick_gcd =
+    std::gcd(std::int64_t{tick_divisor} * nanoseconds_per_second, std::int64_t{tone_clock_hz});
 // One tick in nanoseconds as a reduced fraction: 2048 s / 1,193,180.
-constexpr std::int64_t tick_numerator = std::int64_t{tick_divisor} * nanoseconds_per_second / tick_gcd;
+constexpr std::int64_t tick_numerator =
+    std::int64_t{tick_divisor} * nanoseconds_per_second / tick_gcd;
 constexpr std::int64_t tick_denominator = std::int64_t{tone_clock_hz} / tick_gcd;
 
 }  // namespace

@@ -22,9 +22,8 @@ constexpr int requested_frames = 512;
 constexpr std::size_t scratch_frames = 512;
 constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 // A player tick, 2048 / 1,193,180 s, rounded up to whole nanoseconds.
-constexpr Nanoseconds tick_length((std::int64_t{tick_divisor} * nanoseconds_per_second +
-                                   tone_clock_hz - 1) /
-                                  tone_clock_hz);
+constexpr Nanoseconds tick_length(
+    (std::int64_t{tick_divisor} * nanoseconds_per_second + tone_clock_hz - 1) / tone_clock_hz);
 // Ticks of a device that stand still this long mean it has stopped calling back.
 constexpr auto device_stall_limit = std::chrono::milliseconds(250);
 // A ticker that fell this far behind (a suspended machine) starts counting afresh.
@@ -32,8 +31,8 @@ constexpr std::uint64_t max_ticks_behind = 64;
 // So many ticks last a whole number of nanoseconds (102.4 s); the ticker moves its origin on by
 // that much, so its products never grow past 64 bits however long the program runs.
 constexpr std::uint64_t ticks_per_whole_span =
-    tone_clock_hz / std::gcd(std::uint64_t{tick_divisor} * nanoseconds_per_second,
-                             std::uint64_t{tone_clock_hz});
+    tone_clock_hz /
+    std::gcd(std::uint64_t{tick_divisor} * nanoseconds_per_second, std::uint64_t{tone_clock_hz});
 
 // The caller's side of every backend: wait about one tick, on the given clock when there is one
 // (so a quit request ends the wait), else on the monotonic clock. Never spins.
@@ -62,9 +61,9 @@ public:
         SDL_AudioSpec granted{};
         // The format is kept (SDL converts if the device wants another); rate, channels and
         // buffer size are taken as granted.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted,
-                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                          SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+        device_ =
+            SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (device_ == 0) return false;
         stream_.sample_rate = static_cast<std::uint32_t>(granted.freq);
         channels_ = std::max<int>(granted.channels, 1);

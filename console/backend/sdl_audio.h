@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "console/clock.h"
 #include "console/click_tone.h"
+#include "console/clock.h"
 
 namespace console {
 

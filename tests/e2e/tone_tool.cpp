@@ -51,8 +51,8 @@ void report_tone(const std::vector<std::int16_t>& samples, std::size_t first, st
     const double frequency =
         rises.size() > 1 ? rate * (rises.size() - 1) / (rises.back() - rises.front()) : 0.0;
     std::printf("tone start_ms=%.3f length_ms=%.3f frequency_hz=%.2f\n",
-                first * milliseconds_per_second / rate, (end - first) * milliseconds_per_second / rate,
-                frequency);
+                first * milliseconds_per_second / rate,
+                (end - first) * milliseconds_per_second / rate, frequency);
 }
 
 int measure(const char* path, double rate) {
