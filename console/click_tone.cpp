@@ -130,12 +130,15 @@ void play_note(ToneService& tones, MusicCall& call, std::size_t start, const Not
 }  // namespace
 
 void init_tones(ToneService& tones) {
+    std::unique_ptr<std::uint8_t[]> buffer;
     if (!tones.queue.buffer) {
-        tones.queue.buffer.reset(new (std::nothrow) std::uint8_t[queue_buffer_size]());
-        if (!tones.queue.buffer) common::fail(common::out_of_memory);
+        buffer.reset(new (std::nothrow) std::uint8_t[queue_buffer_size]());
+        if (!buffer) common::fail(common::out_of_memory);
     }
     {
+        // A backend may already tick: the buffer changes hands under the lock.
         Lock lock(tones.tick_lock);
+        if (buffer) tones.queue.buffer = std::move(buffer);
         stop_player_locked(tones);
     }
     tones.settings = MusicSettings{};
