@@ -11,6 +11,10 @@ presses="${SUNVAROLMI_FLOOD_PRESSES:-2000}"
 resizes="${SUNVAROLMI_RESIZES:-200}"
 toggles="${SUNVAROLMI_TOGGLES:-20}"
 rss_slack_kb=16384  # a resize may leave a bigger back buffer behind; a leak per press would not fit
+# A program built with AddressSanitizer keeps freed memory in quarantine, so its memory grows by
+# design; there the leak check at its exit (a non-zero status) stands in for the memory figure.
+sanitized=0
+if ldd "$E2E_PROGRAM" 2>/dev/null | grep -q 'libasan'; then sanitized=1; fi
 
 # resources PID: "descriptors threads rss_kb" of a running process.
 resources() {
@@ -29,7 +33,8 @@ expect_flat() {
     e2e_log "$stage: descriptors $fds0 -> $fds1, threads $threads0 -> $threads1, RSS $rss0 -> $rss1 kB"
     [ "$fds1" -eq "$fds0" ] || e2e_fail "$stage: descriptors grew from $fds0 to $fds1"
     [ "$threads1" -eq "$threads0" ] || e2e_fail "$stage: threads grew from $threads0 to $threads1"
-    [ "$rss1" -le $((rss0 + rss_slack_kb)) ] || e2e_fail "$stage: memory grew from $rss0 to $rss1 kB"
+    [ "$sanitized" -eq 1 ] || [ "$rss1" -le $((rss0 + rss_slack_kb)) ] ||
+        e2e_fail "$stage: memory grew from $rss0 to $rss1 kB"
 }
 
 # flood COUNT: COUNT presses of the 62 letters and digits in turn, as fast as xdotool sends them.
