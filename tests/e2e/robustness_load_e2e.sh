@@ -37,13 +37,19 @@ expect_flat() {
         e2e_fail "$stage: memory grew from $rss0 to $rss1 kB"
 }
 
-# flood COUNT: COUNT presses of the 62 letters and digits in turn, as fast as xdotool sends them.
+# flood COUNT: COUNT presses of the 62 letters and digits in turn, each three times running, as
+# fast as xdotool sends them. Runs of three let the order be checked even when most presses
+# were dropped: the kept ones must still climb through the alphabet.
 alphabet="abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+run_length=3
 flood() {
-    local count="$1" text=""
-    local whole=$((count / ${#alphabet})) i
-    for ((i = 0; i < whole; i++)); do text+="$alphabet"; done
-    text+="${alphabet:0:$((count % ${#alphabet}))}"
+    local count="$1" text="" cycle="" i
+    for ((i = 0; i < ${#alphabet}; i++)); do
+        cycle+="${alphabet:i:1}${alphabet:i:1}${alphabet:i:1}"
+    done
+    local whole=$((count / ${#cycle}))
+    for ((i = 0; i < whole; i++)); do text+="$cycle"; done
+    text+="${cycle:0:$((count % ${#cycle}))}"
     local chunk=5000 at
     for ((at = 0; at < ${#text}; at += chunk)); do
         xdotool type --delay 0 "${text:at:chunk}" || e2e_fail "xdotool type"
@@ -66,9 +72,9 @@ e2e_shot
 expect_flat "flood of $presses presses" "$before" "$(resources "$E2E_PID")"
 rows=()
 for row in $(seq 6 29); do rows+=("$(e2e_read text "$row" 1 2)"); done
-python3 - "$alphabet" "${rows[@]}" <<'PYTHON' || e2e_fail "the kept presses are out of order"
+python3 - "$alphabet" "$run_length" "${rows[@]}" <<'PYTHON' ||
 import sys
-alphabet, rows = sys.argv[1], sys.argv[2:]
+alphabet, run_length, rows = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 # The newest result is the marker (ENTER, 0D); the rows after it hold the oldest results.
 if "0D" not in rows:
     sys.exit("no marker row: %s" % rows)
@@ -81,14 +87,20 @@ for hex_result in ordered:
         sys.exit("unexpected result %s in %s" % (hex_result, ordered))
     positions.append(alphabet.index(character))
 steps = [(b - a) % len(alphabet) for a, b in zip(positions, positions[1:])]
-# Every kept press follows the one before it in the pressed order; a few may have been dropped
-# (a full queue), but never so many that the order could wrap around the alphabet unseen.
-if 0 in steps or sum(steps) >= len(alphabet):
+# Every kept press follows the one before it in the pressed order: the same letter (its run) or
+# a later one. Presses may have been dropped (a full queue), but a letter shown more often in a
+# row than it was pressed is a doubled press, and a span of the whole alphabet could hide a
+# step backwards.
+longest_run, run = 1, 1
+for step in steps:
+    run = run + 1 if step == 0 else 1
+    longest_run = max(longest_run, run)
+if longest_run > run_length or sum(steps) >= len(alphabet):
     sys.exit("order broken: %s" % ordered)
-# The last press of the flood is the newest result before the marker, unless it was dropped.
-print("kept presses in order; %d dropped among the last %d shown" % (
-    sum(steps) - len(steps), len(ordered)), file=sys.stderr)
+print("kept presses in order: the last %d shown span %d letters" % (
+    len(ordered), sum(steps) + 1), file=sys.stderr)
 PYTHON
+    e2e_fail "the kept presses are out of order"
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "demo: exit status $E2E_STATUS"
