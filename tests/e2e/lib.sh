@@ -123,30 +123,41 @@ e2e_start() {
     E2E_PID=$!
 }
 
-# e2e_find_window [TIMEOUT]: waits for the program's window and gives it the keyboard focus.
+# e2e_find_window [TIMEOUT]: waits for the window of the program started last ($E2E_PID, when
+# set: a window of an earlier run that is still going away does not count) and gives it the
+# keyboard focus; sets E2E_WINDOW.
 e2e_find_window() {
-    local timeout="${1:-20}"
-    E2E_WINDOW="$(timeout "$timeout" xdotool search --sync --onlyvisible --name "^$E2E_TITLE\$" \
-        2>/dev/null | head -n 1)"
-    [ -n "$E2E_WINDOW" ] || e2e_fail "no window '$E2E_TITLE' within $timeout s"
-    # Without a window manager the focus has to be given by hand; keys then go to the window
-    # as real device events (XTEST), modifiers and all.
-    xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_WINDOW"
+    local timeout="${1:-20}" found
+    local deadline=$(($(date +%s) + timeout))
+    local owner=()
+    [ -n "$E2E_PID" ] && owner=(--pid "$E2E_PID")
+    while :; do
+        found="$(xdotool search --all --onlyvisible "${owner[@]}" --name "^$E2E_TITLE\$" \
+            2>/dev/null | head -n 1)"
+        # Without a window manager the focus has to be given by hand; keys then go to the
+        # window as real device events (XTEST), modifiers and all.
+        if [ -n "$found" ] && timeout 5 xdotool windowfocus --sync "$found" 2>/dev/null; then
+            E2E_WINDOW="$found"
+            return 0
+        fi
+        [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "no window '$E2E_TITLE' within $timeout s"
+        sleep 0.1
+    done
 }
 
 # e2e_key KEY...: real key presses, one after another, to the focused window.
 e2e_key() {
-    xdotool key --delay 60 "$@" || e2e_fail "xdotool key $*"
+    timeout 20 xdotool key --delay 60 "$@" || e2e_fail "xdotool key $*"
 }
 
 e2e_type() {
-    xdotool type --delay 60 "$1" || e2e_fail "xdotool type $1"
+    timeout 60 xdotool type --delay 60 "$1" || e2e_fail "xdotool type $1"
 }
 
 # e2e_shot [FILE]: a screenshot of the window's inside.
 e2e_shot() {
     local file="${1:-$E2E_SHOT}"
-    import -window "$E2E_WINDOW" "png:$file" 2>/dev/null
+    timeout 10 import -window "$E2E_WINDOW" "png:$file" 2>/dev/null
 }
 
 # e2e_read COMMAND ARGS...: read_screen_tool on the last screenshot.
