@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "console/backend/sdl_audio.h"

@@ -1,12 +1,13 @@
 // The key translation over synthetic SDL events: which key presses each key gives, and what
 // poll_key then returns for them, as the reader would see it.
 
+#include "console/backend/sdl_keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/backend/sdl_keyboard.h"
 #include "console/keyboard.h"
 
 namespace {
@@ -48,7 +49,13 @@ const std::vector<KeyCase> key_cases = {
     {"o-umlaut key", SDL_SCANCODE_SEMICOLON, 0xf6, shift, "\xc3\x96", {{153, 39}}},
     {"no code page 437 byte", SDL_SCANCODE_E, SDLK_e, alt_gr, "\xe2\x82\xac", {}},
     {"AltGr text", SDL_SCANCODE_2, SDLK_2, alt_gr, "@", {{'@', 3}}},
-    {"two characters", SDL_SCANCODE_E, SDLK_e, none, "\xc2\xbd" "e", {{171, 18}, {'e', 0}}},
+    {"two characters",
+     SDL_SCANCODE_E,
+     SDLK_e,
+     none,
+     "\xc2\xbd"
+     "e",
+     {{171, 18}, {'e', 0}}},
     {"printable key without text", SDL_SCANCODE_A, SDLK_a, none, nullptr, {}},
     {"keypad digit with NumLock", SDL_SCANCODE_KP_7, SDLK_KP_7, num, "7", {{'7', 71}}},
     // Keys whose character is their own.
@@ -164,11 +171,18 @@ TEST(SdlKeyboard, TextWithoutAKeyGivesScanCodeZero) {
         {"x", {{'x', 0}}},
         {"\xc3\xa9", {{130, 0}}},  // e-acute
         {"ab", {{'a', 0}, {'b', 0}}},
-        {"\xe2\x82\xac", {}},      // euro sign: not in code page 437
-        {"\xff", {}},              // malformed
+        {"\xe2\x82\xac", {}},  // euro sign: not in code page 437
+        {"\xff", {}},          // malformed
         {"", {}},
-        {"123456789", {{'1', 0}, {'2', 0}, {'3', 0}, {'4', 0}, {'5', 0}, {'6', 0}, {'7', 0},
-                       {'8', 0}}},  // an event's presses are capped
+        {"123456789",
+         {{'1', 0},
+          {'2', 0},
+          {'3', 0},
+          {'4', 0},
+          {'5', 0},
+          {'6', 0},
+          {'7', 0},
+          {'8', 0}}},  // an event's presses are capped
     };
     for (const TextCase& c : cases) {
         const console::KeyPresses got = console::key_presses_for_text(c.text);
@@ -184,9 +198,9 @@ TEST(SdlKeyboard, AltEnterTogglesFullScreenOnly) {
         bool toggles;
     };
     const ToggleCase cases[] = {
-        {SDL_SCANCODE_RETURN, alt, true},    {SDL_SCANCODE_RETURN, KMOD_RALT, true},
-        {SDL_SCANCODE_KP_ENTER, alt, true},  {SDL_SCANCODE_RETURN, none, false},
-        {SDL_SCANCODE_RETURN, ctrl, false},  {SDL_SCANCODE_X, alt, false},
+        {SDL_SCANCODE_RETURN, alt, true},   {SDL_SCANCODE_RETURN, KMOD_RALT, true},
+        {SDL_SCANCODE_KP_ENTER, alt, true}, {SDL_SCANCODE_RETURN, none, false},
+        {SDL_SCANCODE_RETURN, ctrl, false}, {SDL_SCANCODE_X, alt, false},
     };
     for (const ToggleCase& c : cases) {
         SDL_Keysym key{};
@@ -224,7 +238,8 @@ TEST(SdlKeyboard, PollKeyResultsOfTranslatedKeys) {
         key.sym = SDL_SCANCODE_TO_KEYCODE(c.scancode);
         key.mod = c.mod;
         const console::KeyPresses presses = console::key_presses_for(key, c.text);
-        for (std::size_t i = 0; i < presses.count; ++i) console::push_key(queue, presses.presses[i]);
+        for (std::size_t i = 0; i < presses.count; ++i)
+            console::push_key(queue, presses.presses[i]);
         EXPECT_EQ(console::poll_key(queue), c.result) << c.name;
         EXPECT_EQ(console::poll_key(queue), "") << c.name << ": one result per key";
     }

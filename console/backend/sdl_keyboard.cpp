@@ -58,40 +58,113 @@ constexpr std::size_t scancode_count = 232;  // SDL scancodes of real keys lie b
 constexpr std::array<std::uint8_t, scancode_count> make_set1_table() {
     std::array<std::uint8_t, scancode_count> table{};
     const std::pair<SDL_Scancode, std::uint8_t> keys[] = {
-        {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_1, 2}, {SDL_SCANCODE_2, 3}, {SDL_SCANCODE_3, 4},
-        {SDL_SCANCODE_4, 5}, {SDL_SCANCODE_5, 6}, {SDL_SCANCODE_6, 7}, {SDL_SCANCODE_7, 8},
-        {SDL_SCANCODE_8, 9}, {SDL_SCANCODE_9, 10}, {SDL_SCANCODE_0, 11},
-        {SDL_SCANCODE_MINUS, 12}, {SDL_SCANCODE_EQUALS, 13}, {SDL_SCANCODE_BACKSPACE, 14},
-        {SDL_SCANCODE_TAB, 15}, {SDL_SCANCODE_Q, 16}, {SDL_SCANCODE_W, 17},
-        {SDL_SCANCODE_E, 18}, {SDL_SCANCODE_R, 19}, {SDL_SCANCODE_T, 20}, {SDL_SCANCODE_Y, 21},
-        {SDL_SCANCODE_U, 22}, {SDL_SCANCODE_I, 23}, {SDL_SCANCODE_O, 24}, {SDL_SCANCODE_P, 25},
-        {SDL_SCANCODE_LEFTBRACKET, 26}, {SDL_SCANCODE_RIGHTBRACKET, 27},
-        {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_RETURN2, 28}, {SDL_SCANCODE_LCTRL, 29},
-        {SDL_SCANCODE_A, 30}, {SDL_SCANCODE_S, 31}, {SDL_SCANCODE_D, 32}, {SDL_SCANCODE_F, 33},
-        {SDL_SCANCODE_G, 34}, {SDL_SCANCODE_H, 35}, {SDL_SCANCODE_J, 36}, {SDL_SCANCODE_K, 37},
-        {SDL_SCANCODE_L, 38}, {SDL_SCANCODE_SEMICOLON, 39}, {SDL_SCANCODE_APOSTROPHE, 40},
-        {SDL_SCANCODE_GRAVE, 41}, {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_BACKSLASH, 43},
-        {SDL_SCANCODE_NONUSHASH, 43}, {SDL_SCANCODE_Z, 44}, {SDL_SCANCODE_X, 45},
-        {SDL_SCANCODE_C, 46}, {SDL_SCANCODE_V, 47}, {SDL_SCANCODE_B, 48}, {SDL_SCANCODE_N, 49},
-        {SDL_SCANCODE_M, 50}, {SDL_SCANCODE_COMMA, 51}, {SDL_SCANCODE_PERIOD, 52},
-        {SDL_SCANCODE_SLASH, 53}, {SDL_SCANCODE_RSHIFT, 54}, {SDL_SCANCODE_KP_MULTIPLY, 55},
-        {SDL_SCANCODE_PRINTSCREEN, 55}, {SDL_SCANCODE_LALT, 56}, {SDL_SCANCODE_RALT, 56},
-        {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_CAPSLOCK, 58}, {SDL_SCANCODE_F1, 59},
-        {SDL_SCANCODE_F2, 60}, {SDL_SCANCODE_F3, 61}, {SDL_SCANCODE_F4, 62},
-        {SDL_SCANCODE_F5, 63}, {SDL_SCANCODE_F6, 64}, {SDL_SCANCODE_F7, 65},
-        {SDL_SCANCODE_F8, 66}, {SDL_SCANCODE_F9, 67}, {SDL_SCANCODE_F10, 68},
-        {SDL_SCANCODE_NUMLOCKCLEAR, 69}, {SDL_SCANCODE_PAUSE, 69},
-        {SDL_SCANCODE_SCROLLLOCK, 70}, {SDL_SCANCODE_KP_7, 71}, {SDL_SCANCODE_HOME, 71},
-        {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_UP, 72}, {SDL_SCANCODE_KP_9, 73},
-        {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_KP_MINUS, 74}, {SDL_SCANCODE_KP_4, 75},
-        {SDL_SCANCODE_LEFT, 75}, {SDL_SCANCODE_KP_5, 76}, {SDL_SCANCODE_KP_6, 77},
-        {SDL_SCANCODE_RIGHT, 77}, {SDL_SCANCODE_KP_PLUS, 78}, {SDL_SCANCODE_KP_1, 79},
-        {SDL_SCANCODE_END, 79}, {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_DOWN, 80},
-        {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_KP_0, 82},
-        {SDL_SCANCODE_INSERT, 82}, {SDL_SCANCODE_KP_PERIOD, 83}, {SDL_SCANCODE_DELETE, 83},
-        {SDL_SCANCODE_NONUSBACKSLASH, 86}, {SDL_SCANCODE_F11, 87}, {SDL_SCANCODE_F12, 88},
-        {SDL_SCANCODE_KP_ENTER, 28}, {SDL_SCANCODE_RCTRL, 29}, {SDL_SCANCODE_KP_DIVIDE, 53},
-        {SDL_SCANCODE_LGUI, 91}, {SDL_SCANCODE_RGUI, 92}, {SDL_SCANCODE_APPLICATION, 93},
+        {SDL_SCANCODE_ESCAPE, 1},
+        {SDL_SCANCODE_1, 2},
+        {SDL_SCANCODE_2, 3},
+        {SDL_SCANCODE_3, 4},
+        {SDL_SCANCODE_4, 5},
+        {SDL_SCANCODE_5, 6},
+        {SDL_SCANCODE_6, 7},
+        {SDL_SCANCODE_7, 8},
+        {SDL_SCANCODE_8, 9},
+        {SDL_SCANCODE_9, 10},
+        {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_MINUS, 12},
+        {SDL_SCANCODE_EQUALS, 13},
+        {SDL_SCANCODE_BACKSPACE, 14},
+        {SDL_SCANCODE_TAB, 15},
+        {SDL_SCANCODE_Q, 16},
+        {SDL_SCANCODE_W, 17},
+        {SDL_SCANCODE_E, 18},
+        {SDL_SCANCODE_R, 19},
+        {SDL_SCANCODE_T, 20},
+        {SDL_SCANCODE_Y, 21},
+        {SDL_SCANCODE_U, 22},
+        {SDL_SCANCODE_I, 23},
+        {SDL_SCANCODE_O, 24},
+        {SDL_SCANCODE_P, 25},
+        {SDL_SCANCODE_LEFTBRACKET, 26},
+        {SDL_SCANCODE_RIGHTBRACKET, 27},
+        {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_RETURN2, 28},
+        {SDL_SCANCODE_LCTRL, 29},
+        {SDL_SCANCODE_A, 30},
+        {SDL_SCANCODE_S, 31},
+        {SDL_SCANCODE_D, 32},
+        {SDL_SCANCODE_F, 33},
+        {SDL_SCANCODE_G, 34},
+        {SDL_SCANCODE_H, 35},
+        {SDL_SCANCODE_J, 36},
+        {SDL_SCANCODE_K, 37},
+        {SDL_SCANCODE_L, 38},
+        {SDL_SCANCODE_SEMICOLON, 39},
+        {SDL_SCANCODE_APOSTROPHE, 40},
+        {SDL_SCANCODE_GRAVE, 41},
+        {SDL_SCANCODE_LSHIFT, 42},
+        {SDL_SCANCODE_BACKSLASH, 43},
+        {SDL_SCANCODE_NONUSHASH, 43},
+        {SDL_SCANCODE_Z, 44},
+        {SDL_SCANCODE_X, 45},
+        {SDL_SCANCODE_C, 46},
+        {SDL_SCANCODE_V, 47},
+        {SDL_SCANCODE_B, 48},
+        {SDL_SCANCODE_N, 49},
+        {SDL_SCANCODE_M, 50},
+        {SDL_SCANCODE_COMMA, 51},
+        {SDL_SCANCODE_PERIOD, 52},
+        {SDL_SCANCODE_SLASH, 53},
+        {SDL_SCANCODE_RSHIFT, 54},
+        {SDL_SCANCODE_KP_MULTIPLY, 55},
+        {SDL_SCANCODE_PRINTSCREEN, 55},
+        {SDL_SCANCODE_LALT, 56},
+        {SDL_SCANCODE_RALT, 56},
+        {SDL_SCANCODE_SPACE, 57},
+        {SDL_SCANCODE_CAPSLOCK, 58},
+        {SDL_SCANCODE_F1, 59},
+        {SDL_SCANCODE_F2, 60},
+        {SDL_SCANCODE_F3, 61},
+        {SDL_SCANCODE_F4, 62},
+        {SDL_SCANCODE_F5, 63},
+        {SDL_SCANCODE_F6, 64},
+        {SDL_SCANCODE_F7, 65},
+        {SDL_SCANCODE_F8, 66},
+        {SDL_SCANCODE_F9, 67},
+        {SDL_SCANCODE_F10, 68},
+        {SDL_SCANCODE_NUMLOCKCLEAR, 69},
+        {SDL_SCANCODE_PAUSE, 69},
+        {SDL_SCANCODE_SCROLLLOCK, 70},
+        {SDL_SCANCODE_KP_7, 71},
+        {SDL_SCANCODE_HOME, 71},
+        {SDL_SCANCODE_KP_8, 72},
+        {SDL_SCANCODE_UP, 72},
+        {SDL_SCANCODE_KP_9, 73},
+        {SDL_SCANCODE_PAGEUP, 73},
+        {SDL_SCANCODE_KP_MINUS, 74},
+        {SDL_SCANCODE_KP_4, 75},
+        {SDL_SCANCODE_LEFT, 75},
+        {SDL_SCANCODE_KP_5, 76},
+        {SDL_SCANCODE_KP_6, 77},
+        {SDL_SCANCODE_RIGHT, 77},
+        {SDL_SCANCODE_KP_PLUS, 78},
+        {SDL_SCANCODE_KP_1, 79},
+        {SDL_SCANCODE_END, 79},
+        {SDL_SCANCODE_KP_2, 80},
+        {SDL_SCANCODE_DOWN, 80},
+        {SDL_SCANCODE_KP_3, 81},
+        {SDL_SCANCODE_PAGEDOWN, 81},
+        {SDL_SCANCODE_KP_0, 82},
+        {SDL_SCANCODE_INSERT, 82},
+        {SDL_SCANCODE_KP_PERIOD, 83},
+        {SDL_SCANCODE_DELETE, 83},
+        {SDL_SCANCODE_NONUSBACKSLASH, 86},
+        {SDL_SCANCODE_F11, 87},
+        {SDL_SCANCODE_F12, 88},
+        {SDL_SCANCODE_KP_ENTER, 28},
+        {SDL_SCANCODE_RCTRL, 29},
+        {SDL_SCANCODE_KP_DIVIDE, 53},
+        {SDL_SCANCODE_LGUI, 91},
+        {SDL_SCANCODE_RGUI, 92},
+        {SDL_SCANCODE_APPLICATION, 93},
     };
     for (const auto& [scancode, code] : keys) table[scancode] = code;
     return table;
@@ -100,13 +173,21 @@ constexpr std::array<std::uint8_t, scancode_count> set1_table = make_set1_table(
 
 bool is_modifier_or_lock(SDL_Scancode scancode) {
     switch (scancode) {
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI: case SDL_SCANCODE_MODE:
-    case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_NUMLOCKCLEAR: case SDL_SCANCODE_SCROLLLOCK:
-        return true;
-    default:
-        return false;
+        case SDL_SCANCODE_LCTRL:
+        case SDL_SCANCODE_RCTRL:
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT:
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT:
+        case SDL_SCANCODE_LGUI:
+        case SDL_SCANCODE_RGUI:
+        case SDL_SCANCODE_MODE:
+        case SDL_SCANCODE_CAPSLOCK:
+        case SDL_SCANCODE_NUMLOCKCLEAR:
+        case SDL_SCANCODE_SCROLLLOCK:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -114,32 +195,55 @@ bool is_modifier_or_lock(SDL_Scancode scancode) {
 // with Ctrl, which takes them as editing keys too).
 const EditKeyCodes* edit_key(SDL_Scancode scancode, bool keypad_edits) {
     switch (scancode) {
-    case SDL_SCANCODE_HOME: return &home_codes;
-    case SDL_SCANCODE_UP: return &up_codes;
-    case SDL_SCANCODE_PAGEUP: return &page_up_codes;
-    case SDL_SCANCODE_LEFT: return &left_codes;
-    case SDL_SCANCODE_RIGHT: return &right_codes;
-    case SDL_SCANCODE_END: return &end_codes;
-    case SDL_SCANCODE_DOWN: return &down_codes;
-    case SDL_SCANCODE_PAGEDOWN: return &page_down_codes;
-    case SDL_SCANCODE_INSERT: return &insert_codes;
-    case SDL_SCANCODE_DELETE: return &delete_codes;
-    default: break;
+        case SDL_SCANCODE_HOME:
+            return &home_codes;
+        case SDL_SCANCODE_UP:
+            return &up_codes;
+        case SDL_SCANCODE_PAGEUP:
+            return &page_up_codes;
+        case SDL_SCANCODE_LEFT:
+            return &left_codes;
+        case SDL_SCANCODE_RIGHT:
+            return &right_codes;
+        case SDL_SCANCODE_END:
+            return &end_codes;
+        case SDL_SCANCODE_DOWN:
+            return &down_codes;
+        case SDL_SCANCODE_PAGEDOWN:
+            return &page_down_codes;
+        case SDL_SCANCODE_INSERT:
+            return &insert_codes;
+        case SDL_SCANCODE_DELETE:
+            return &delete_codes;
+        default:
+            break;
     }
     if (!keypad_edits) return nullptr;
     switch (scancode) {
-    case SDL_SCANCODE_KP_7: return &home_codes;
-    case SDL_SCANCODE_KP_8: return &up_codes;
-    case SDL_SCANCODE_KP_9: return &page_up_codes;
-    case SDL_SCANCODE_KP_4: return &left_codes;
-    case SDL_SCANCODE_KP_5: return &centre_codes;
-    case SDL_SCANCODE_KP_6: return &right_codes;
-    case SDL_SCANCODE_KP_1: return &end_codes;
-    case SDL_SCANCODE_KP_2: return &down_codes;
-    case SDL_SCANCODE_KP_3: return &page_down_codes;
-    case SDL_SCANCODE_KP_0: return &insert_codes;
-    case SDL_SCANCODE_KP_PERIOD: return &delete_codes;
-    default: return nullptr;
+        case SDL_SCANCODE_KP_7:
+            return &home_codes;
+        case SDL_SCANCODE_KP_8:
+            return &up_codes;
+        case SDL_SCANCODE_KP_9:
+            return &page_up_codes;
+        case SDL_SCANCODE_KP_4:
+            return &left_codes;
+        case SDL_SCANCODE_KP_5:
+            return &centre_codes;
+        case SDL_SCANCODE_KP_6:
+            return &right_codes;
+        case SDL_SCANCODE_KP_1:
+            return &end_codes;
+        case SDL_SCANCODE_KP_2:
+            return &down_codes;
+        case SDL_SCANCODE_KP_3:
+            return &page_down_codes;
+        case SDL_SCANCODE_KP_0:
+            return &insert_codes;
+        case SDL_SCANCODE_KP_PERIOD:
+            return &delete_codes;
+        default:
+            return nullptr;
     }
 }
 
@@ -172,9 +276,8 @@ KeyPresses extended(std::uint8_t code) { return one(0, code); }
 // key's 86 with Ctrl or Alt) are another key's result, so such a key gives nothing instead.
 bool is_listed_result(std::uint8_t code) {
     return code == ctrl_2 || code == shift_tab || (code >= 16 && code <= 25) ||
-           (code >= 30 && code <= 38) || (code >= 44 && code <= 50) ||
-           (code >= 59 && code <= 68) || (code >= 71 && code <= 73) || code == 75 ||
-           code == 77 || (code >= 79 && code <= 113) || (code >= 114 && code <= 140);
+           (code >= 30 && code <= 38) || (code >= 44 && code <= 50) || (code >= 59 && code <= 68) ||
+           (code >= 71 && code <= 73) || code == 75 || code == 77 || (code >= 79 && code <= 140);
 }
 
 KeyPresses unlisted(std::uint8_t scan) {
@@ -185,20 +288,22 @@ KeyPresses unlisted(std::uint8_t scan) {
 std::optional<KeyPresses> fixed_character_key(SDL_Scancode scancode, bool shift, bool ctrl,
                                               bool alt, std::uint8_t scan) {
     switch (scancode) {
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_RETURN2: case SDL_SCANCODE_KP_ENTER:
-        if (alt) return extended(scan);
-        return one(ctrl ? code_line_feed : code_enter, scan);
-    case SDL_SCANCODE_ESCAPE:
-        return alt ? extended(scan) : one(code_escape, scan);
-    case SDL_SCANCODE_BACKSPACE:
-        if (alt) return extended(scan);
-        return one(ctrl ? code_delete : code_backspace, scan);
-    case SDL_SCANCODE_TAB:
-        if (alt) return extended(alt_tab);
-        if (ctrl) return extended(ctrl_tab);
-        return shift ? extended(shift_tab) : one(code_tab, scan);
-    default:
-        return std::nullopt;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_RETURN2:
+        case SDL_SCANCODE_KP_ENTER:
+            if (alt) return extended(scan);
+            return one(ctrl ? code_line_feed : code_enter, scan);
+        case SDL_SCANCODE_ESCAPE:
+            return alt ? extended(scan) : one(code_escape, scan);
+        case SDL_SCANCODE_BACKSPACE:
+            if (alt) return extended(scan);
+            return one(ctrl ? code_delete : code_backspace, scan);
+        case SDL_SCANCODE_TAB:
+            if (alt) return extended(alt_tab);
+            if (ctrl) return extended(ctrl_tab);
+            return shift ? extended(shift_tab) : one(code_tab, scan);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -207,14 +312,22 @@ KeyPresses ctrl_key(SDL_Scancode scancode, std::uint8_t scan) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
         return one(static_cast<std::uint8_t>(code_ctrl_a + (scancode - SDL_SCANCODE_A)), scan);
     switch (scancode) {
-    case SDL_SCANCODE_2: return extended(ctrl_2);
-    case SDL_SCANCODE_6: return one(30, scan);
-    case SDL_SCANCODE_MINUS: return one(31, scan);
-    case SDL_SCANCODE_LEFTBRACKET: return one(27, scan);
-    case SDL_SCANCODE_BACKSLASH: return one(28, scan);
-    case SDL_SCANCODE_RIGHTBRACKET: return one(29, scan);
-    case SDL_SCANCODE_SPACE: return one(code_space, scan);
-    default: break;
+        case SDL_SCANCODE_2:
+            return extended(ctrl_2);
+        case SDL_SCANCODE_6:
+            return one(30, scan);
+        case SDL_SCANCODE_MINUS:
+            return one(31, scan);
+        case SDL_SCANCODE_LEFTBRACKET:
+            return one(27, scan);
+        case SDL_SCANCODE_BACKSLASH:
+            return one(28, scan);
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return one(29, scan);
+        case SDL_SCANCODE_SPACE:
+            return one(code_space, scan);
+        default:
+            break;
     }
     return unlisted(scan);
 }
@@ -261,8 +374,10 @@ KeyPresses key_presses_for(const SDL_Keysym& key, const char* text) {
         const FunctionKeyCodes& codes =
             f < function_keys_in_row ? f1_to_f10 : (f == function_keys_in_row ? f11 : f12);
         const int step = f < function_keys_in_row ? f : 0;
-        const std::uint8_t base =
-            alt ? codes.alt : ctrl ? codes.ctrl : shift ? codes.shift : codes.plain;
+        const std::uint8_t base = alt     ? codes.alt
+                                  : ctrl  ? codes.ctrl
+                                  : shift ? codes.shift
+                                          : codes.plain;
         return extended(static_cast<std::uint8_t>(base + step));
     }
     if (const EditKeyCodes* edit = edit_key(scancode, !num_lock || ctrl || alt)) {

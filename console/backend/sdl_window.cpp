@@ -140,8 +140,7 @@ struct SdlWindow::State {
         if (renderer != nullptr) {
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, picture_width,
-                                        picture_height);
+                                        SDL_TEXTUREACCESS_STREAMING, picture_width, picture_height);
         }
         if (texture == nullptr) {
             close_video();
@@ -221,11 +220,6 @@ struct SdlWindow::State {
     }
 
     void handle_key_down(const SDL_KeyboardEvent& key) {
-        if (is_full_screen_toggle(key.keysym)) {
-            if (key.repeat == 0) toggle_full_screen();
-            SDL_FlushEvent(SDL_TEXTINPUT);
-            return;
-        }
         // A key's text comes as the very next event; take it along with the key.
         SDL_Event next{};
         const char* text = nullptr;
@@ -234,26 +228,30 @@ struct SdlWindow::State {
             SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
             text = next.text.text;
         }
+        if (is_full_screen_toggle(key.keysym)) {
+            if (key.repeat == 0) toggle_full_screen();
+            return;
+        }
         push_presses(key_presses_for(key.keysym, text));
     }
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
-        case SDL_QUIT:
-            request_quit(keys);
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_quit(keys);
-            needs_present = true;  // exposed, resized, shown: draw again
-            break;
-        case SDL_KEYDOWN:
-            handle_key_down(event.key);
-            break;
-        case SDL_TEXTINPUT:
-            push_presses(key_presses_for_text(event.text.text));
-            break;
-        default:
-            break;  // the wake event only brings the loop round
+            case SDL_QUIT:
+                request_quit(keys);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_quit(keys);
+                needs_present = true;  // exposed, resized, shown: draw again
+                break;
+            case SDL_KEYDOWN:
+                handle_key_down(event.key);
+                break;
+            case SDL_TEXTINPUT:
+                push_presses(key_presses_for_text(event.text.text));
+                break;
+            default:
+                break;  // the wake event only brings the loop round
         }
     }
 
@@ -338,9 +336,8 @@ void SdlWindow::run_event_loop() {
             if (!state.video_up) {
                 // No window: nothing but the presenter's requests can need this thread.
                 state.wake_pending = false;
-                state.changed.wait(lock, [&] {
-                    return state.stopping || state.request != Request::none;
-                });
+                state.changed.wait(
+                    lock, [&] { return state.stopping || state.request != Request::none; });
                 continue;
             }
         }

@@ -12,8 +12,8 @@
 #include "console/backend/sdl_window.h"
 #include "console/backend/system_clock.h"
 #include "console/backend/system_signals.h"
-#include "console/keyboard.h"
 #include "console/key_queue.h"
+#include "console/keyboard.h"
 #include "console/text_screen.h"
 
 namespace {

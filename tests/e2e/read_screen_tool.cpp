@@ -116,8 +116,8 @@ Shot parse_ppm(const std::vector<std::uint8_t>& bytes) {
 
 Placement place(const Shot& shot) {
     Placement placement;
-    placement.scale = std::min(shot.width / console::picture_width,
-                               shot.height / console::picture_height);
+    placement.scale =
+        std::min(shot.width / console::picture_width, shot.height / console::picture_height);
     if (placement.scale < 1) give_up("shot smaller than 640x480");
     placement.left = (shot.width - console::picture_width * placement.scale) / 2;
     placement.top = (shot.height - console::picture_height * placement.scale) / 2;
@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
     if (command == "pixel" && argc == 5) {
         const int x = number_argument(argv[3], 0, console::picture_width - 1, "x");
         const int y = number_argument(argv[4], 0, console::picture_height - 1, "y");
-        std::printf("%d\n", pixel_result(picture[static_cast<std::size_t>(y) *
-                                                 console::picture_width + x]));
+        std::printf("%d\n", pixel_result(
+                                picture[static_cast<std::size_t>(y) * console::picture_width + x]));
         return 0;
     }
     if (command == "count" && argc == 4) {
