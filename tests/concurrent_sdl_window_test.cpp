@@ -1,0 +1,100 @@
+// The window's handshake between the presenter thread and the main thread, on SDL's memory-only
+// video driver (no display needed): opening, a storm of picture changes and wake-ups from other
+// threads, giving the screen back, and stopping; with no hang and, under ThreadSanitizer, no race.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "console/backend/sdl_window.h"
+#include "console/key_queue.h"
+#include "console/text_screen.h"
+
+namespace {
+
+constexpr int picture_changes = 20000;
+constexpr int wake_ups = 2000;
+
+struct WindowRun {
+    console::KeyQueue keys;
+    console::TextScreen screen;
+    console::SdlWindow window{screen, keys};
+
+    explicit WindowRun(const char* video_driver) {
+        setenv("SDL_VIDEODRIVER", video_driver, 1);
+        console::start_sdl();
+        screen.port = &window;
+    }
+    ~WindowRun() {
+        console::end_sdl();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+};
+
+TEST(ConcurrentSdlWindow, PaintsWhileTheLoopPresentsThenGivesBack) {
+    WindowRun run("dummy");
+    std::atomic<bool> opened{false};
+    std::atomic<bool> painting_done{false};
+    std::jthread presenter([&] {
+        opened = run.window.provide_screen();
+        for (int i = 0; i < picture_changes; ++i) {
+            {
+                std::lock_guard lock(run.screen.picture_mutex);
+                run.screen.picture[static_cast<std::size_t>(i) % run.screen.picture.size()] =
+                    static_cast<std::uint8_t>(i % 16);
+            }
+            run.window.picture_changed();
+        }
+        painting_done = true;
+        run.window.give_back_screen();
+        // Asking twice is harmless: the second give-back finds nothing open.
+        run.window.give_back_screen();
+        run.window.stop_event_loop();
+    });
+    std::jthread waker([&] {
+        for (int i = 0; i < wake_ups; ++i) run.window.wake();
+    });
+    run.window.run_event_loop();
+    presenter.join();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(painting_done);
+}
+
+TEST(ConcurrentSdlWindow, NoDisplayAnswersFalseAndTheLoopStillEnds) {
+    WindowRun run("no_such_video_driver");
+    std::atomic<int> answer{-1};
+    std::jthread presenter([&] {
+        answer = run.window.provide_screen() ? 1 : 0;
+        run.window.stop_event_loop();
+    });
+    run.window.run_event_loop();
+    presenter.join();
+    EXPECT_EQ(answer, 0);
+}
+
+// A quit request from another thread (a signal, say) while the window is open: the loop goes on
+// serving the presenter until it has given the screen back and stopped it.
+TEST(ConcurrentSdlWindow, QuitRequestLeavesTheHandshakeWorking) {
+    WindowRun run("dummy");
+    std::atomic<bool> opened{false};
+    std::jthread presenter([&] {
+        opened = run.window.provide_screen();
+        {
+            std::unique_lock lock(run.keys.mutex);
+            run.keys.changed.wait(lock, [&] { return run.keys.quit_requested; });
+        }
+        run.window.give_back_screen();
+        run.window.stop_event_loop();
+    });
+    std::jthread signal([&] {
+        console::request_quit(run.keys);
+        run.window.wake();
+    });
+    run.window.run_event_loop();
+    presenter.join();
+    EXPECT_TRUE(opened);
+}
+
+}  // namespace
