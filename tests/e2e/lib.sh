@@ -133,7 +133,7 @@ e2e_find_window() {
     [ -n "$E2E_PID" ] && owner=(--pid "$E2E_PID")
     while :; do
         found="$(xdotool search --all --onlyvisible "${owner[@]}" --name "^$E2E_TITLE\$" \
-            2>/dev/null | head -n 1)"
+            2>/dev/null | head -n 1)" || found=""  # none yet (and scripts may use pipefail)
         # Without a window manager the focus has to be given by hand; keys then go to the
         # window as real device events (XTEST), modifiers and all.
         if [ -n "$found" ] && timeout 5 xdotool windowfocus --sync "$found" 2>/dev/null; then
