@@ -105,13 +105,16 @@ e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "demo: exit status $E2E_STATUS"
 
-# --- The real program typing through a flood, resizes and full-screen toggles.
+# --- The real program typing through a flood, resizes and full-screen toggles, with clicks on:
+# SDL's disk driver stands in for a sound card, so the audio callback runs on its own thread.
 lines=()
 for i in $(seq -w 1 22); do lines+=("Rivi $i: kirjaimia ja numeroita 0123456789 $i"); done
 printf '%s\r\n' "${lines[@]}" >"$E2E_WORK/teksti.txt"
-e2e_start "$E2E_WORK" "$E2E_PROGRAM"
+audio="$E2E_WORK/audio.raw"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" e2e_start "$E2E_WORK" "$E2E_PROGRAM"
 e2e_find_window
 e2e_wait_until 20 "typing under way" e2e_cell_colour_is 4 1 4
+e2e_key space
 flood 100
 sleep 2
 before="$(resources "$E2E_PID")"
@@ -158,4 +161,6 @@ done
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+# The clicks sounded: the device's output holds samples that are not silence.
+[ -s "$audio" ] && [ -n "$(tr -d '\0' <"$audio" | head -c 1)" ] || e2e_fail "no click was heard"
 e2e_pass
