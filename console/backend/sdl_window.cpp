@@ -259,23 +259,27 @@ struct SdlWindow::State {
     // frame that has something to show.
     void window_round() {
         const Uint32 now = SDL_GetTicks();
-        const bool due = SDL_TICKS_PASSED(now, next_present_ms);
+        bool has_work = picture_dirty || needs_present;
+        if (!has_work) {
+            // From here on every change pushes a wake event; one that came just before the flag
+            // was cleared pushed none, so look once more before sleeping without a timeout.
+            wake_pending = false;
+            has_work = picture_dirty;
+        }
         int timeout = -1;
-        if (picture_dirty || needs_present) {
-            if (due) {
+        if (has_work) {
+            if (SDL_TICKS_PASSED(now, next_present_ms)) {
                 wake_pending = false;
                 if (picture_dirty.exchange(false)) upload_picture();
                 present();
                 needs_present = false;
                 next_present_ms = now + frame_ms;
+                if (picture_dirty) timeout = static_cast<int>(frame_ms);
             } else {
                 // Looking again within the frame anyway: no pushes needed until then.
                 timeout = static_cast<int>(next_present_ms - now);
             }
-        } else {
-            wake_pending = false;
         }
-        if (timeout < 0 && (picture_dirty || needs_present)) timeout = static_cast<int>(frame_ms);
         SDL_Event event{};
         if (SDL_WaitEventTimeout(&event, timeout) == 0) return;
         handle(event);
