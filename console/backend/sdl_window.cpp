@@ -19,6 +19,11 @@ namespace {
 constexpr int default_refresh_hz = 60;
 constexpr Uint32 milliseconds_per_second = 1000;
 constexpr int bytes_per_texel = 4;
+// The texture's ARGB8888 texels.
+constexpr std::uint32_t opaque = 0xff000000u;
+constexpr int red_shift = 16;
+constexpr int green_shift = 8;
+constexpr std::uint8_t colour_mask = 0x0f;  // a picture holds colour numbers 0-15
 
 enum class Request { none, open, close };
 
@@ -72,6 +77,7 @@ struct SdlWindow::State {
     Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
     Uint32 next_present_ms = 0;
     std::vector<std::uint32_t> texels = std::vector<std::uint32_t>(picture_width * picture_height);
+    Picture snapshot{};
 
     State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
 
@@ -182,14 +188,16 @@ struct SdlWindow::State {
         changed.notify_all();
     }
 
+    // Only the copy holds the picture's lock, so a print never waits for the conversion.
     void upload_picture() {
         {
             std::lock_guard lock(screen.picture_mutex);
-            for (std::size_t i = 0; i < texels.size(); ++i) {
-                const Rgb& rgb = colour_table[screen.picture[i] & 0x0f];
-                texels[i] = 0xff000000u | (std::uint32_t{rgb.red} << 16) |
-                            (std::uint32_t{rgb.green} << 8) | rgb.blue;
-            }
+            snapshot = screen.picture;
+        }
+        for (std::size_t i = 0; i < texels.size(); ++i) {
+            const Rgb& rgb = colour_table[snapshot[i] & colour_mask];
+            texels[i] = opaque | (std::uint32_t{rgb.red} << red_shift) |
+                        (std::uint32_t{rgb.green} << green_shift) | rgb.blue;
         }
         SDL_UpdateTexture(texture, nullptr, texels.data(), picture_width * bytes_per_texel);
     }
