@@ -37,23 +37,42 @@ expect_flat() {
         e2e_fail "$stage: memory grew from $rss0 to $rss1 kB"
 }
 
-# flood COUNT: COUNT presses of the 62 letters and digits in turn, each three times running, as
-# fast as xdotool sends them. Runs of three let the order be checked even when most presses
-# were dropped: the kept ones must still climb through the alphabet.
-alphabet="abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+# flood COUNT: COUNT presses of the 36 lower-case letters and digits in turn, each three times
+# running, as fast as xdotool sends them. Keys that need no modifier, so xdotool never remaps a
+# key code under the program's feet. Runs of three let the order be checked even when most
+# presses were dropped: the kept ones must still climb through the alphabet.
+alphabet="abcdefghijklmnopqrstuvwxyz0123456789"
 run_length=3
 flood() {
-    local count="$1" text="" cycle="" i
+    local count="$1" cycle=() keys=() i
     for ((i = 0; i < ${#alphabet}; i++)); do
-        cycle+="${alphabet:i:1}${alphabet:i:1}${alphabet:i:1}"
+        cycle+=("${alphabet:i:1}" "${alphabet:i:1}" "${alphabet:i:1}")
     done
-    local whole=$((count / ${#cycle}))
-    for ((i = 0; i < whole; i++)); do text+="$cycle"; done
-    text+="${cycle:0:$((count % ${#cycle}))}"
-    local chunk=5000 at
-    for ((at = 0; at < ${#text}; at += chunk)); do
-        xdotool type --delay 0 "${text:at:chunk}" || e2e_fail "xdotool type"
+    for ((i = 0; i < count; i++)); do keys+=("${cycle[i % ${#cycle[@]}]}"); done
+    local chunk=4000 at
+    for ((at = 0; at < count; at += chunk)); do
+        xdotool key --delay 0 "${keys[@]:at:chunk}" || e2e_fail "xdotool key"
     done
+}
+
+# settled_rows FIRST LAST: waits until two screenshots a moment apart are the same and show the
+# marker (ENTER, 0D) on one of the rows, then prints the results of the rows, one per line.
+settled_rows() {
+    local deadline=$(($(date +%s) + 60)) row
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        e2e_shot
+        sleep 0.5
+        e2e_shot "$E2E_WORK/again.png"
+        if cmp -s "$E2E_SHOT" "$E2E_WORK/again.png"; then
+            local shown=()
+            for row in $(seq "$1" "$2"); do shown+=("$(e2e_read text "$row" 1 2)"); done
+            if printf '%s\n' "${shown[@]}" | grep -qx 0D; then
+                printf '%s\n' "${shown[@]}"
+                return 0
+            fi
+        fi
+    done
+    e2e_fail "the demo did not settle showing the marker"
 }
 
 # --- The key results in order: the demo program shows every poll_key result on its own row.
@@ -66,12 +85,9 @@ before="$(resources "$E2E_PID")"
 flood "$presses"
 sleep 2
 e2e_key Return  # a marker after the flood: the newest row
-e2e_wait_until 20 "the marker after the flood" e2e_read text 6 1 2 >/dev/null
-sleep 1
-e2e_shot
+mapfile -t rows < <(settled_rows 6 29)
+[ "${#rows[@]}" -eq 24 ] || e2e_fail "rows of the demo: ${rows[*]}"
 expect_flat "flood of $presses presses" "$before" "$(resources "$E2E_PID")"
-rows=()
-for row in $(seq 6 29); do rows+=("$(e2e_read text "$row" 1 2)"); done
 python3 - "$alphabet" "$run_length" "${rows[@]}" <<'PYTHON' ||
 import sys
 alphabet, run_length, rows = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
