@@ -19,6 +19,11 @@
 #   e2e_window_gone || e2e_fail "window still there"
 #   e2e_pass
 #
+# Also: e2e_type TEXT, e2e_row_is ROW TEXT and e2e_cell_colour_is ROW COL COLOUR (conditions for
+# e2e_wait_until), e2e_close_window (the window manager's close button), e2e_fail MESSAGE.
+# console_demo_tool (in the tools dir) is the real backend with a tiny program: it prints each
+# poll_key result in hex ("61", "00 4B", "none") on rows 6 to 29 in turn; ESC ends it.
+#
 # read_screen_tool commands (see e2e_read): geometry, text ROW [COL LEN], colour ROW COL (-1 blank,
 # -2 mixed), pixel X Y (picture coordinates), count COLOUR, picture OUT.png. Text is the code page
 # 437 bytes shown: write a-umlaut as $'\x84'. Everything is cleaned up on exit (the program,
