@@ -76,6 +76,17 @@ done
 e2e_key shift
 e2e_key b
 e2e_wait_until 10 "b after a lone shift on row $row" e2e_row_is "$row" "62"
+# A key held down repeats: one press, then the repeats, each a result of its own.
+row=$(next_row "$row")
+xdotool keydown c && sleep 1.5 && xdotool keyup c || e2e_fail "holding c"
+repeated() {
+    local r="$row" n
+    for n in 1 2 3; do
+        e2e_row_is "$r" "63" || return 1
+        r=$(next_row "$r")
+    done
+}
+e2e_wait_until 10 "a held c repeating from row $row" repeated
 
 
 # Resized, the picture takes the largest whole scale that fits and sits in the middle, the
