@@ -12,10 +12,7 @@
 
 #include "console/text_screen.h"
 #include "support/picture_png.h"
-#if __has_include("support/screen_reader.h")
 #include "support/screen_reader.h"
-#define READ_SCREEN_HAS_TEXT 1
-#endif
 
 namespace {
 
@@ -192,7 +189,6 @@ int main(int argc, char** argv) {
     if (command == "picture" && argc == 4) {
         return test_support::write_picture_png(argv[3], picture) ? 0 : 1;
     }
-#ifdef READ_SCREEN_HAS_TEXT
     if (command == "text" && (argc == 4 || argc == 6)) {
         const int row = number_argument(argv[3], 1, console::text_rows, "row");
         if (argc == 4) {
@@ -211,9 +207,6 @@ int main(int argc, char** argv) {
         std::printf("%d\n", test_support::cell_colour(picture, row, column));
         return 0;
     }
-#else
-    if (command == "text" || command == "colour") give_up("text reading is not built in yet");
-#endif
     std::fputs(usage_text, stderr);
     return 2;
 }
