@@ -2,13 +2,13 @@
 // the input ends it, and so does a quit request (SIGTERM) while no key comes, so the program can
 // never hang there.
 
+#include "console/backend/terminal.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
-
-#include "console/backend/terminal.h"
 
 namespace {
 
