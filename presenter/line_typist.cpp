@@ -10,6 +10,7 @@
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/page_header.h"
+#include "presenter/screen_texts.h"
 
 namespace presenter {
 
@@ -28,8 +29,6 @@ constexpr int finishing_section = 9;
 
 constexpr std::string_view left_arrow{"\0K", 2};
 constexpr std::string_view right_arrow{"\0M", 2};
-constexpr std::string_view escape_key{"\x1b", 1};
-constexpr std::string_view enter_key{"\r", 1};
 constexpr std::string_view space_key{" ", 1};
 constexpr char space = ' ';
 
@@ -72,7 +71,7 @@ bool act_on_key(Presenter& presenter, std::string_view key) {
         state.speed -= speed_step;
     } else if (key == right_arrow) {
         state.speed += speed_step;
-    } else if (key == escape_key) {
+    } else if (key == esc_key) {
         end_program(presenter);
     } else if (key == enter_key) {
         return true;
