@@ -19,6 +19,7 @@
 #include "presenter/line_typist.h"
 #include "presenter/page_header.h"
 #include "text_source/text_reader.h"
+#include "support/headless_records.h"
 
 namespace {
 
@@ -26,41 +27,7 @@ constexpr int lines_per_page = 22;
 constexpr int first_row = 4;
 constexpr double step_seconds = 4e-6;
 
-class SilentTerminal final : public console::TerminalPort {
-public:
-    void write_output(std::string_view) override {}
-    bool input_and_output_are_terminals() override { return false; }
-    void discard_typed_keys() override {}
-    void wait_for_terminal_key() override {}
-};
-
-struct PageRecords {
-    console::KeyQueue keys;
-    console::HeadlessDisplay display;
-    console::TextScreen screen;
-    console::ToneService tones;
-    console::SystemClock clock{keys};
-    SilentTerminal terminal;
-    text_source::TextReader reader;
-    presenter::Presenter presenter{.state = {},
-                                   .trap = {},
-                                   .section = 0,
-                                   .screen = screen,
-                                   .keys = keys,
-                                   .tones = tones,
-                                   .clock = clock,
-                                   .terminal = terminal,
-                                   .reader = reader,
-                                   .pace_started = false,
-                                   .pace_deadline = {}};
-    PageRecords() {
-        screen.port = &display;
-        screen.tones = &tones;
-        console::init_tones(tones);
-        console::open_screen(screen, console::graphics_mode);
-    }
-    ~PageRecords() { console::stop_tones(tones); }
-};
+using PageRecords = test_support::HeadlessRecords<console::SystemClock>;
 
 // Arguments: speed, characters per line. A line of L >= 2 characters takes L delay units.
 void page_pace(benchmark::State& state) {

@@ -13,42 +13,11 @@
 #include "console/text_screen.h"
 #include "presenter/page_header.h"
 #include "text_source/text_reader.h"
+#include "support/headless_records.h"
 
 namespace {
 
-class SilentTerminal final : public console::TerminalPort {
-public:
-    void write_output(std::string_view) override {}
-    bool input_and_output_are_terminals() override { return false; }
-    void discard_typed_keys() override {}
-    void wait_for_terminal_key() override {}
-};
-
-struct GaugeRecords {
-    console::KeyQueue keys;
-    console::HeadlessDisplay display;
-    console::TextScreen screen;
-    console::ToneService tones;
-    console::VirtualClock clock{keys};
-    SilentTerminal terminal;
-    text_source::TextReader reader;
-    presenter::Presenter presenter{.state = {},
-                                   .trap = {},
-                                   .section = 0,
-                                   .screen = screen,
-                                   .keys = keys,
-                                   .tones = tones,
-                                   .clock = clock,
-                                   .terminal = terminal,
-                                   .reader = reader,
-                                   .pace_started = false,
-                                   .pace_deadline = {}};
-    GaugeRecords() {
-        screen.port = &display;
-        console::open_screen(screen, console::graphics_mode);
-        console::clear_screen(screen);
-    }
-};
+using GaugeRecords = test_support::HeadlessRecords<console::VirtualClock>;
 
 // Alternates a short and the longest bar, so every call repaints the most pixels a speed change
 // can touch.

@@ -28,6 +28,7 @@
 #include "console/text_screen.h"
 #include "presenter/line_typist.h"
 #include "text_source/text_reader.h"
+#include "support/headless_records.h"
 
 namespace {
 
@@ -39,44 +40,15 @@ constexpr int clicks_per_character = 2;  // the test lines hold no spaces
 constexpr int first_row = 4;
 constexpr int line_length = 79;
 
-class SilentTerminal final : public console::TerminalPort {
-public:
-    void write_output(std::string_view) override {}
-    bool input_and_output_are_terminals() override { return false; }
-    void discard_typed_keys() override {}
-    void wait_for_terminal_key() override {}
-};
-
-struct TypingRecords {
-    console::KeyQueue keys;
-    console::HeadlessDisplay display;
-    console::TextScreen screen;
-    console::ToneService tones;
-    console::SystemClock clock{keys};
-    SilentTerminal terminal;
-    text_source::TextReader reader;
-    presenter::Presenter presenter{.state = {},
-                                   .trap = {},
-                                   .section = 0,
-                                   .screen = screen,
-                                   .keys = keys,
-                                   .tones = tones,
-                                   .clock = clock,
-                                   .terminal = terminal,
-                                   .reader = reader,
-                                   .pace_started = false,
-                                   .pace_deadline = {}};
+struct TypingRecords : test_support::HeadlessRecords<console::SystemClock> {
     std::unique_ptr<console::AudioOutput> audio;
 
     explicit TypingRecords(bool clicks) {
-        screen.port = &display;
-        screen.tones = &tones;
-        console::init_tones(tones);
-        console::open_screen(screen, console::graphics_mode);
         audio = console::open_audio_output(tones, clock);
         presenter.state.sound_on = clicks ? 1.0f : 0.0f;
     }
     ~TypingRecords() {
+        // The clicks fall silent before their output closes.
         console::stop_tones(tones);
         audio.reset();
     }

@@ -1,0 +1,60 @@
+#pragma once
+// The records of one presenter on the headless display, with the clock of the caller's choice
+// (console::SystemClock for the pace on real time, console::VirtualClock for pure cost), for
+// benchmarks and tests that call presenter steps directly rather than running whole sessions.
+// The screen is open and the tone service started. Used on one thread.
+
+#include <string_view>
+
+#include "console/backend/headless_display.h"
+#include "console/click_tone.h"
+#include "console/key_queue.h"
+#include "console/terminal_port.h"
+#include "console/text_screen.h"
+#include "presenter/presenter.h"
+#include "text_source/text_reader.h"
+
+namespace test_support {
+
+// A process whose output goes nowhere and which has no terminal.
+class SilentTerminal final : public console::TerminalPort {
+public:
+    void write_output(std::string_view) override {}
+    bool input_and_output_are_terminals() override { return false; }
+    void discard_typed_keys() override {}
+    void wait_for_terminal_key() override {}
+};
+
+template <typename ClockType>
+struct HeadlessRecords {
+    console::KeyQueue keys;
+    console::HeadlessDisplay display;
+    console::TextScreen screen;
+    console::ToneService tones;
+    ClockType clock{keys};
+    SilentTerminal terminal;
+    text_source::TextReader reader;
+    presenter::Presenter presenter{.state = {},
+                                   .trap = {},
+                                   .section = 0,
+                                   .screen = screen,
+                                   .keys = keys,
+                                   .tones = tones,
+                                   .clock = clock,
+                                   .terminal = terminal,
+                                   .reader = reader,
+                                   .pace_started = false,
+                                   .pace_deadline = {}};
+
+    HeadlessRecords() {
+        screen.port = &display;
+        screen.tones = &tones;
+        console::init_tones(tones);
+        console::open_screen(screen, console::graphics_mode);
+    }
+    ~HeadlessRecords() { console::stop_tones(tones); }
+    HeadlessRecords(const HeadlessRecords&) = delete;
+    HeadlessRecords& operator=(const HeadlessRecords&) = delete;
+};
+
+}  // namespace test_support
