@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/backend/sdl_keyboard.h"
+#include "console/backend/sdl_window_paint.h"
 #include "console/backend/terminal.h"
 
 namespace console {
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int default_refresh_hz = 60;
 constexpr Uint32 milliseconds_per_second = 1000;
+// A typed character is a few prints in quick succession; the first change of a still picture
+// waits this long, so they normally reach the screen as one update.
+constexpr Uint32 settle_ms = 2;
 constexpr int bytes_per_texel = 4;
 // The texture's ARGB8888 texels.
 constexpr std::uint32_t opaque = 0xff000000u;
@@ -26,11 +30,6 @@ constexpr int green_shift = 8;
 constexpr std::uint8_t colour_mask = 0x0f;  // a picture holds colour numbers 0-15
 
 enum class Request { none, open, close };
-
-// The largest whole factor by which the picture fits into width x height (at least 1).
-int whole_scale(int width, int height) {
-    return std::max(1, std::min(width / picture_width, height / picture_height));
-}
 
 // SDL falls back to drivers that draw into memory when there is no display; nobody would see
 // the window, so they count as no display unless asked for by name.
@@ -70,14 +69,26 @@ struct SdlWindow::State {
 
     // Main thread only.
     SDL_Window* window = nullptr;
+    // The picture reaches the screen through the window's own surface, so that only what
+    // changed is painted and pushed (on X11 a shared-memory put of just those pixels); a GL
+    // streaming texture would make the driver compose and present the whole window for every
+    // change, which in software GL costs a core. The renderer is the fallback for a system
+    // that gives no window surface.
+    SDL_Surface* surface = nullptr;  // the last one SDL_GetWindowSurface gave, owned by SDL
+    SDL_Point surface_size{};
+    SurfaceColours surface_colours{};
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool video_up = false;
-    bool needs_present = false;  // the window needs drawing again (resized, exposed, uploaded)
+    bool needs_repaint = false;  // everything again: a new surface or texture, a resize
+    bool needs_present = false;  // push the whole window again (exposed, shown)
+    bool work_seen = false;      // work is waiting for `show_after_ms`
+    Uint32 show_after_ms = 0;
     Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
     Uint32 next_present_ms = 0;
     std::vector<std::uint32_t> texels = std::vector<std::uint32_t>(picture_width * picture_height);
     Picture snapshot{};
+    Picture shown{};  // what the window shows (when not `needs_repaint`)
 
     State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
 
@@ -110,6 +121,7 @@ struct SdlWindow::State {
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
+        surface = nullptr;
         if (video_up) {
             {
                 std::lock_guard lock(push_mutex);
@@ -134,21 +146,17 @@ struct SdlWindow::State {
             usable.w = picture_width;
             usable.h = picture_height;
         }
-        const int scale = whole_scale(usable.w, usable.h);
+        const int scale = place_picture(usable.w, usable.h).scale;
         window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   picture_width * scale, picture_height * scale,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window != nullptr) {
             SDL_SetWindowMinimumSize(window, picture_width, picture_height);
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-            if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+            // The system's own framebuffer, not one SDL would build from a GL texture.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (SDL_GetWindowSurface(window) == nullptr) open_renderer();
         }
-        if (renderer != nullptr) {
-            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, picture_width, picture_height);
-        }
-        if (texture == nullptr) {
+        if (window == nullptr || (SDL_GetWindowSurface(window) == nullptr && texture == nullptr)) {
             close_video();
             return false;
         }
@@ -166,8 +174,17 @@ struct SdlWindow::State {
             can_push = true;
         }
         picture_dirty = true;
-        needs_present = true;
+        needs_repaint = true;
         return true;
+    }
+
+    void open_renderer() {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+        if (renderer == nullptr) return;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, picture_width, picture_height);
     }
 
     void serve_requests() {
@@ -188,38 +205,98 @@ struct SdlWindow::State {
         changed.notify_all();
     }
 
-    // Only the copy holds the picture's lock, so a print never waits for the conversion.
-    void upload_picture() {
-        {
-            std::lock_guard lock(screen.picture_mutex);
-            snapshot = screen.picture;
-        }
-        for (std::size_t i = 0; i < texels.size(); ++i) {
-            const Rgb& rgb = colour_table[snapshot[i] & colour_mask];
-            texels[i] = opaque | (std::uint32_t{rgb.red} << red_shift) |
-                        (std::uint32_t{rgb.green} << green_shift) | rgb.blue;
-        }
-        SDL_UpdateTexture(texture, nullptr, texels.data(), picture_width * bytes_per_texel);
+    // Only the copy holds the picture's lock, so a print never waits for the painting.
+    void take_picture() {
+        std::lock_guard lock(screen.picture_mutex);
+        snapshot = screen.picture;
     }
 
-    void present() {
+    // The rectangles of the picture that the window must get anew.
+    std::vector<SDL_Rect> parts_to_show() {
+        if (picture_dirty.exchange(false)) take_picture();
+        if (needs_repaint) return {SDL_Rect{0, 0, picture_width, picture_height}};
+        return changed_rects(shown, snapshot);
+    }
+
+    void show_on_surface() {
+        SDL_Surface* now = SDL_GetWindowSurface(window);
+        if (now == nullptr) {
+            needs_repaint = true;  // tried again with the next change or window event
+            return;
+        }
+        if (now != surface || now->w != surface_size.x || now->h != surface_size.y) {
+            surface = now;
+            surface_size = SDL_Point{now->w, now->h};
+            surface_colours = map_colours(*now->format);
+            needs_repaint = true;
+        }
+        const std::vector<SDL_Rect> parts = parts_to_show();
+        int result = 0;
+        if (needs_repaint) {
+            paint_all(*surface, surface_colours, snapshot);
+            result = SDL_UpdateWindowSurface(window);
+        } else {
+            std::vector<SDL_Rect> pushed;
+            for (const SDL_Rect& part : parts) {
+                const SDL_Rect covered = paint_part(*surface, surface_colours, snapshot, part);
+                if (covered.w > 0 && covered.h > 0) pushed.push_back(covered);
+            }
+            if (needs_present) {
+                result = SDL_UpdateWindowSurface(window);
+            } else if (!pushed.empty()) {
+                result = SDL_UpdateWindowSurfaceRects(window, pushed.data(),
+                                                      static_cast<int>(pushed.size()));
+            }
+        }
+        shown = snapshot;
+        // A surface that went invalid under us (a resize on its way) is painted anew.
+        needs_repaint = result != 0;
+    }
+
+    void show_on_renderer() {
+        const std::vector<SDL_Rect> parts = parts_to_show();
+        for (const SDL_Rect& part : parts) {
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                for (int x = part.x; x < part.x + part.w; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y * picture_width + x);
+                    const Rgb& rgb = colour_table[snapshot[i] & colour_mask];
+                    texels[i] = opaque | (std::uint32_t{rgb.red} << red_shift) |
+                                (std::uint32_t{rgb.green} << green_shift) | rgb.blue;
+                }
+            }
+            const std::size_t first = static_cast<std::size_t>(part.y * picture_width + part.x);
+            SDL_UpdateTexture(texture, &part, texels.data() + first,
+                              picture_width * bytes_per_texel);
+        }
+        shown = snapshot;
+        needs_repaint = false;
+        if (parts.empty() && !needs_present) return;
         int width = 0;
         int height = 0;
         if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-        const int scale = whole_scale(width, height);
-        const SDL_Rect target{(width - picture_width * scale) / 2,
-                              (height - picture_height * scale) / 2, picture_width * scale,
-                              picture_height * scale};
+        const Placement at = place_picture(width, height);
+        const SDL_Rect target{at.left, at.top, picture_width * at.scale,
+                              picture_height * at.scale};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);
         SDL_RenderPresent(renderer);
     }
 
+    void show() {
+        if (renderer != nullptr) {
+            show_on_renderer();
+        } else {
+            show_on_surface();
+        }
+        needs_present = false;
+    }
+
     void toggle_full_screen() {
         const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+        needs_repaint = true;
         needs_present = true;
     }
 
@@ -243,14 +320,45 @@ struct SdlWindow::State {
         push_presses(key_presses_for(key.keysym, text));
     }
 
+    void handle_window_event(const SDL_WindowEvent& event) {
+        switch (event.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                request_quit(keys);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                needs_repaint = true;  // a new surface, a new place for the picture
+                needs_present = true;
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_ENTER:
+            case SDL_WINDOWEVENT_LEAVE:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_TAKE_FOCUS:
+            case SDL_WINDOWEVENT_HIT_TEST:
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                break;  // what the window shows stays as it is
+            default:
+                needs_present = true;  // exposed, shown, restored: the window may have lost it
+                break;
+        }
+    }
+
     void handle(const SDL_Event& event) {
         switch (event.type) {
             case SDL_QUIT:
                 request_quit(keys);
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_quit(keys);
-                needs_present = true;  // exposed, resized, shown: draw again
+                handle_window_event(event.window);
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                needs_repaint = true;  // the texture's texels may be gone
+                needs_present = true;
                 break;
             case SDL_KEYDOWN:
                 handle_key_down(event.key);
@@ -263,8 +371,9 @@ struct SdlWindow::State {
         }
     }
 
-    // One round with the window open: present when due, then sleep until an event or the next
-    // frame that has something to show.
+    // One round with the window open: show what changed when due, then sleep until an event or
+    // the moment the next change may be shown. A change is shown `settle_ms` after the loop
+    // first saw it, and never sooner than a frame after the last show.
     void window_round() {
         const Uint32 now = SDL_GetTicks();
         bool has_work = picture_dirty || needs_present;
@@ -276,16 +385,21 @@ struct SdlWindow::State {
         }
         int timeout = -1;
         if (has_work) {
-            if (SDL_TICKS_PASSED(now, next_present_ms)) {
+            if (!work_seen) {
+                work_seen = true;
+                show_after_ms = now + settle_ms;
+            }
+            const Uint32 due =
+                SDL_TICKS_PASSED(next_present_ms, show_after_ms) ? next_present_ms : show_after_ms;
+            if (SDL_TICKS_PASSED(now, due)) {
                 wake_pending = false;
-                if (picture_dirty.exchange(false)) upload_picture();
-                present();
-                needs_present = false;
+                show();
+                work_seen = false;
                 next_present_ms = now + frame_ms;
                 if (picture_dirty) timeout = static_cast<int>(frame_ms);
             } else {
-                // Looking again within the frame anyway: no pushes needed until then.
-                timeout = static_cast<int>(next_present_ms - now);
+                // Looking again by then anyway: no pushes needed until then.
+                timeout = static_cast<int>(due - now);
             }
         }
         SDL_Event event{};
