@@ -1,0 +1,124 @@
+// Painting the picture into a window surface: the changed rectangles cover every changed pixel
+// and little else, and a surface of any size and pixel format, painted whole and then only in
+// the changed rectangles, holds exactly the scaled, centred picture in a black border.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "console/backend/sdl_window_paint.h"
+
+namespace {
+
+using console::Picture;
+using console::picture_height;
+using console::picture_width;
+
+void set(Picture& picture, int x, int y, std::uint8_t colour) {
+    picture[static_cast<std::size_t>(y * picture_width + x)] = colour;
+}
+
+Picture patterned() {
+    Picture picture{};
+    for (int y = 0; y < picture_height; ++y)
+        for (int x = 0; x < picture_width; ++x)
+            set(picture, x, y, static_cast<std::uint8_t>((x / 3 + y / 5) % 16));
+    return picture;
+}
+
+TEST(ChangedRects, BandsOfChangedRowsWithTheirColumnSpan) {
+    const Picture shown = patterned();
+    Picture now = shown;
+    EXPECT_TRUE(console::changed_rects(shown, now).empty());
+
+    // A glyph cell of column 10, row 3 (rows 32-47) with a pixel left out in its middle row,
+    // then two lone pixels on one row far apart, then the last pixel of the picture.
+    for (int y = 32; y < 48; ++y)
+        for (int x = 72; x < 80; ++x)
+            if (y != 40) set(now, x, y, static_cast<std::uint8_t>(now[y * picture_width + x] ^ 1));
+    set(now, 73, 40, 15 ^ now[40 * picture_width + 73]);
+    set(now, 5, 100, 1 ^ now[100 * picture_width + 5]);
+    set(now, 600, 100, 1 ^ now[100 * picture_width + 600]);
+    set(now, picture_width - 1, picture_height - 1, 1 ^ now.back());
+
+    const std::vector<SDL_Rect> rects = console::changed_rects(shown, now);
+    ASSERT_EQ(rects.size(), 3u);
+    const SDL_Rect expected[] = {{72, 32, 8, 16}, {5, 100, 596, 1}, {639, 479, 1, 1}};
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_EQ(rects[i].x, expected[i].x) << i;
+        EXPECT_EQ(rects[i].y, expected[i].y) << i;
+        EXPECT_EQ(rects[i].w, expected[i].w) << i;
+        EXPECT_EQ(rects[i].h, expected[i].h) << i;
+    }
+}
+
+struct SurfaceCase {
+    Uint32 format;
+    int width;
+    int height;
+};
+
+// The surface's pixel at x,y as a value comparable with SDL_MapRGB's.
+Uint32 pixel_at(const SDL_Surface& surface, int x, int y) {
+    const int bytes = surface.format->BytesPerPixel;
+    const auto* at = static_cast<const std::uint8_t*>(surface.pixels) + y * surface.pitch +
+                     x * bytes;
+    Uint32 value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? i : bytes - 1 - i;
+        value |= Uint32{at[i]} << (shift * 8);
+    }
+    return value;
+}
+
+class SurfacePaint : public ::testing::TestWithParam<SurfaceCase> {};
+
+TEST_P(SurfacePaint, HoldsTheScaledCentredPictureInABlackBorder) {
+    const SurfaceCase& c = GetParam();
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, c.format), &SDL_FreeSurface);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    // Garbage first, as a fresh window surface may hold.
+    std::memset(surface->pixels, 0x5a, static_cast<std::size_t>(surface->pitch * surface->h));
+    const console::SurfaceColours colours = console::map_colours(*surface->format);
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+
+    Picture picture = patterned();
+    console::paint_all(*surface, colours, picture);
+    const Picture shown = picture;
+    for (int x = 100; x < 300; ++x) set(picture, x, 200, 14);
+    set(picture, 0, 0, 12);
+    for (const SDL_Rect& part : console::changed_rects(shown, picture))
+        console::paint_part(*surface, colours, picture, part);
+
+    const console::Placement at = console::place_picture(c.width, c.height);
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const int px = x - at.left;
+            const int py = y - at.top;
+            const bool inside = px >= 0 && py >= 0 && px < picture_width * at.scale &&
+                                py < picture_height * at.scale;
+            const Uint32 expected =
+                inside ? colours[picture[static_cast<std::size_t>(
+                             py / at.scale * picture_width + px / at.scale)]]
+                       : black;
+            if (pixel_at(*surface, x, y) != expected && ++wrong <= 3)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormatsAndSizes, SurfacePaint,
+    ::testing::Values(SurfaceCase{SDL_PIXELFORMAT_ARGB8888, 1280, 960},
+                      SurfaceCase{SDL_PIXELFORMAT_XBGR8888, 1301, 977},
+                      SurfaceCase{SDL_PIXELFORMAT_RGB24, 1000, 700},
+                      SurfaceCase{SDL_PIXELFORMAT_RGB565, 1925, 1443},
+                      SurfaceCase{SDL_PIXELFORMAT_RGB332, 641, 481},
+                      // Smaller than the picture (a tiny full screen): its middle is shown.
+                      SurfaceCase{SDL_PIXELFORMAT_ARGB8888, 600, 401}));
+
+}  // namespace
