@@ -182,13 +182,18 @@ void wait_until_silent(ToneService& tones) {
 }
 
 void start_player(ToneService& tones) {
-    Lock lock(tones.tick_lock);
-    if (tones.player.player_active.load(std::memory_order_relaxed)) return;
-    // The output stays silent until the first tick takes a record.
-    tones.player.remaining_ticks.store(0, std::memory_order_relaxed);
-    tones.player.divisor.store(silent_divisor, std::memory_order_relaxed);
-    tones.player.player_active.store(true, std::memory_order_relaxed);
-    tones.player.starts.fetch_add(1, std::memory_order_relaxed);
+    {
+        Lock lock(tones.tick_lock);
+        if (tones.player.player_active.load(std::memory_order_relaxed)) return;
+        // The output stays silent until the first tick takes a record.
+        tones.player.remaining_ticks.store(0, std::memory_order_relaxed);
+        tones.player.divisor.store(silent_divisor, std::memory_order_relaxed);
+        tones.player.player_active.store(true, std::memory_order_relaxed);
+        tones.player.starts.fetch_add(1, std::memory_order_relaxed);
+    }
+    // The switch was made under the tick lock, which a sleeping ticker waits with: a ticker that
+    // looked before it is already waiting, one that looks after it sees the player active.
+    tones.player_started.notify_all();
 }
 
 void stop_player(ToneService& tones) {
@@ -198,6 +203,10 @@ void stop_player(ToneService& tones) {
 
 void tone_tick(ToneService& tones) {
     Lock lock(tones.tick_lock);
+    tone_tick_locked(tones);
+}
+
+void tone_tick_locked(ToneService& tones) {
     TonePlayer& player = tones.player;
     if (!player.player_active.load(std::memory_order_relaxed)) return;
     const std::uint16_t remaining = player.remaining_ticks.load(std::memory_order_relaxed);

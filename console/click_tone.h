@@ -5,6 +5,7 @@
 // (the audio callback or a timer thread). The tick lock keeps the two apart.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,9 @@ struct ToneService {
     TonePlayer player;
     TonePort* port = nullptr;  // set by the backend; none: waits run the tick themselves
     std::mutex tick_lock;      // held off the tick during appends, start and stop
+    // Notified when start_player switches an idle player on, so that an output that sleeps while
+    // the player is idle can wait on it with the tick lock and never miss a start.
+    std::condition_variable_any player_started;
 };
 
 // Start-up step: obtains the queue buffer (error 7 when it can't be had), empties the ring,
@@ -88,6 +92,8 @@ void start_player(ToneService& tones);
 void stop_player(ToneService& tones);
 // The player's step, once per tick; does nothing while the player is idle. Backend thread.
 void tone_tick(ToneService& tones);
+// The same step for a backend that holds the tick lock already.
+void tone_tick_locked(ToneService& tones);
 // The divisor the output sounds now, or 0 for silence (player idle, rest or gap). Any thread.
 std::uint16_t output_divisor(const ToneService& tones);
 

@@ -1,6 +1,7 @@
 // The real outputs' ticks against the presenter thread: the audio callback of SDL's dummy device,
 // and the silent ticker when no device opens; stopping while they tick, and a quit request that
-// ends a wait for room. Runs under ThreadSanitizer too.
+// ends a wait for room; the silent ticker asleep while the player is idle. Runs under
+// ThreadSanitizer too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,6 +73,58 @@ TEST_P(ConcurrentTones, AQuitRequestEndsAWaitForRoom) {
         request_quit(keys);
     });
     EXPECT_THROW(for (int i = 0; i < 100; ++i) play_music(tones, "c"), QuitRequested);
+    stop_tones(tones);
+}
+
+// Without a device the ticker sleeps while the player is idle and ticks only for the player's run:
+// a click from idle takes exactly its 6 ticks and the one that finds the ring empty, and no tick
+// runs between clicks. Each click starts right as the ticker goes back to sleep, so a lost
+// wake-up would leave wait_until_silent waiting for ever. The counts are read after a call that
+// takes the tick lock, under which the ticker counts.
+class SilentTickerTest : public ::testing::Test {
+protected:
+    static constexpr std::uint64_t lone_click_ticks = 7;
+    void SetUp() override { setenv("SDL_AUDIODRIVER", "no-such-driver", 1); }
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_F(SilentTickerTest, TicksOnlyWhileThePlayerIsActive) {
+    ToneService tones;
+    init_tones(tones);
+    const auto output = open_audio_output(tones);
+    ASSERT_FALSE(output->has_device());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(output->ticks_run(), 0u);
+
+    constexpr std::uint64_t runs = 60;
+    for (std::uint64_t run = 1; run <= runs; ++run) {
+        play_music(tones, click);
+        wait_until_silent(tones);
+        EXPECT_TRUE(queued_entries(tones).empty());
+        ASSERT_EQ(output->ticks_run(), run * lone_click_ticks);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(output->ticks_run(), runs * lone_click_ticks);
+    stop_tones(tones);
+}
+
+// A player stopped from outside while the ticker waits for its next tick, and started again,
+// gets a run of its own: the click after the restart takes its 7 ticks, then nothing ticks.
+TEST_F(SilentTickerTest, AStopFromOutsideAndARestartTickTheNewRunThrough) {
+    ToneService tones;
+    init_tones(tones);
+    const auto output = open_audio_output(tones);
+    for (int i = 0; i < 10; ++i) play_music(tones, click);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop_tones(tones);
+    const std::uint64_t stopped_at = output->ticks_run();
+    init_tones(tones);
+    play_music(tones, click);
+    wait_until_silent(tones);
+    EXPECT_TRUE(queued_entries(tones).empty());
+    EXPECT_EQ(output->ticks_run(), stopped_at + lone_click_ticks);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(output->ticks_run(), stopped_at + lone_click_ticks);
     stop_tones(tones);
 }
 

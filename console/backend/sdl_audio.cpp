@@ -68,6 +68,9 @@ public:
         stream_.sample_rate = static_cast<std::uint32_t>(granted.freq);
         channels_ = std::max<int>(granted.channels, 1);
         tones_.port = this;
+        // The device runs for good, also while the player is idle: pausing it would save next to
+        // nothing, as SDL's audio thread goes on waking for every buffer to write silence; only
+        // this callback, which is cheap, would stop.
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -81,6 +84,9 @@ public:
 
     bool has_device() const override { return true; }
     int sample_rate() const override { return static_cast<int>(stream_.sample_rate); }
+    std::uint64_t ticks_run() const override {
+        return device_ticks_.load(std::memory_order_relaxed);
+    }
     // A device that stops asking for samples (unplugged, its server gone) would hold a waiting
     // caller forever; once its ticks have stood still for a while, the wait runs one itself.
     void wait_for_tick() override {
@@ -126,8 +132,10 @@ private:
     std::chrono::steady_clock::time_point last_change_ = std::chrono::steady_clock::now();
 };
 
-// No device: the same ticks on a thread of their own, on deadlines counted from one origin so
-// they never drift, and no sound.
+// No device: the same ticks on a thread of their own, silent. The thread sleeps while the player
+// is idle and ticks while it is active, on deadlines counted from the player's start, so they
+// never drift. Everything it decides, it decides under the tick lock, which start_player and
+// stop_player take too: a start or a stop never falls between its look and its wait.
 class SilentTicker final : public AudioOutput, public TonePort {
 public:
     SilentTicker(ToneService& tones, Clock* clock) : tones_(tones), clock_(clock) {
@@ -143,42 +151,71 @@ public:
 
     bool has_device() const override { return false; }
     int sample_rate() const override { return 0; }
+    std::uint64_t ticks_run() const override { return ticks_run_.load(std::memory_order_relaxed); }
     void wait_for_tick() override { sleep_one_tick(clock_); }
 
 private:
+    using Time = std::chrono::steady_clock::time_point;
+
+    // The tick schedule of one run of the player.
+    struct Schedule {
+        Time origin;
+        std::uint64_t ticks = 0;   // run since the origin
+        std::uint32_t starts = 0;  // the player's start count the schedule began with
+
+        Time due(std::uint64_t count) const {
+            return origin +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       Nanoseconds(static_cast<std::int64_t>(count) * std::int64_t{tick_divisor} *
+                                   nanoseconds_per_second / tone_clock_hz));
+        }
+    };
+
+    bool active() const { return tones_.player.player_active.load(std::memory_order_relaxed); }
+    std::uint32_t starts() const { return tones_.player.starts.load(std::memory_order_relaxed); }
+
+    Schedule begin_schedule() const { return {std::chrono::steady_clock::now(), 0, starts()}; }
+
     void run(std::stop_token stop) {
-        using std::chrono::steady_clock;
-        std::mutex mutex;
-        std::condition_variable_any wake;
-        auto origin = steady_clock::now();
-        std::uint64_t ticks = 0;
-        const auto due = [&](std::uint64_t count) {
-            return origin + std::chrono::duration_cast<steady_clock::duration>(Nanoseconds(
-                                static_cast<std::int64_t>(count) * std::int64_t{tick_divisor} *
-                                nanoseconds_per_second / tone_clock_hz));
-        };
-        std::unique_lock lock(mutex);
-        while (!stop.stop_requested()) {
-            wake.wait_until(lock, stop, due(ticks + 1), [] { return false; });
-            if (stop.stop_requested()) break;
-            const auto now = steady_clock::now();
-            if (due(ticks + max_ticks_behind) < now) {
-                origin = now;
-                ticks = 0;
+        std::unique_lock lock(tones_.tick_lock);
+        for (;;) {
+            if (!tones_.player_started.wait(lock, stop, [&] { return active(); })) return;
+            Schedule schedule = begin_schedule();
+            while (active()) {
+                // A player stopped and started again while this waited gets a schedule of its
+                // own: its first tick comes one tick after its start.
+                if (tones_.player_started.wait_until(lock, stop, schedule.due(schedule.ticks + 1),
+                                                     [&] { return starts() != schedule.starts; })) {
+                    schedule = begin_schedule();
+                    continue;
+                }
+                if (stop.stop_requested()) return;
+                run_due_ticks(schedule);
             }
-            while (due(ticks + 1) <= now) {
-                ++ticks;
-                tone_tick(tones_);
-            }
-            if (ticks >= ticks_per_whole_span) {
-                origin = due(ticks_per_whole_span);
-                ticks -= ticks_per_whole_span;
-            }
+        }
+    }
+
+    // Runs the ticks that have fallen due, with the tick lock held, until the player goes idle.
+    void run_due_ticks(Schedule& schedule) {
+        const Time now = std::chrono::steady_clock::now();
+        if (schedule.due(schedule.ticks + max_ticks_behind) < now) {
+            schedule.origin = now;
+            schedule.ticks = 0;
+        }
+        while (active() && schedule.due(schedule.ticks + 1) <= now) {
+            ++schedule.ticks;
+            tone_tick_locked(tones_);
+            ticks_run_.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (schedule.ticks >= ticks_per_whole_span) {
+            schedule.origin = schedule.due(ticks_per_whole_span);
+            schedule.ticks -= ticks_per_whole_span;
         }
     }
 
     ToneService& tones_;
     Clock* clock_;
+    std::atomic<std::uint64_t> ticks_run_{0};
     std::jthread thread_;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // The real tone output: one SDL audio device whose callback counts the player's ticks in samples
-// and renders the square wave, or, without a device, a silent ticker thread with the same ticks.
-// open_audio_output is called on the main thread; the waits run on the presenter thread.
-// No SDL type appears here.
+// and renders the square wave, or, without a device, a silent ticker thread that runs the same
+// ticks while the player is active and sleeps while it is idle. open_audio_output is called on
+// the main thread; the waits run on the presenter thread. No SDL type appears here.
 
+#include <cstdint>
 #include <memory>
 
 #include "console/click_tone.h"
@@ -16,6 +17,9 @@ public:
     virtual ~AudioOutput() = default;  // closes the device or stops the ticker; unsets the port
     virtual bool has_device() const = 0;
     virtual int sample_rate() const = 0;  // of the device; 0 for the silent ticker
+    // Player ticks run so far. A device ticks all the time; the silent ticker only while the
+    // player is active. Any thread.
+    virtual std::uint64_t ticks_run() const = 0;
 };
 
 // Opens the output and sets the service's port. Never fails: without a device (the audio
