@@ -150,13 +150,15 @@ struct SdlWindow::State {
         window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   picture_width * scale, picture_height * scale,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        bool has_surface = false;
         if (window != nullptr) {
             SDL_SetWindowMinimumSize(window, picture_width, picture_height);
             // The system's own framebuffer, not one SDL would build from a GL texture.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            if (SDL_GetWindowSurface(window) == nullptr) open_renderer();
+            has_surface = SDL_GetWindowSurface(window) != nullptr;
+            if (!has_surface) open_renderer();
         }
-        if (window == nullptr || (SDL_GetWindowSurface(window) == nullptr && texture == nullptr)) {
+        if (!has_surface && texture == nullptr) {
             close_video();
             return false;
         }
@@ -221,7 +223,9 @@ struct SdlWindow::State {
     void show_on_surface() {
         SDL_Surface* now = SDL_GetWindowSurface(window);
         if (now == nullptr) {
-            needs_repaint = true;  // tried again with the next change or window event
+            // Tried again with the next change or window event, not in a loop until then.
+            if (picture_dirty.exchange(false)) take_picture();
+            needs_repaint = true;
             return;
         }
         if (now != surface || now->w != surface_size.x || now->h != surface_size.y) {
