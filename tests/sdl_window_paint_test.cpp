@@ -2,12 +2,12 @@
 // and little else, and a surface of any size and pixel format, painted whole and then only in
 // the changed rectangles, holds exactly the scaled, centred picture in a black border.
 
+#include "console/backend/sdl_window_paint.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
-
-#include "console/backend/sdl_window_paint.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ struct SurfaceCase {
 // The surface's pixel at x,y as a value comparable with SDL_MapRGB's.
 Uint32 pixel_at(const SDL_Surface& surface, int x, int y) {
     const int bytes = surface.format->BytesPerPixel;
-    const auto* at = static_cast<const std::uint8_t*>(surface.pixels) + y * surface.pitch +
-                     x * bytes;
+    const auto* at =
+        static_cast<const std::uint8_t*>(surface.pixels) + y * surface.pitch + x * bytes;
     Uint32 value = 0;
     for (int i = 0; i < bytes; ++i) {
         const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? i : bytes - 1 - i;
@@ -100,10 +100,9 @@ TEST_P(SurfacePaint, HoldsTheScaledCentredPictureInABlackBorder) {
             const int py = y - at.top;
             const bool inside = px >= 0 && py >= 0 && px < picture_width * at.scale &&
                                 py < picture_height * at.scale;
-            const Uint32 expected =
-                inside ? colours[picture[static_cast<std::size_t>(
-                             py / at.scale * picture_width + px / at.scale)]]
-                       : black;
+            const Uint32 expected = inside ? colours[picture[static_cast<std::size_t>(
+                                                 py / at.scale * picture_width + px / at.scale)]]
+                                           : black;
             if (pixel_at(*surface, x, y) != expected && ++wrong <= 3)
                 ADD_FAILURE() << "pixel " << x << "," << y;
         }

@@ -185,8 +185,8 @@ struct SdlWindow::State {
         if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
         if (renderer == nullptr) return;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, picture_width, picture_height);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    picture_width, picture_height);
     }
 
     void serve_requests() {
@@ -279,8 +279,7 @@ struct SdlWindow::State {
         int height = 0;
         if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
         const Placement at = place_picture(width, height);
-        const SDL_Rect target{at.left, at.top, picture_width * at.scale,
-                              picture_height * at.scale};
+        const SDL_Rect target{at.left, at.top, picture_width * at.scale, picture_height * at.scale};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &target);

@@ -53,8 +53,8 @@ void scale_row_bytes(std::uint8_t* line, const std::uint8_t* source, int count, 
 
 Placement place_picture(int target_width, int target_height) {
     Placement placement;
-    placement.scale = std::max(
-        1, std::min(target_width / picture_width, target_height / picture_height));
+    placement.scale =
+        std::max(1, std::min(target_width / picture_width, target_height / picture_height));
     placement.left = (target_width - picture_width * placement.scale) / 2;
     placement.top = (target_height - picture_height * placement.scale) / 2;
     return placement;
@@ -91,8 +91,8 @@ std::vector<SDL_Rect> changed_rects(const Picture& shown, const Picture& now) {
 SurfaceColours map_colours(const SDL_PixelFormat& format) {
     SurfaceColours colours{};
     for (std::size_t c = 0; c < colours.size(); ++c)
-        colours[c] = SDL_MapRGB(&format, colour_table[c].red, colour_table[c].green,
-                                colour_table[c].blue);
+        colours[c] =
+            SDL_MapRGB(&format, colour_table[c].red, colour_table[c].green, colour_table[c].blue);
     return colours;
 }
 
@@ -118,13 +118,20 @@ SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours, const P
     for (int y = y0; y < y1; ++y) {
         const std::uint8_t* source = picture_row(picture, y) + x0;
         switch (bytes) {
-            case 1: scale_row<Uint8>(line.data(), source, count, at.scale, colours); break;
-            case 2: scale_row<Uint16>(line.data(), source, count, at.scale, colours); break;
-            case 4: scale_row<Uint32>(line.data(), source, count, at.scale, colours); break;
-            default: scale_row_bytes(line.data(), source, count, at.scale, colours, bytes);
+            case 1:
+                scale_row<Uint8>(line.data(), source, count, at.scale, colours);
+                break;
+            case 2:
+                scale_row<Uint16>(line.data(), source, count, at.scale, colours);
+                break;
+            case 4:
+                scale_row<Uint32>(line.data(), source, count, at.scale, colours);
+                break;
+            default:
+                scale_row_bytes(line.data(), source, count, at.scale, colours, bytes);
         }
-        std::uint8_t* target = pixels + static_cast<std::ptrdiff_t>(at.top + y * at.scale) *
-                                            surface.pitch +
+        std::uint8_t* target = pixels +
+                               static_cast<std::ptrdiff_t>(at.top + y * at.scale) * surface.pitch +
                                static_cast<std::ptrdiff_t>(at.left + x0 * at.scale) * bytes;
         for (int k = 0; k < at.scale; ++k, target += surface.pitch)
             std::memcpy(target, line.data(), line.size());
