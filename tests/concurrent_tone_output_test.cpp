@@ -78,14 +78,24 @@ TEST_P(ConcurrentTones, AQuitRequestEndsAWaitForRoom) {
 
 // Without a device the ticker sleeps while the player is idle and ticks only for the player's run:
 // a click from idle takes exactly its 6 ticks and the one that finds the ring empty, and no tick
-// runs between clicks. Each click starts right as the ticker goes back to sleep, so a lost
-// wake-up would leave wait_until_silent waiting for ever. The counts are read after a call that
+// runs between clicks. Each click starts right as the ticker goes back to sleep, where a lost
+// wake-up would leave the player active for ever. The counts are read after a call that
 // takes the tick lock, under which the ticker counts.
 class SilentTickerTest : public ::testing::Test {
 protected:
     static constexpr std::uint64_t lone_click_ticks = 7;
+    // Ticks a player left without its ticker may wait before the test gives up on it (about 17 s,
+    // where a click takes 7): a lost wake-up fails the test instead of hanging it.
+    static constexpr int patience_ticks = 10'000;
     void SetUp() override { setenv("SDL_AUDIODRIVER", "no-such-driver", 1); }
     void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+    static bool falls_silent(ToneService& tones) {
+        for (int i = 0; i < patience_ticks; ++i) {
+            if (!tones.player.player_active) return true;
+            tones.port->wait_for_tick();
+        }
+        return false;
+    }
 };
 
 TEST_F(SilentTickerTest, TicksOnlyWhileThePlayerIsActive) {
@@ -99,7 +109,7 @@ TEST_F(SilentTickerTest, TicksOnlyWhileThePlayerIsActive) {
     constexpr std::uint64_t runs = 60;
     for (std::uint64_t run = 1; run <= runs; ++run) {
         play_music(tones, click);
-        wait_until_silent(tones);
+        ASSERT_TRUE(falls_silent(tones)) << "run " << run;
         EXPECT_TRUE(queued_entries(tones).empty());
         ASSERT_EQ(output->ticks_run(), run * lone_click_ticks);
     }
@@ -120,7 +130,7 @@ TEST_F(SilentTickerTest, AStopFromOutsideAndARestartTickTheNewRunThrough) {
     const std::uint64_t stopped_at = output->ticks_run();
     init_tones(tones);
     play_music(tones, click);
-    wait_until_silent(tones);
+    ASSERT_TRUE(falls_silent(tones));
     EXPECT_TRUE(queued_entries(tones).empty());
     EXPECT_EQ(output->ticks_run(), stopped_at + lone_click_ticks);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
