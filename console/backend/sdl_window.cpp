@@ -12,6 +12,7 @@
 
 #include "console/backend/sdl_keyboard.h"
 #include "console/backend/sdl_window_paint.h"
+#include "console/backend/sdl_x11_errors.h"
 #include "console/backend/terminal.h"
 
 namespace console {
@@ -135,6 +136,7 @@ struct SdlWindow::State {
 
     bool open_video() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ignore_stale_x11_wakeups();  // before SDL takes the handler it falls back to
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         video_up = true;
         if (!shows_a_picture()) {
