@@ -29,13 +29,17 @@ bar_y=25
 e2e_wait_until 20 "typing started" e2e_cell_colour_is 4 1 4
 pixel_is 516 $bar_y 4 && pixel_is 517 $bar_y 0 || e2e_fail "gauge not at speed 300"
 
-# One step faster: the bar ends at 400 / 20 + 501.
-e2e_key Right
-e2e_wait_until 10 "gauge at speed 400" eval 'pixel_is 521 $bar_y 4 && pixel_is 522 $bar_y 0'
-
-# Down to the lowest speed, 50: 0.4 s for each character.
-e2e_key Left Left Left Left Left Left Left
+# Down to the lowest speed first, 50: 0.4 s for each character, so the rest of the line leaves
+# time for every check below even on a loaded machine. The arrows are taken one per character.
+e2e_key Left Left Left
 e2e_wait_until 10 "gauge at speed 50" eval 'pixel_is 503 $bar_y 4 && pixel_is 504 $bar_y 0'
+
+# One step faster: 150 / 20 + 501 = 508.5 ends the bar at 508 (halves go to the even pixel), and
+# the clearing bar starts at 510; then back to 50.
+e2e_key Right
+e2e_wait_until 10 "gauge at speed 150" eval 'pixel_is 508 $bar_y 4 && pixel_is 510 $bar_y 0'
+e2e_key Left
+e2e_wait_until 10 "gauge back at speed 50" eval 'pixel_is 503 $bar_y 4 && pixel_is 504 $bar_y 0'
 
 # Mid-line: the typed part red (spaces blank), the next character yellow, nothing after it.
 mid_line() {
