@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "console/backend/quiet_standard_error.h"
 #include "console/square_wave.h"
 
 namespace console {
@@ -219,7 +220,10 @@ private:
     std::jthread thread_;
 };
 
+// The sound libraries under SDL tell on the standard error of every device they probe and fail
+// to find; a machine without sound is no error for this program.
 std::unique_ptr<AudioOutput> open_output(ToneService& tones, Clock* clock) {
+    QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         auto device = std::make_unique<DeviceOutput>(tones, clock);
         if (device->open()) return device;

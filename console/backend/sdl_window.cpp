@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/backend/quiet_standard_error.h"
 #include "console/backend/sdl_keyboard.h"
 #include "console/backend/sdl_window_paint.h"
 #include "console/backend/sdl_x11_errors.h"
@@ -41,6 +42,12 @@ bool shows_a_picture() {
     if (name != "offscreen" && name != "dummy") return true;
     const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
     return wanted != nullptr && name == wanted;
+}
+
+// Looking for a display, SDL's drivers report each one they cannot reach on the standard error.
+bool start_video_quietly() {
+    QuietStandardError quiet;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 }  // namespace
@@ -137,7 +144,7 @@ struct SdlWindow::State {
     bool open_video() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ignore_stale_x11_wakeups();  // before SDL takes the handler it falls back to
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!start_video_quietly()) return false;
         video_up = true;
         if (!shows_a_picture()) {
             close_video();
