@@ -35,33 +35,21 @@ constexpr std::uint8_t fail_flag = 0x80;
 constexpr std::uint8_t fail_index_mask = 63;
 
 // Cuts reads short and fails one of them on request; everything else is the real system.
-class ShortReads final : public text_source::SystemFiles {
+class ShortReads final : public text_source::PassThroughFiles {
 public:
     std::size_t cap = 0;
     int fail_at = -1;
     int reads = 0;
     bool failed = false;
 
-    int open_for_reading(const std::string& path) override {
-        return real().open_for_reading(path);
-    }
-    int file_mode(int descriptor) override { return real().file_mode(descriptor); }
     long read_bytes(int descriptor, std::span<char> into) override {
         if (reads++ == fail_at) {
             failed = true;
             return -EIO;
         }
         if (cap != 0 && into.size() > cap) into = into.first(cap);
-        return real().read_bytes(descriptor, into);
+        return PassThroughFiles::read_bytes(descriptor, into);
     }
-    int close_file(int descriptor) override { return real().close_file(descriptor); }
-    int list_names(const std::string& directory,
-                   const std::function<void(std::string_view)>& visit) override {
-        return real().list_names(directory, visit);
-    }
-
-private:
-    static text_source::SystemFiles& real() { return text_source::real_system_files(); }
 };
 
 // The line rules, plainly: the lines the file holds, and whether the text stops on a line that
@@ -177,12 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const common::ProgramError& raised) {
             error = raised.number();
         }
-        const bool allowed =
-            (error == common::input_past_end && !expected.too_long &&
-             line_count == expected.lines.size()) ||
-            (error == common::out_of_string_space && expected.too_long &&
-             line_count == expected.lines.size()) ||
-            (system.failed && is_read_error(error));
+        const bool allowed = (error == common::input_past_end && !expected.too_long &&
+                              line_count == expected.lines.size()) ||
+                             (error == common::out_of_string_space && expected.too_long &&
+                              line_count == expected.lines.size()) ||
+                             (system.failed && is_read_error(error));
         if (!allowed) {
             std::fprintf(stderr, "error %d after %zu lines (expected %zu, too long %d)\n", error,
                          line_count, expected.lines.size(), expected.too_long ? 1 : 0);

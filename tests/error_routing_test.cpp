@@ -76,29 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                       NoScreenCase{true, "\r\nHit any key to return to system\r\n", 1, 800ms}));
 
 // A file layer that fails on demand, passing everything else to the real one.
-class FailingFiles final : public text_source::SystemFiles {
+class FailingFiles final : public text_source::PassThroughFiles {
 public:
     int fail_close_number = 0;  // the close call (counted from 1) that fails; 0: none
     bool fail_reads = false;
     int closes = 0;
 
-    int open_for_reading(const std::string& path) override { return real_.open_for_reading(path); }
-    int file_mode(int descriptor) override { return real_.file_mode(descriptor); }
     long read_bytes(int descriptor, std::span<char> into) override {
         if (fail_reads) return -EIO;
-        return real_.read_bytes(descriptor, into);
+        return PassThroughFiles::read_bytes(descriptor, into);
     }
     int close_file(int descriptor) override {
-        const int result = real_.close_file(descriptor);
+        const int result = PassThroughFiles::close_file(descriptor);
         return ++closes == fail_close_number ? -EIO : result;
     }
-    int list_names(const std::string& directory,
-                   const std::function<void(std::string_view)>& visit) override {
-        return real_.list_names(directory, visit);
-    }
-
-private:
-    text_source::SystemFiles& real_ = text_source::real_system_files();
 };
 
 TEST(ErrorRouting, ErrorInsideTheEndOfTextHandlerGoesToTheFatalEnd) {

@@ -33,7 +33,7 @@ std::string text_of(const std::vector<std::string>& lines) {
 
 // The real file system, with reads cut short (so a small file takes many reads), one read that
 // fails, and a hook run at a given open (counted from 0: the start-up check is open 0).
-class FaultyFiles final : public text_source::SystemFiles {
+class FaultyFiles final : public text_source::PassThroughFiles {
 public:
     std::size_t read_cap = 4;
     int failing_read = -1;
@@ -47,23 +47,15 @@ public:
     int open_for_reading(const std::string& path) override {
         const bool hooked = opens++ == hooked_open;
         if (hooked && !hook_after_open) hook();
-        const int result = real().open_for_reading(path);
+        const int result = PassThroughFiles::open_for_reading(path);
         if (hooked && hook_after_open) hook();
         return result;
     }
-    int file_mode(int descriptor) override { return real().file_mode(descriptor); }
     long read_bytes(int descriptor, std::span<char> into) override {
         if (reads++ == failing_read) return -failing_errno;
-        return real().read_bytes(descriptor, into.first(std::min(into.size(), read_cap)));
+        return PassThroughFiles::read_bytes(descriptor,
+                                            into.first(std::min(into.size(), read_cap)));
     }
-    int close_file(int descriptor) override { return real().close_file(descriptor); }
-    int list_names(const std::string& directory,
-                   const std::function<void(std::string_view)>& visit) override {
-        return real().list_names(directory, visit);
-    }
-
-private:
-    static text_source::SystemFiles& real() { return text_source::real_system_files(); }
 };
 
 // The rows from the first text row down to the end-of-text message, which must follow them.

@@ -2,10 +2,9 @@
 // and a big file paged through to its end. Descriptors, threads and heap in use must stay where
 // they were after the first runs or pages, and every line must be shown.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
-
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,33 +41,20 @@ struct Resources {
 };
 
 Resources resources_now() {
-    return {count_entries("/proc/self/fd"), count_entries("/proc/self/task"),
-            mallinfo2().uordblks};
+    return {count_entries("/proc/self/fd"), count_entries("/proc/self/task"), mallinfo2().uordblks};
 }
 
 // The real file system; at chosen opens it notes what the process holds (before the open, so
 // the previous run has closed its file).
-class CountingFiles final : public text_source::SystemFiles {
+class CountingFiles final : public text_source::PassThroughFiles {
 public:
     int opens = 0;
     std::function<void(int)> at_open;
 
     int open_for_reading(const std::string& path) override {
         at_open(opens++);
-        return real().open_for_reading(path);
+        return PassThroughFiles::open_for_reading(path);
     }
-    int file_mode(int descriptor) override { return real().file_mode(descriptor); }
-    long read_bytes(int descriptor, std::span<char> into) override {
-        return real().read_bytes(descriptor, into);
-    }
-    int close_file(int descriptor) override { return real().close_file(descriptor); }
-    int list_names(const std::string& directory,
-                   const std::function<void(std::string_view)>& visit) override {
-        return real().list_names(directory, visit);
-    }
-
-private:
-    static text_source::SystemFiles& real() { return text_source::real_system_files(); }
 };
 
 TEST(Restarts, AThousandRestartsHoldNoMoreDescriptorsThreadsOrMemory) {
