@@ -32,15 +32,8 @@ int main() {
     console::SystemClock clock(keys);
     console::ProcessTerminal terminal(keys);
     text_source::TextReader reader;
-    presenter::Presenter presenter{.state = {},
-                                   .trap = {},
-                                   .section = 0,
-                                   .screen = screen,
-                                   .keys = keys,
-                                   .tones = tones,
-                                   .clock = clock,
-                                   .terminal = terminal,
-                                   .reader = reader};
+    presenter::Presenter presenter =
+        presenter::make_presenter(screen, keys, tones, clock, terminal, reader);
 
     int status = 0;
     {

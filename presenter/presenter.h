@@ -52,6 +52,23 @@ struct Presenter {
     console::Nanoseconds pace_deadline{0};
 };
 
+// A presenter as it is at program start, working on the given records.
+inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& keys,
+                                console::ToneService& tones, console::Clock& clock,
+                                console::TerminalPort& terminal, text_source::TextReader& reader) {
+    return Presenter{.state = {},
+                     .trap = {},
+                     .section = 0,
+                     .screen = screen,
+                     .keys = keys,
+                     .tones = tones,
+                     .clock = clock,
+                     .terminal = terminal,
+                     .reader = reader,
+                     .pace_started = false,
+                     .pace_deadline = {}};
+}
+
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.
 inline int to_console_int(float value) { return static_cast<int>(std::nearbyint(value)); }
 

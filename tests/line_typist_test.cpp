@@ -107,15 +107,8 @@ protected:
     // No tone output: queued clicks stay in the ring, where the test counts them.
     console::ToneService clicks;
     UnitWatchingClock clock{session.clock, [this] { at_unit(); }};
-    presenter::Presenter presenter{.state = {},
-                                   .trap = {},
-                                   .section = 0,
-                                   .screen = session.screen,
-                                   .keys = session.keys,
-                                   .tones = clicks,
-                                   .clock = clock,
-                                   .terminal = session.terminal,
-                                   .reader = session.reader};
+    presenter::Presenter presenter{presenter::make_presenter(
+        session.screen, session.keys, clicks, clock, session.terminal, session.reader)};
     std::map<int, console::KeyPress> keys_at_unit;
     std::vector<UnitView> views;
     int units = 0;

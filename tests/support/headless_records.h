@@ -34,17 +34,8 @@ struct HeadlessRecords {
     ClockType clock{keys};
     SilentTerminal terminal;
     text_source::TextReader reader;
-    presenter::Presenter presenter{.state = {},
-                                   .trap = {},
-                                   .section = 0,
-                                   .screen = screen,
-                                   .keys = keys,
-                                   .tones = tones,
-                                   .clock = clock,
-                                   .terminal = terminal,
-                                   .reader = reader,
-                                   .pace_started = false,
-                                   .pace_deadline = {}};
+    presenter::Presenter presenter{
+        presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
 
     HeadlessRecords() {
         screen.port = &display;

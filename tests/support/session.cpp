@@ -34,17 +34,7 @@ std::string png_name() {
 }  // namespace
 
 Session::Session(std::optional<std::string_view> text)
-    : presenter{.state = {},
-                .trap = {},
-                .section = 0,
-                .screen = screen,
-                .keys = keys,
-                .tones = tones,
-                .clock = clock,
-                .terminal = terminal,
-                .reader = reader,
-                .pace_started = false,
-                .pace_deadline = {}},
+    : presenter{presenter::make_presenter(screen, keys, tones, clock, terminal, reader)},
       directory_(make_directory()) {
     screen.port = &display;
     screen.tones = &tones;
