@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "console/backend/sdl_window_paint.h"
 #include "console/backend/sdl_x11_errors.h"
 #include "console/backend/terminal.h"
+#include "console/program_icon.h"
 
 namespace console {
 namespace {
@@ -42,6 +44,31 @@ bool shows_a_picture() {
     if (name != "offscreen" && name != "dummy") return true;
     const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
     return wanted != nullptr && name == wanted;
+}
+
+// The window system shows the icon at about this size; each icon pixel becomes a square.
+constexpr int window_icon_scale = 2;
+
+// The program's icon on the window (a task bar, a window switcher). Without it the window is
+// still usable, so a surface that cannot be had only costs the icon.
+void set_window_icon(SDL_Window* window) {
+    const int size = icon_size * window_icon_scale;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    const IconPicture& pixels = program_icon();
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                     y * icon->pitch);
+        for (int x = 0; x < size; ++x) {
+            const Rgb& rgb = colour_table[pixels[(y / window_icon_scale) * icon_size +
+                                                 x / window_icon_scale] &
+                                          colour_mask];
+            row[x] = opaque | std::uint32_t{rgb.red} << red_shift |
+                     std::uint32_t{rgb.green} << green_shift | rgb.blue;
+        }
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 // Looking for a display, SDL's drivers report each one they cannot reach on the standard error.
@@ -162,6 +189,7 @@ struct SdlWindow::State {
         bool has_surface = false;
         if (window != nullptr) {
             SDL_SetWindowMinimumSize(window, picture_width, picture_height);
+            set_window_icon(window);
             // The system's own framebuffer, not one SDL would build from a GL texture.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             has_surface = SDL_GetWindowSurface(window) != nullptr;
@@ -421,7 +449,14 @@ struct SdlWindow::State {
     }
 };
 
-void start_sdl() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+void start_sdl() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's class is the one the menu entry names (StartupWMClass), whatever name the
+    // program was started under; SDL takes it from the environment when the video starts. Set
+    // here, before any thread exists; a class the user set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", window_class, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 0);
+}
 
 void end_sdl() { SDL_Quit(); }
 

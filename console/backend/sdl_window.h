@@ -18,6 +18,8 @@ void start_sdl();
 void end_sdl();
 
 inline constexpr const char* window_title = "Sunvarolmipeskadorinuva v 1.0";
+// The window's class (X11 WM_CLASS, Wayland app id): the menu entry's StartupWMClass.
+inline constexpr const char* window_class = "sunvarolmi";
 
 class SdlWindow final : public ScreenPort {
 public:
