@@ -58,7 +58,8 @@ bool write_png_stream(std::FILE* file, int width, int height, const std::uint8_t
     png_set_PLTE(png, info, colours, colour_count);
     png_write_info(png, info);
     for (int row = 0; row < height; ++row)
-        png_write_row(png, pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width));
+        png_write_row(png,
+                      pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -127,7 +128,7 @@ void write_palette_png(const std::string& path, int width, int height,
     if (!written) {
         unlink(temporary.c_str());
         // A failed write leaves its errno behind; otherwise libpng's own words.
-        fail(path, error != 0         ? std::strerror(error)
+        fail(path, error != 0          ? std::strerror(error)
                    : failure.reason[0] ? failure.reason
                                        : "out of memory");
     }

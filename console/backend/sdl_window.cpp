@@ -60,11 +60,10 @@ void set_window_icon(SDL_Window* window) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
                                                      y * icon->pitch);
         for (int x = 0; x < size; ++x) {
-            const Rgb& rgb = colour_table[pixels[(y / window_icon_scale) * icon_size +
-                                                 x / window_icon_scale] &
-                                          colour_mask];
-            row[x] = opaque | std::uint32_t{rgb.red} << red_shift |
-                     std::uint32_t{rgb.green} << green_shift | rgb.blue;
+            const int colour = pixels[(y / window_icon_scale) * icon_size + x / window_icon_scale];
+            const Rgb& rgb = colour_table[colour & colour_mask];
+            row[x] = opaque | (std::uint32_t{rgb.red} << red_shift) |
+                     (std::uint32_t{rgb.green} << green_shift) | rgb.blue;
         }
     }
     SDL_SetWindowIcon(window, icon);

@@ -93,11 +93,12 @@ std::string hex_colour(int colour) {
 // background is one black square under them.
 std::string icon_svg(const console::IconPicture& icon) {
     const std::string size = std::to_string(console::icon_size);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      size + "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size +
-                      "\" shape-rendering=\"crispEdges\">\n  <rect width=\"" + size +
-                      "\" height=\"" + size + "\" fill=\"" + hex_colour(black) + "\"/>\n";
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+        size + "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size +
+        "\" shape-rendering=\"crispEdges\">\n  <rect width=\"" + size + "\" height=\"" + size +
+        "\" fill=\"" + hex_colour(black) + "\"/>\n";
     for (int y = 0; y < console::icon_size; ++y) {
         int x = 0;
         while (x < console::icon_size) {
