@@ -1,7 +1,7 @@
 #pragma once
-// PNG files of colour numbers: an 8-bit palette image written through libpng, through a
-// temporary name in the same folder renamed at the end. Used by the icon tool (at build time)
-// and by whoever else needs a picture as a file, on the calling thread.
+// PNG files of colour numbers: an 8-bit palette image written through libpng, safely (a
+// temporary name in the same folder, renamed at the end). Used by the renderer's page pictures,
+// the icon tool and the tests' failure pictures, on whatever thread calls it.
 
 #include <cstdint>
 #include <span>

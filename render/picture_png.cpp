@@ -1,0 +1,35 @@
+#include "render/picture_png.h"
+
+#include <algorithm>
+#include <array>
+
+#include "render/png_writer.h"
+
+namespace render {
+
+std::vector<std::uint8_t> scale_picture(const console::Picture& picture, int scale) {
+    using console::picture_height;
+    using console::picture_width;
+    const std::size_t width = static_cast<std::size_t>(picture_width) * scale;
+    std::vector<std::uint8_t> out(width * picture_height * scale);
+    std::uint8_t* row = out.data();
+    for (int y = 0; y < picture_height; ++y) {
+        const std::uint8_t* source = picture.data() + y * picture_width;
+        for (std::size_t x = 0; x < width; ++x) row[x] = source[x / scale] & 15;
+        for (int copy = 1; copy < scale; ++copy) std::copy_n(row, width, row + copy * width);
+        row += width * scale;
+    }
+    return out;
+}
+
+void write_picture_png(const std::string& path, const console::Picture& picture, int scale) {
+    std::array<PaletteColour, 16> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const console::Rgb rgb = console::colour_table[i];
+        palette[i] = {rgb.red, rgb.green, rgb.blue};
+    }
+    write_palette_png(path, console::picture_width * scale, console::picture_height * scale,
+                      scale_picture(picture, scale), palette);
+}
+
+}  // namespace render
