@@ -25,6 +25,13 @@ struct PresenterState {
     float previous_speed = 0;  // the speed at the typist's last gauge check
 };
 
+// The speed and click state the start-up sets; the program always starts at 300 without clicks,
+// the renderer as its options say.
+struct StartState {
+    float speed = 300;
+    float sound_on = 0;
+};
+
 enum class Handler { none, on_file_missing, on_end_of_text };
 
 struct ErrorTrap {
@@ -36,6 +43,7 @@ struct ErrorTrap {
 // Everything the presenter works on, for the whole run.
 struct Presenter {
     PresenterState state;
+    StartState start;
     ErrorTrap trap;
     int section = 0;  // the report's section number of the step running now
 
@@ -57,6 +65,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                                 console::ToneService& tones, console::Clock& clock,
                                 console::TerminalPort& terminal, text_source::TextReader& reader) {
     return Presenter{.state = {},
+                     .start = {},
                      .trap = {},
                      .section = 0,
                      .screen = screen,

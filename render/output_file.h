@@ -3,7 +3,10 @@
 // renamed onto the final name only once complete. Used by the PNG, GIF and video writers on the
 // thread that writes them.
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -23,5 +26,22 @@ std::string temporary_name_beside(const std::string& path);
 void commit_output_file(OutputFile& file);
 // Closes and removes the temporary file; never throws.
 void discard_output_file(OutputFile& file) noexcept;
+
+// Bytes gathered and written to an OutputFile in large pieces; a refused write throws as above.
+class BufferedOutput {
+public:
+    explicit BufferedOutput(OutputFile& file) : file_(file) {}
+    void put(std::uint8_t byte) {
+        buffer_.push_back(byte);
+        if (buffer_.size() >= flush_size) flush();
+    }
+    void put(std::span<const std::uint8_t> bytes);
+    void flush();
+
+private:
+    static constexpr std::size_t flush_size = 256 * 1024;
+    OutputFile& file_;
+    std::vector<std::uint8_t> buffer_;
+};
 
 }  // namespace render

@@ -1,0 +1,97 @@
+#include "render/recording_clock.h"
+
+#include <algorithm>
+
+namespace render {
+namespace {
+
+constexpr std::size_t samples_per_call = 4096;
+constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
+// A player tick, 2048 / 1,193,180 s, rounded up to whole nanoseconds.
+constexpr console::Nanoseconds tick_length(
+    (std::int64_t{console::tick_divisor} * nanoseconds_per_second + console::tone_clock_hz - 1) /
+    console::tone_clock_hz);
+constexpr console::KeyPress return_key{13, 28};
+
+}  // namespace
+
+std::int64_t sample_at(console::Nanoseconds at) {
+    // 48,000 / 10^9 reduced, so the product stays in 64 bits for some 48 years.
+    return at.count() * 6 / 125'000;
+}
+
+RecordingClock::RecordingClock(console::KeyQueue& keys, console::ToneService& tones,
+                               const console::HeadlessDisplay& display,
+                               const console::TextScreen& screen, Recording& recording)
+    : keys_(keys),
+      tones_(tones),
+      display_(display),
+      screen_(screen),
+      recording_(recording),
+      samples_(samples_per_call) {
+    stream_.sample_rate = sound_rate;
+    tones_.port = this;
+}
+
+void RecordingClock::advance_to(console::Nanoseconds to) {
+    if (to <= now_) return;
+    const int changes = display_.picture_changed_count.load(std::memory_order_relaxed);
+    recording_.show(now_, to, screen_.picture, changes != changes_seen_);
+    changes_seen_ = changes;
+    // The player's ticks run between the samples, so whatever the presenter started at `now_`
+    // is heard from the sample of `now_` on.
+    const std::int64_t end = sample_at(to);
+    while (samples_done_ < end) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::int64_t>(end - samples_done_, samples_per_call));
+        const std::span<std::int16_t> out(samples_.data(), count);
+        console::render_tones(tones_, stream_, out);
+        recording_.sound(out);
+        samples_done_ += static_cast<std::int64_t>(count);
+    }
+    now_ = to;
+}
+
+void RecordingClock::sleep_until(console::Nanoseconds deadline) {
+    in_prompt_ = false;
+    for (;;) {
+        if (console::quit_requested(keys_)) throw console::QuitRequested{};
+        if (next_key_ >= script_.size() || script_[next_key_].at > deadline) break;
+        advance_to(script_[next_key_].at);
+        console::push_key(keys_, script_[next_key_++].press);
+    }
+    advance_to(deadline);
+}
+
+void RecordingClock::wait_for_tick() { sleep_until(now_ + tick_length); }
+
+void RecordingClock::wait_for_key() {
+    for (;;) {
+        {
+            std::lock_guard lock(keys_.mutex);
+            if (keys_.quit_requested) throw console::QuitRequested{};
+            if (keys_.count > 0) return;
+        }
+        // The page prompts are waited for in the page loop, the end-of-text prompt (and the
+        // missing-file screen) in a handler.
+        const bool last = presenter_ && presenter_->trap.in_handler;
+        const float page = presenter_ ? presenter_->state.page : 0;
+        if (!in_prompt_ || page != prompt_page_ || last != prompt_last_) {
+            in_prompt_ = true;
+            prompt_page_ = page;
+            prompt_last_ = last;
+            prompt_deadline_ = now_ + page_wait_;
+            recording_.prompt(screen_.picture, last);
+        }
+        if (next_key_ < script_.size() && script_[next_key_].at <= prompt_deadline_) {
+            advance_to(script_[next_key_].at);
+            console::push_key(keys_, script_[next_key_++].press);
+            continue;
+        }
+        advance_to(prompt_deadline_);
+        if (prompt_last_) throw RecordingOver{};
+        console::push_key(keys_, return_key);
+    }
+}
+
+}  // namespace render

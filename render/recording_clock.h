@@ -1,0 +1,85 @@
+#pragma once
+// The renderer's clock: the presenter's virtual time, which hands every stretch of it to a
+// recording (the picture as it stays over the stretch, the tone output's samples at 48 kHz),
+// presses the key script's keys at their moments and answers each prompt once it has stood for
+// the page wait. Everything runs on the one thread that runs the presenter.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "console/backend/headless_clock.h"
+#include "console/backend/headless_display.h"
+#include "console/click_tone.h"
+#include "console/square_wave.h"
+#include "console/text_screen.h"
+#include "presenter/presenter.h"
+
+namespace render {
+
+inline constexpr std::uint32_t sound_rate = 48'000;
+
+// Where the presentation goes. Every call comes in time order.
+class Recording {
+public:
+    virtual ~Recording() = default;
+    // The picture stays as it is from `from` up to `to`; `changed`: it may differ from the one
+    // of the previous call.
+    virtual void show(console::Nanoseconds from, console::Nanoseconds to,
+                      const console::Picture& picture, bool changed) = 0;
+    // The tone output's next samples.
+    virtual void sound(std::span<const std::int16_t> samples) = 0;
+    // A prompt has come up (`last`: the end-of-text prompt); the picture is what it shows.
+    virtual void prompt(const console::Picture& picture, bool last) = 0;
+};
+
+// Thrown out of the presenter's wait once the end-of-text prompt has stood its page wait.
+struct RecordingOver {};
+
+// The sample of the tone output that sounds at `at`.
+std::int64_t sample_at(console::Nanoseconds at);
+
+class RecordingClock final : public console::Clock, public console::TonePort {
+public:
+    RecordingClock(console::KeyQueue& keys, console::ToneService& tones,
+                   const console::HeadlessDisplay& display, const console::TextScreen& screen,
+                   Recording& recording);
+
+    void set_presenter(const presenter::Presenter& presenter) { presenter_ = &presenter; }
+    void set_page_wait(console::Nanoseconds wait) { page_wait_ = wait; }
+    void set_key_script(std::vector<console::ScriptedKey> script) { script_ = std::move(script); }
+
+    console::Nanoseconds now() override { return now_; }
+    void sleep_until(console::Nanoseconds deadline) override;
+    void wait_for_key() override;
+    void wait_for_tick() override;
+
+private:
+    // Hands [now, to) to the recording and moves the clock there.
+    void advance_to(console::Nanoseconds to);
+
+    console::KeyQueue& keys_;
+    console::ToneService& tones_;
+    const console::HeadlessDisplay& display_;
+    const console::TextScreen& screen_;
+    Recording& recording_;
+    const presenter::Presenter* presenter_ = nullptr;
+
+    console::Nanoseconds now_{0};
+    console::Nanoseconds page_wait_{3'000'000'000};
+    std::vector<console::ScriptedKey> script_;
+    std::size_t next_key_ = 0;
+
+    int changes_seen_ = 0;
+    std::int64_t samples_done_ = 0;
+    console::ToneStream stream_;
+    std::vector<std::int16_t> samples_;
+
+    // The prompt standing now: which one (page and handler) and when its wait ends.
+    bool in_prompt_ = false;
+    float prompt_page_ = 0;
+    bool prompt_last_ = false;
+    console::Nanoseconds prompt_deadline_{0};
+};
+
+}  // namespace render

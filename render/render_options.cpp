@@ -1,0 +1,181 @@
+#include "render/render_options.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace render {
+namespace {
+
+constexpr std::int64_t longest_seconds = 1'000'000'000;  // some 31 years
+
+enum Option { speed = 1000, clicks, scale, fps, page_wait, keys, help, version };
+
+const option long_options[] = {
+    {"speed", required_argument, nullptr, speed},
+    {"clicks", no_argument, nullptr, clicks},
+    {"scale", required_argument, nullptr, scale},
+    {"fps", required_argument, nullptr, fps},
+    {"page-wait", required_argument, nullptr, page_wait},
+    {"keys", required_argument, nullptr, keys},
+    {"help", no_argument, nullptr, help},
+    {"version", no_argument, nullptr, version},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool whole_number(const char* text, int lowest, int highest, int& out) {
+    const std::string_view view(text);
+    int value = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (error != std::errc() || end != view.data() + view.size()) return false;
+    if (value < lowest || value > highest) return false;
+    out = value;
+    return true;
+}
+
+bool ends_with(std::string text, std::string_view ending) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text.size() > ending.size() && text.ends_with(ending);
+}
+
+}  // namespace
+
+const char* const usage_text =
+    "Usage: sunvarolmi-render [OPTIONS] FILE OUTPUT\n"
+    "Types FILE as sunvarolmi presents it, on a virtual clock, and writes what a viewer sees:\n"
+    "  OUTPUT/ (a folder)  page-001.png, page-002.png, ...: each page at its prompt\n"
+    "  OUTPUT.gif          an animated GIF, one frame per change of the picture\n"
+    "  OUTPUT.mp4          H.264 video with AAC sound\n"
+    "  OUTPUT.webm         VP9 video with Opus sound\n"
+    "Options:\n"
+    "  --speed N           starting speed, 50-2560 (default 300)\n"
+    "  --clicks            key clicks on from the start\n"
+    "  --scale K           picture size 640x480 times K, 1-16 (default 2)\n"
+    "  --fps N             video frames a second, 1-120 (default 30)\n"
+    "  --page-wait SECONDS how long each prompt stands before ENTER (default 3)\n"
+    "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape)\n"
+    "  --help              this text\n"
+    "  --version           the version\n";
+
+std::optional<console::Nanoseconds> parse_seconds(std::string_view text) {
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    std::int64_t fraction_scale = 1'000'000'000;
+    bool digits = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        digits = true;
+        if (!point) {
+            whole = whole * 10 + (c - '0');
+            if (whole > longest_seconds) return std::nullopt;
+        } else if (fraction_scale > 1) {
+            fraction_scale /= 10;
+            fraction += (c - '0') * fraction_scale;
+        }
+    }
+    if (!digits) return std::nullopt;
+    return console::Nanoseconds(whole * 1'000'000'000 + fraction);
+}
+
+std::optional<OutputKind> output_kind_of(const std::string& output) {
+    if (output.empty()) return std::nullopt;
+    struct stat status{};
+    if (output.back() == '/' || (stat(output.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
+        return OutputKind::pages;
+    }
+    if (ends_with(output, ".gif")) return OutputKind::gif;
+    if (ends_with(output, ".mp4")) return OutputKind::mp4;
+    if (ends_with(output, ".webm")) return OutputKind::webm;
+    return std::nullopt;
+}
+
+ParsedCommandLine parse_command_line(int argc, char** argv) {
+    ParsedCommandLine parsed;
+    RenderOptions& options = parsed.options;
+    auto mistake = [&](std::string reason) {
+        parsed.mistake = std::move(reason);
+        return parsed;
+    };
+    optind = 0;  // a fresh scan, also when called again
+    opterr = 0;
+    for (;;) {
+        const int previous = optind;
+        const int option = getopt_long(argc, argv, "+", long_options, nullptr);
+        if (option == -1) break;
+        const std::string value = optarg ? optarg : "";
+        switch (option) {
+            case speed:
+                if (!whole_number(optarg, 50, 2560, options.speed)) {
+                    return mistake("--speed wants a whole number from 50 to 2560, not '" + value +
+                                   "'");
+                }
+                break;
+            case clicks:
+                options.clicks = true;
+                break;
+            case scale:
+                if (!whole_number(optarg, 1, 16, options.scale)) {
+                    return mistake("--scale wants a whole number from 1 to 16, not '" + value +
+                                   "'");
+                }
+                break;
+            case fps:
+                if (!whole_number(optarg, 1, 120, options.fps)) {
+                    return mistake("--fps wants a whole number from 1 to 120, not '" + value + "'");
+                }
+                break;
+            case page_wait: {
+                const auto wait = parse_seconds(value);
+                if (!wait) return mistake("--page-wait wants seconds, such as 3 or 0.5, not '" +
+                                          value + "'");
+                options.page_wait = *wait;
+                break;
+            }
+            case keys:
+                options.key_script = value;
+                break;
+            case help:
+                parsed.request = Request::help;
+                return parsed;
+            case version:
+                parsed.request = Request::version;
+                return parsed;
+            default: {
+                const std::string given =
+                    previous < argc ? argv[previous] : std::string("?");
+                if (optopt != 0 && optopt < 256) {
+                    return mistake(std::string("unknown option '-") +
+                                   static_cast<char>(optopt) + "'");
+                }
+                if (option == ':' || (optopt >= speed && optopt <= version)) {
+                    return mistake("option '" + given + "' wants a value");
+                }
+                return mistake("unknown option '" + given + "'");
+            }
+        }
+    }
+    const int left = argc - optind;
+    if (left != 2) {
+        return mistake(left < 2 ? "wants FILE and OUTPUT" : "wants only FILE and OUTPUT");
+    }
+    options.file = argv[optind];
+    options.output = argv[optind + 1];
+    const auto kind = output_kind_of(options.output);
+    if (!kind) {
+        return mistake("OUTPUT '" + options.output +
+                       "' is neither a folder nor a .gif, .mp4 or .webm file");
+    }
+    options.kind = *kind;
+    return parsed;
+}
+
+}  // namespace render

@@ -1,0 +1,253 @@
+#include "render/render_run.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include "console/backend/headless_display.h"
+#include "console/click_tone.h"
+#include "console/key_queue.h"
+#include "console/terminal_port.h"
+#include "console/text_screen.h"
+#include "presenter/presenter.h"
+#include "render/gif_writer.h"
+#include "render/key_script.h"
+#include "render/picture_png.h"
+#include "render/recording_clock.h"
+#include "render/text_file.h"
+#include "render/video_writer.h"
+
+namespace render {
+namespace {
+
+// What the presenter writes to its terminal: only a fatal end writes anything.
+class KeptTerminal final : public console::TerminalPort {
+public:
+    std::string output;
+    void write_output(std::string_view text) override { output += text; }
+    bool input_and_output_are_terminals() override { return false; }
+    void discard_typed_keys() override {}
+    void wait_for_terminal_key() override {}
+};
+
+class NoRecording final : public Recording {
+public:
+    int prompts = 0;
+    void show(console::Nanoseconds, console::Nanoseconds, const console::Picture&, bool) override {}
+    void sound(std::span<const std::int16_t>) override {}
+    void prompt(const console::Picture&, bool) override { ++prompts; }
+};
+
+class PageRecording final : public Recording {
+public:
+    PageRecording(std::string folder, int scale) : folder_(std::move(folder)), scale_(scale) {
+        if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+    }
+    void show(console::Nanoseconds, console::Nanoseconds, const console::Picture&, bool) override {}
+    void sound(std::span<const std::int16_t>) override {}
+    void prompt(const console::Picture& picture, bool) override {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03d.png", ++pages_);
+        write_picture_png(folder_ + name, picture, scale_);
+    }
+
+private:
+    std::string folder_;
+    int scale_;
+    int pages_ = 0;
+};
+
+// Passes everything on, and keeps a progress line on standard error up to date.
+class ProgressRecording final : public Recording {
+public:
+    ProgressRecording(Recording& inner, int pages, console::Nanoseconds length)
+        : inner_(inner), pages_(pages), length_(length) {}
+    ~ProgressRecording() override {
+        if (drawn_) std::fputs("\n", stderr);
+    }
+    void show(console::Nanoseconds from, console::Nanoseconds to, const console::Picture& picture,
+              bool changed) override {
+        inner_.show(from, to, picture, changed);
+        at_ = to;
+        draw(false);
+    }
+    void sound(std::span<const std::int16_t> samples) override { inner_.sound(samples); }
+    void prompt(const console::Picture& picture, bool last) override {
+        inner_.prompt(picture, last);
+        ++pages_done_;
+        draw(last);
+    }
+
+private:
+    static std::string clock_text(double seconds) {
+        const long whole = static_cast<long>(seconds);
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+        return text;
+    }
+
+    void draw(bool force) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!force && drawn_ && now - last_draw_ < std::chrono::milliseconds(100)) return;
+        last_draw_ = now;
+        drawn_ = true;
+        const double done = length_.count() > 0
+                                ? std::min(1.0, static_cast<double>(at_.count()) /
+                                                    static_cast<double>(length_.count()))
+                                : 1.0;
+        constexpr int bar_width = 24;
+        const int filled = static_cast<int>(done * bar_width);
+        const double spent = std::chrono::duration<double>(now - start_).count();
+        const double left = done > 0 ? spent * (1.0 - done) / done : 0.0;
+        std::fprintf(stderr, "\r[%s%s] page %d/%d  %s/%s  %s left ",
+                     std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(bar_width - filled), '.').c_str(),
+                     pages_done_, pages_, clock_text(at_.count() / 1e9).c_str(),
+                     clock_text(length_.count() / 1e9).c_str(), clock_text(left).c_str());
+        std::fflush(stderr);
+    }
+
+    Recording& inner_;
+    int pages_;
+    console::Nanoseconds length_;
+    int pages_done_ = 0;
+    console::Nanoseconds at_{0};
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_draw_ = start_;
+};
+
+std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw RenderFailure{path + ": " + std::strerror(errno), 2};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw RenderFailure{path + ": cannot read", 2};
+    return text.str();
+}
+
+// Plays the whole presentation into `recording`; returns its length.
+console::Nanoseconds play(const RenderOptions& options,
+                          const std::vector<console::ScriptedKey>& script, Recording& recording) {
+    console::KeyQueue keys;
+    console::HeadlessDisplay display;
+    console::TextScreen screen;
+    console::ToneService tones;
+    RecordingClock clock(keys, tones, display, screen, recording);
+    KeptTerminal terminal;
+    text_source::TextReader reader;
+    std::unique_ptr<text_source::SystemFiles> files;
+    try {
+        files = read_text_from(reader, options.file);
+    } catch (const std::runtime_error& error) {
+        throw RenderFailure{error.what(), 2};
+    }
+    screen.port = &display;
+    screen.tones = &tones;
+    presenter::Presenter presenter =
+        presenter::make_presenter(screen, keys, tones, clock, terminal, reader);
+    presenter.start.speed = static_cast<float>(options.speed);
+    presenter.start.sound_on = options.clicks ? 1.0f : 0.0f;
+    clock.set_presenter(presenter);
+    clock.set_page_wait(options.page_wait);
+    clock.set_key_script(script);
+    try {
+        presenter::run_presenter(presenter);
+    } catch (const RecordingOver&) {
+        return clock.now();
+    }
+    if (!terminal.output.empty()) {
+        std::string report = terminal.output;
+        while (!report.empty() && (report.front() == '\r' || report.front() == '\n')) {
+            report.erase(0, 1);
+        }
+        report = report.substr(0, report.find_first_of("\r\n"));
+        throw RenderFailure{options.file + ": the presenter stopped: " + report, 2};
+    }
+    return clock.now();  // ESC from the key script
+}
+
+void make_folder(const std::string& folder) {
+    struct stat status{};
+    if (stat(folder.c_str(), &status) == 0) {
+        if (!S_ISDIR(status.st_mode)) throw RenderFailure{folder + ": not a folder", 2};
+        return;
+    }
+    if (mkdir(folder.c_str(), 0777) != 0) {
+        throw RenderFailure{folder + ": " + std::strerror(errno), 2};
+    }
+}
+
+}  // namespace
+
+void run_render(const RenderOptions& options, bool progress) {
+    std::vector<console::ScriptedKey> script;
+    if (!options.key_script.empty()) {
+        try {
+            script = parse_key_script(read_whole(options.key_script));
+        } catch (const KeyScriptError& error) {
+            throw RenderFailure{options.key_script + ": " + error.reason, 2};
+        }
+    }
+    // The presentation once without output, to learn its length (cheap: nothing is drawn).
+    int pages = 0;
+    console::Nanoseconds length{0};
+    if (progress) {
+        NoRecording counting;
+        length = play(options, script, counting);
+        pages = counting.prompts;
+    } else {
+        // Without a progress line, still make sure the text can be read before any output.
+        read_text_from(*std::make_unique<text_source::TextReader>(), options.file);
+    }
+
+    std::unique_ptr<Recording> output;
+    GifRecording* gif = nullptr;
+    VideoRecording* video = nullptr;
+    try {
+        switch (options.kind) {
+            case OutputKind::pages:
+                make_folder(options.output);
+                output = std::make_unique<PageRecording>(options.output, options.scale);
+                break;
+            case OutputKind::gif:
+                output = std::make_unique<GifRecording>(options.output, options.scale);
+                gif = static_cast<GifRecording*>(output.get());
+                break;
+            case OutputKind::mp4:
+            case OutputKind::webm:
+                output = std::make_unique<VideoRecording>(
+                    options.output,
+                    options.kind == OutputKind::mp4 ? VideoKind::mp4 : VideoKind::webm,
+                    options.scale, options.fps);
+                video = static_cast<VideoRecording*>(output.get());
+                break;
+        }
+    } catch (const std::runtime_error& error) {
+        throw RenderFailure{error.what(), 2};
+    }
+    try {
+        console::Nanoseconds end{0};
+        if (progress) {
+            ProgressRecording shown(*output, pages, length);
+            end = play(options, script, shown);
+        } else {
+            end = play(options, script, *output);
+        }
+        if (gif) gif->finish(end);
+        if (video) video->finish(end);
+    } catch (const std::runtime_error& error) {
+        throw RenderFailure{error.what(), 1};
+    } catch (const std::bad_alloc&) {
+        throw RenderFailure{"out of memory", 1};
+    }
+}
+
+}  // namespace render

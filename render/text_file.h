@@ -1,0 +1,18 @@
+#pragma once
+// How the renderer reads its FILE: the presenter's reader pointed at that one file, whatever
+// its name or folder (a folder means its teksti.txt). Set up on the main thread before the
+// presenter runs.
+
+#include <memory>
+#include <string>
+
+#include "text_source/text_reader.h"
+
+namespace render {
+
+// Points `reader` at `path`; the returned layer must outlive the reader's use. Throws
+// std::runtime_error "<path>: <reason>" when the file can't be read.
+std::unique_ptr<text_source::SystemFiles> read_text_from(text_source::TextReader& reader,
+                                                         const std::string& path);
+
+}  // namespace render

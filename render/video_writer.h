@@ -1,0 +1,39 @@
+#pragma once
+// The video of a presentation through FFmpeg's libraries: MP4 (H.264 and AAC) or WebM (VP9 and
+// Opus), a frame every 1/fps s showing the picture of that moment, and the tone output at
+// 48 kHz. Chroma is kept at a quarter (4:2:0, what every player plays): at a scale of 2 or more
+// each chroma sample covers one pixel of the picture exactly, so no colour bleeds. The encoders
+// run on a fixed number of threads with fixed options, so every run gives the same frames. Runs
+// on the presenter's thread as its recording.
+
+#include <memory>
+#include <string>
+
+#include "render/recording_clock.h"
+
+namespace render {
+
+enum class VideoKind { mp4, webm };
+
+class VideoRecording final : public Recording {
+public:
+    // Opens the temporary file and the encoders; throws std::runtime_error with a one-line
+    // reason when either can't be had.
+    VideoRecording(const std::string& path, VideoKind kind, int scale, int fps);
+    ~VideoRecording() override;
+
+    void show(console::Nanoseconds from, console::Nanoseconds to, const console::Picture& picture,
+              bool changed) override;
+    void sound(std::span<const std::int16_t> samples) override;
+    void prompt(const console::Picture&, bool) override {}
+    // Fills the video up to `end`, drains the encoders, writes the trailer and puts the file
+    // under its name.
+    void finish(console::Nanoseconds end);
+
+    struct Codecs;
+
+private:
+    std::unique_ptr<Codecs> codecs_;
+};
+
+}  // namespace render
