@@ -108,7 +108,6 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;
     for (;;) {
-        const int previous = optind;
         const int option = getopt_long(argc, argv, "+", long_options, nullptr);
         if (option == -1) break;
         const std::string value = optarg ? optarg : "";
@@ -150,8 +149,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 parsed.request = Request::version;
                 return parsed;
             default: {
-                const std::string given =
-                    previous < argc ? argv[previous] : std::string("?");
+                // The scan has moved past the word it could not use.
+                const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
                 if (optopt != 0 && optopt < 256) {
                     return mistake(std::string("unknown option '-") +
                                    static_cast<char>(optopt) + "'");

@@ -205,7 +205,12 @@ void run_render(const RenderOptions& options, bool progress) {
         pages = counting.prompts;
     } else {
         // Without a progress line, still make sure the text can be read before any output.
-        read_text_from(*std::make_unique<text_source::TextReader>(), options.file);
+        text_source::TextReader reader;
+        try {
+            read_text_from(reader, options.file);
+        } catch (const std::runtime_error& error) {
+            throw RenderFailure{error.what(), 2};
+        }
     }
 
     std::unique_ptr<Recording> output;

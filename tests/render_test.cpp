@@ -1,0 +1,476 @@
+// sunvarolmi-render as a user runs it: the files it writes, decoded (libpng, ffmpeg, ffprobe),
+// against the presenter's own pictures and pace in a headless session of the same text.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/backend/headless_display.h"
+#include "support/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console::Nanoseconds;
+using namespace std::chrono_literals;
+
+constexpr int width = console::picture_width;
+constexpr int height = console::picture_height;
+
+struct RenderRun {
+    int status = -1;
+    std::string errors;  // standard error
+};
+
+std::string shell_quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string output_of(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string out;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, got);
+    return out;
+}
+
+// Runs the renderer through the shell (`before` may set limits) with standard error kept.
+RenderRun render(const std::vector<std::string>& arguments, const std::string& before = "") {
+    const fs::path errors = fs::temp_directory_path() / ("render-errors-" + std::to_string(getpid()));
+    std::string command = before + "exec " + shell_quoted(SUNVAROLMI_RENDER);
+    for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
+    command += " 2>" + shell_quoted(errors.string());
+    const int raw = std::system(("bash -c " + shell_quoted(command)).c_str());
+    RenderRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.errors = text.str();
+    fs::remove(errors);
+    return run;
+}
+
+// A picture as RGB bytes through the colour table, each pixel `scale` times across and down.
+std::vector<std::uint8_t> rgb_of(const console::Picture& picture, int scale) {
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(width * height * scale * scale * 3));
+    for (int y = 0; y < height * scale; ++y) {
+        for (int x = 0; x < width * scale; ++x) {
+            const console::Rgb rgb = console::colour_table[picture[(y / scale) * width + x / scale]];
+            out.insert(out.end(), {rgb.red, rgb.green, rgb.blue});
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> read_png_rgb(const std::string& path, int& png_width, int& png_height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    png_width = static_cast<int>(image.width);
+    png_height = static_cast<int>(image.height);
+    return rgb;
+}
+
+double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+    }
+    const double mse = sum / static_cast<double>(a.size());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Every change of the picture in a session, with its moment and the tone player's start count.
+class ChangeLog final : public console::ScreenPort {
+public:
+    struct Change {
+        Nanoseconds at;
+        std::uint32_t starts;
+        console::Picture picture;
+    };
+    ChangeLog(test_support::Session& session) : session_(session) {
+        session.screen.port = this;
+    }
+    bool provide_screen() override { return session_.display.provide_screen(); }
+    void give_back_screen() override { session_.display.give_back_screen(); }
+    void clear_terminal() override { session_.display.clear_terminal(); }
+    void beep() override { session_.display.beep(); }
+    void picture_changed() override {
+        const Nanoseconds at = session_.clock.now();
+        const std::uint32_t starts = session_.tones.player.starts.load();
+        if (!changes.empty() && changes.back().at == at) {
+            changes.back().picture = session_.screen.picture;
+            changes.back().starts = starts;
+        } else {
+            changes.push_back({at, starts, session_.screen.picture});
+        }
+    }
+    // The picture the program shows at `at`: after every change up to and at that moment.
+    console::Picture at(Nanoseconds at) const {
+        console::Picture shown{};
+        for (const Change& change : changes) {
+            if (change.at > at) break;
+            shown = change.picture;
+        }
+        return shown;
+    }
+    std::vector<Change> changes;
+
+private:
+    test_support::Session& session_;
+};
+
+struct Presentation {
+    std::vector<Nanoseconds> prompts;  // when each prompt came up, the end-of-text one last
+    std::vector<console::Picture> prompt_pictures;
+    std::vector<ChangeLog::Change> changes;
+    Nanoseconds length{0};  // until the end-of-text prompt has stood its wait
+    console::Picture at(Nanoseconds when) const {
+        console::Picture shown{};
+        for (const auto& change : changes) {
+            if (change.at > when) break;
+            shown = change.picture;
+        }
+        return shown;
+    }
+};
+
+// The presenter itself on the text, ENTER pressed `wait` after each page prompt came up.
+Presentation present(const std::string& text, float speed, bool clicks, Nanoseconds wait) {
+    Presentation result;
+    for (;;) {
+        test_support::Session session(text);
+        session.presenter.start.speed = speed;
+        session.presenter.start.sound_on = clicks ? 1.0f : 0.0f;
+        ChangeLog log(session);
+        for (const Nanoseconds prompt : result.prompts) {
+            session.clock.script_key(prompt + wait, test_support::keys::enter);
+        }
+        session.run();
+        result.prompts.push_back(session.clock.now());
+        result.prompt_pictures.push_back(session.picture());
+        if (session.presenter.trap.in_handler) {
+            result.changes = log.changes;
+            result.length = session.clock.now() + wait;
+            return result;
+        }
+    }
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    fs::path folder = fs::temp_directory_path() /
+                      ("render-test-" + std::to_string(getpid()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { fs::create_directories(folder); }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    std::vector<std::string> entries(const fs::path& where) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(where)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+std::string lines(int count, const std::string& stem) {
+    std::string text;
+    for (int n = 1; n <= count; ++n) text += stem + " " + std::to_string(n) + "\r\n";
+    return text;
+}
+
+TEST_F(RenderTest, EachPageAtItsPromptAsThePresenterShowsIt) {
+    const std::string text = lines(50, "Rivi");  // three pages, the last one partly filled
+    const std::string file = write("teksti.txt", text);
+    const std::string out = (folder / "pages").string() + "/";
+    const RenderRun run = render({"--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Presentation shown = present(text, 2560, false, 500ms);
+    ASSERT_EQ(shown.prompts.size(), 3u);
+    EXPECT_EQ(entries(out), (std::vector<std::string>{"page-001.png", "page-002.png",
+                                                     "page-003.png"}));
+    for (std::size_t page = 0; page < shown.prompts.size(); ++page) {
+        int w = 0, h = 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03zu.png", page + 1);
+        const auto rgb = read_png_rgb(out + name, w, h);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        EXPECT_TRUE(rgb == rgb_of(shown.prompt_pictures[page], 1)) << name;
+    }
+    // Byte for byte the same on a second run, here at scale 2.
+    const std::string again = (folder / "again").string() + "/";
+    const std::string twice = (folder / "twice").string() + "/";
+    ASSERT_EQ(render({"--speed", "2560", file, again}).status, 0);
+    ASSERT_EQ(render({"--speed", "2560", file, twice}).status, 0);
+    for (const std::string& name : entries(again)) {
+        EXPECT_EQ(output_of("cmp " + shell_quoted(again + name) + " " + shell_quoted(twice + name) +
+                            " && echo same"),
+                  "same\n")
+            << name;
+    }
+}
+
+// The GIF's frames, composed as a player shows them, each against the presenter's picture at
+// the moment the frame comes up; the delays add up to the whole presentation.
+TEST_F(RenderTest, GifFramesAreThePicturesOfTheirMoments) {
+    const std::string text = "Ensimm\x84inen rivi\r\nToinen rivi\r\nTAUKO\r\nKolmas\r\n";
+    const std::string file = write("teksti.txt", text);
+    const std::string gif = (folder / "talk.gif").string();
+    const RenderRun run = render({"--speed", "1000", "--scale", "1", "--page-wait", "1", file, gif});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Presentation shown = present(text, 1000, false, 1s);
+
+    const std::string durations = output_of(
+        "ffprobe -v error -select_streams v -show_entries packet=duration_time -of csv=p=0 " +
+        shell_quoted(gif));
+    std::vector<Nanoseconds> starts;
+    Nanoseconds total{0};
+    std::istringstream lines_in(durations);
+    for (std::string line; std::getline(lines_in, line);) {
+        starts.push_back(total);
+        total += Nanoseconds(static_cast<std::int64_t>(std::llround(std::stod(line) * 1e9)));
+    }
+    ASSERT_GT(starts.size(), 20u);
+    EXPECT_LE(std::chrono::abs(total - shown.length), 20ms);
+
+    const std::string frames = output_of("ffmpeg -v error -i " + shell_quoted(gif) +
+                                         " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -");
+    const std::size_t frame_size = static_cast<std::size_t>(width * height * 3);
+    ASSERT_EQ(frames.size(), frame_size * starts.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::vector<std::uint8_t> got(frames.begin() + static_cast<long>(i * frame_size),
+                                            frames.begin() + static_cast<long>((i + 1) * frame_size));
+        if (got != rgb_of(shown.at(starts[i]), 1)) {
+            ++differing;
+            ADD_FAILURE() << "frame " << i << " at " << starts[i].count() / 1e6 << " ms";
+            if (differing > 3) break;
+        }
+    }
+    // Consecutive frames differ: a still picture costs one frame.
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        EXPECT_NE(frames.compare(i * frame_size, frame_size, frames, (i - 1) * frame_size,
+                                 frame_size),
+                  0)
+            << i;
+    }
+    // The same bytes again.
+    const std::string again = (folder / "again.gif").string();
+    ASSERT_EQ(render({"--speed", "1000", "--scale", "1", "--page-wait", "1", file, again}).status,
+              0);
+    EXPECT_EQ(output_of("cmp " + shell_quoted(gif) + " " + shell_quoted(again) + " && echo same"), "same\n");
+}
+
+struct VideoCase {
+    const char* name;
+    const char* extension;
+    const char* video_codec;
+    const char* audio_codec;
+};
+
+class RenderVideoTest : public RenderTest, public ::testing::WithParamInterface<VideoCase> {};
+
+// Length, a frame after the first line against the picture of its moment, the clicks' onsets
+// against the typed passes, and the same frames on a second run.
+TEST_P(RenderVideoTest, FramesAndClicksAreThePresenters) {
+    const VideoCase& kind = GetParam();
+    const std::string text = "Hei maailma\r\nxy\r\n";
+    const std::string file = write("teksti.txt", text);
+    const std::string video = (folder / (std::string("talk.") + kind.extension)).string();
+    const std::vector<std::string> arguments{"--speed", "100", "--clicks", "--page-wait", "0.3",
+                                             file, video};
+    const RenderRun run = render(arguments);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Presentation shown = present(text, 100, true, 300ms);
+
+    const std::string streams = output_of(
+        "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
+        shell_quoted(video));
+    EXPECT_NE(streams.find(std::string(kind.video_codec) + ",1280,960"), std::string::npos)
+        << streams;
+    EXPECT_NE(streams.find(kind.audio_codec), std::string::npos) << streams;
+    const double seconds = std::stod(output_of(
+        "ffprobe -v error -select_streams v -show_entries format=duration -of csv=p=0 " +
+        shell_quoted(video)));
+    EXPECT_NEAR(seconds, shown.length.count() / 1e9, 1.0 / 30) << "one frame at most";
+
+    // The frame halfway between the end of line 1 and the end of the text.
+    Nanoseconds line_one_done{0};
+    for (const auto& change : shown.changes) {
+        // Line 2 is typed on text row 5: once a pixel there lights, line 1 is done.
+        const auto row_five = change.picture.begin() + 4 * console::cell_height * width;
+        const bool lit = std::any_of(row_five, row_five + console::cell_height * width,
+                                     [](std::uint8_t pixel) { return pixel != 0; });
+        if (lit && line_one_done.count() == 0) line_one_done = change.at;
+    }
+    ASSERT_GT(line_one_done.count(), 0);
+    const std::int64_t frame = (line_one_done.count() * 30 + 999'999'999) / 1'000'000'000 + 1;
+    const std::string frames =
+        output_of("ffmpeg -v error -i " + shell_quoted(video) + " -map 0:v -vf 'select=eq(n\\," +
+                  std::to_string(frame) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    const std::vector<std::uint8_t> got(frames.begin(), frames.end());
+    const Nanoseconds moment(frame * 1'000'000'000 / 30);
+    EXPECT_GT(psnr(got, rgb_of(shown.at(moment), 2)), 40.0);
+
+    // Each pass that clicked starts a click within 1 ms of it.
+    const std::string sound = output_of("ffmpeg -v error -i " + shell_quoted(video) +
+                                        " -map 0:a -f s16le -ac 1 -ar 48000 -");
+    std::vector<std::int16_t> samples(sound.size() / 2);
+    std::memcpy(samples.data(), sound.data(), samples.size() * 2);
+    std::vector<double> onsets;  // in seconds
+    int quiet = 1000;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > 2000) {
+            if (quiet >= 96) onsets.push_back(static_cast<double>(i) / 48'000);
+            quiet = 0;
+        } else if (std::abs(samples[i]) < 500) {
+            ++quiet;
+        }
+    }
+    std::vector<double> passes;
+    std::uint32_t starts = 0;
+    for (const auto& change : shown.changes) {
+        if (change.starts != starts) passes.push_back(change.at.count() / 1e9);
+        starts = change.starts;
+    }
+    ASSERT_GE(passes.size(), 8u);
+    ASSERT_FALSE(onsets.empty());
+    EXPECT_NEAR(onsets.front(), passes.front(), 0.001) << "nothing sounds before the first";
+    for (const double pass : passes) {
+        const auto near = std::min_element(onsets.begin(), onsets.end(), [&](double a, double b) {
+            return std::abs(a - pass) < std::abs(b - pass);
+        });
+        EXPECT_NEAR(*near, pass, 0.001);
+    }
+
+    // The same decoded frames on a second run.
+    const std::string again = (folder / (std::string("again.") + kind.extension)).string();
+    std::vector<std::string> second = arguments;
+    second.back() = again;
+    ASSERT_EQ(render(second).status, 0);
+    const auto hashes = [](const std::string& path) {
+        return output_of("ffmpeg -v error -i " + shell_quoted(path) + " -map 0:v -f framemd5 -");
+    };
+    EXPECT_EQ(hashes(video), hashes(again));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RenderVideoTest,
+                         ::testing::Values(VideoCase{"mp4", "mp4", "h264", "aac"},
+                                           VideoCase{"webm", "webm", "vp9", "opus"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A key script's presses at their moments: Escape ends the presentation, and so the recording.
+TEST_F(RenderTest, KeyScriptEscapeEndsTheRecording) {
+    const std::string file = write("teksti.txt", lines(5, "Rivi"));
+    const std::string keys = write("keys.txt", "# speed up, then leave\n0.5 Right\n1.25 Escape\n");
+    const std::string gif = (folder / "short.gif").string();
+    const RenderRun run = render({"--scale", "1", "--keys", keys, file, gif});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const double seconds = std::stod(output_of(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 " + shell_quoted(gif)));
+    // The typist takes the key at its next pass, a delay unit (at most 12.5 ms at 400) later.
+    EXPECT_GE(seconds, 1.24);
+    EXPECT_LE(seconds, 1.25 + 0.0125 + 0.02);
+}
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> arguments;  // "FILE", "KEYS" and "OUT/" stand for the test's own
+    const char* reason;                  // a part of the one line on standard error
+};
+
+class RenderBadInputTest : public RenderTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(RenderBadInputTest, OneLineAndStatusTwo) {
+    const std::string file = write("teksti.txt", "Rivi\r\n");
+    const std::string keys = write("keys.txt", "1 Return\nsoon Escape\n");
+    std::vector<std::string> arguments;
+    for (const std::string& argument : GetParam().arguments) {
+        if (argument == "FILE") {
+            arguments.push_back(file);
+        } else if (argument == "KEYS") {
+            arguments.push_back(keys);
+        } else if (argument.starts_with("OUT/")) {
+            arguments.push_back((folder / argument.substr(4)).string());
+        } else {
+            arguments.push_back(argument);
+        }
+    }
+    const RenderRun run = render(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find(GetParam().reason), std::string::npos) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"keys.txt", "teksti.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenderBadInputTest,
+    ::testing::Values(
+        BadInput{"unknown_option", {"--colour", "FILE", "OUT/a.gif"}, "unknown option '--colour'"},
+        BadInput{"speed_too_low", {"--speed", "10", "FILE", "OUT/a.gif"}, "--speed"},
+        BadInput{"scale_not_a_number", {"--scale", "big", "FILE", "OUT/a.gif"}, "--scale"},
+        BadInput{"page_wait_negative", {"--page-wait", "-1", "FILE", "OUT/a.gif"}, "--page-wait"},
+        BadInput{"no_output", {"FILE"}, "FILE and OUTPUT"},
+        BadInput{"unknown_kind", {"FILE", "OUT/a.avi"}, "neither a folder"},
+        BadInput{"missing_file", {"OUT/none.txt", "OUT/a.gif"}, "No such file"},
+        BadInput{"unwritable_output", {"FILE", "OUT/no/such/a.mp4"}, "No such file"},
+        BadInput{"bad_key_script", {"--keys", "KEYS", "FILE", "OUT/a.gif"}, "line 2: bad time"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that fills up on the way (the file size limit fails writes as a full disk does): status
+// 1, and nothing under the name, nor any temporary file beside it.
+TEST_F(RenderTest, WriteFailingOnTheWayLeavesNothing) {
+    const std::string file = write("teksti.txt", lines(30, "Rivi rivin per\x84\x84n"));
+    for (const char* name : {"big.gif", "big.mp4"}) {
+        const RenderRun run = render({"--speed", "2560", file, (folder / name).string()},
+                               "trap '' XFSZ; ulimit -f 8; ");
+        EXPECT_EQ(run.status, 1) << name << ": " << run.errors;
+        EXPECT_NE(run.errors.find("File too large"), std::string::npos) << run.errors;
+        EXPECT_EQ(entries(folder), std::vector<std::string>{"teksti.txt"}) << name;
+    }
+}
+
+TEST(RenderCommandLine, HelpAndVersion) {
+    EXPECT_EQ(output_of(shell_quoted(SUNVAROLMI_RENDER) + " --version"), "sunvarolmi-render 1.0\n");
+    EXPECT_NE(output_of(shell_quoted(SUNVAROLMI_RENDER) + " --help").find("Usage: sunvarolmi-render"),
+              std::string::npos);
+}
+
+}  // namespace
