@@ -55,9 +55,13 @@ std::uint64_t samples_to_next_tick(const ToneStream& stream) {
     return (left + tone_clock_hz - 1) / tone_clock_hz;
 }
 
-void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out) {
+namespace {
+
+// The ticks between `count` samples, handing each stretch of one pitch to `sound(run, divisor)`.
+template <typename Sound>
+void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound sound) {
     const std::uint64_t threshold = tick_threshold(stream);
-    while (!out.empty()) {
+    while (count > 0) {
         const std::uint32_t starts = tones.player.starts.load(std::memory_order_relaxed);
         if (starts != stream.starts_seen) {
             stream.starts_seen = starts;
@@ -71,18 +75,30 @@ void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t
             ++stream.ticks_run;
             tone_tick(tones);
             run = static_cast<std::size_t>(
-                std::min<std::uint64_t>(samples_to_next_tick(stream), out.size()));
+                std::min<std::uint64_t>(samples_to_next_tick(stream), count));
             stream.tick_accumulator += (run - 1) * std::uint64_t{tone_clock_hz};
         } else {
             run = static_cast<std::size_t>(
-                std::min<std::uint64_t>(samples_to_next_tick(stream) - 1, out.size()));
+                std::min<std::uint64_t>(samples_to_next_tick(stream) - 1, count));
             stream.tick_accumulator += run * std::uint64_t{tone_clock_hz};
         }
-        const std::uint16_t divisor = output_divisor(tones);
-        render_square(out.first(run), stream.wave, divisor ? double{tone_clock_hz} / divisor : 0.0,
-                      stream.sample_rate);
-        out = out.subspan(run);
+        sound(run, output_divisor(tones));
+        count -= run;
     }
+}
+
+}  // namespace
+
+void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out) {
+    run_ticks(tones, stream, out.size(), [&](std::size_t run, std::uint16_t divisor) {
+        render_square(out.first(run), stream.wave,
+                      divisor ? double{tone_clock_hz} / divisor : 0.0, stream.sample_rate);
+        out = out.subspan(run);
+    });
+}
+
+void run_tone_ticks(ToneService& tones, ToneStream& stream, std::uint64_t samples) {
+    run_ticks(tones, stream, static_cast<std::size_t>(samples), [](std::size_t, std::uint16_t) {});
 }
 
 }  // namespace console

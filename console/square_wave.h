@@ -41,6 +41,10 @@ struct ToneStream {
 // The ticks are counted from the sample on which a started player was first seen.
 void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out);
 
+// The same ticks over `samples` samples as render_tones runs, for a caller that wants no sound:
+// the wave does not move on.
+void run_tone_ticks(ToneService& tones, ToneStream& stream, std::uint64_t samples);
+
 // Samples until the next tick boundary (at least 1).
 std::uint64_t samples_to_next_tick(const ToneStream& stream);
 

@@ -15,7 +15,11 @@ std::vector<std::uint8_t> scale_picture(const console::Picture& picture, int sca
     std::uint8_t* row = out.data();
     for (int y = 0; y < picture_height; ++y) {
         const std::uint8_t* source = picture.data() + y * picture_width;
-        for (std::size_t x = 0; x < width; ++x) row[x] = source[x / scale] & 15;
+        std::uint8_t* out_pixel = row;
+        for (int x = 0; x < picture_width; ++x) {
+            const std::uint8_t colour = source[x] & 15;
+            for (int copy = 0; copy < scale; ++copy) *out_pixel++ = colour;
+        }
         for (int copy = 1; copy < scale; ++copy) std::copy_n(row, width, row + copy * width);
         row += width * scale;
     }

@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -15,8 +18,8 @@
 namespace render {
 namespace {
 
-// Mostly black pictures with a few letters squeeze well at a low level; a higher one costs
-// several times the time for a few per cent.
+// Mostly black pictures with a few letters are long runs of one colour: run-length matching at
+// a low level squeezes them about as well as a full search, in a fraction of the time.
 constexpr int compression_level = 3;
 
 struct PngFailure {
@@ -58,12 +61,16 @@ bool write_stream(std::FILE* file, int width, int height, const std::uint8_t* pi
     }
     png_init_io(png, file);
     png_set_compression_level(png, compression_level);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+    // Up to 16 colours fit in half a byte: half the bytes to squeeze, for the same picture.
+    const int depth = colour_count <= 16 ? 4 : 8;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     png_set_PLTE(png, info, colours, colour_count);
     png_write_info(png, info);
+    if (depth < 8) png_set_packing(png);  // rows stay one byte a pixel; libpng packs them
     for (int y = 0; y < height; ++y) {
         png_write_row(png, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
     }
@@ -82,8 +89,8 @@ void write_palette_png(const std::string& path, int width, int height,
         fail(path, "picture size does not match its pixels");
     }
     if (palette.empty() || palette.size() > 256) fail(path, "palette must hold 1 to 256 colours");
-    for (const std::uint8_t pixel : pixels) {
-        if (pixel >= palette.size()) fail(path, "colour number outside the palette");
+    if (*std::max_element(pixels.begin(), pixels.end()) >= palette.size()) {
+        fail(path, "colour number outside the palette");
     }
     std::vector<png_color> colours;
     colours.reserve(palette.size());

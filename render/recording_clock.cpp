@@ -41,6 +41,10 @@ void RecordingClock::advance_to(console::Nanoseconds to) {
     // The player's ticks run between the samples, so whatever the presenter started at `now_`
     // is heard from the sample of `now_` on.
     const std::int64_t end = sample_at(to);
+    if (!recording_.wants_sound() && samples_done_ < end) {
+        console::run_tone_ticks(tones_, stream_, static_cast<std::uint64_t>(end - samples_done_));
+        samples_done_ = end;
+    }
     while (samples_done_ < end) {
         const std::size_t count =
             static_cast<std::size_t>(std::min<std::int64_t>(end - samples_done_, samples_per_call));

@@ -27,8 +27,9 @@ public:
     // of the previous call.
     virtual void show(console::Nanoseconds from, console::Nanoseconds to,
                       const console::Picture& picture, bool changed) = 0;
-    // The tone output's next samples.
+    // The tone output's next samples, when wants_sound.
     virtual void sound(std::span<const std::int16_t> samples) = 0;
+    virtual bool wants_sound() const { return false; }
     // A prompt has come up (`last`: the end-of-text prompt); the picture is what it shows.
     virtual void prompt(const console::Picture& picture, bool last) = 0;
 };

@@ -2,8 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,23 +51,82 @@ public:
     void prompt(const console::Picture&, bool) override { ++prompts; }
 };
 
+// Pictures are compressed on two threads while the presentation goes on; at most a few wait,
+// so memory stays flat however many pages there are.
 class PageRecording final : public Recording {
 public:
     PageRecording(std::string folder, int scale) : folder_(std::move(folder)), scale_(scale) {
         if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+        for (std::thread& writer : writers_) writer = std::thread([this] { write_pages(); });
     }
+    ~PageRecording() override { stop(); }
     void show(console::Nanoseconds, console::Nanoseconds, const console::Picture&, bool) override {}
     void sound(std::span<const std::int16_t>) override {}
     void prompt(const console::Picture& picture, bool) override {
         char name[32];
         std::snprintf(name, sizeof name, "page-%03d.png", ++pages_);
-        write_picture_png(folder_ + name, picture, scale_);
+        std::unique_lock lock(lock_);
+        room_.wait(lock, [&] { return waiting_.size() < most_waiting || failure_; });
+        if (failure_) std::rethrow_exception(failure_);
+        waiting_.push_back({folder_ + name, std::make_unique<console::Picture>(picture)});
+        work_.notify_one();
+    }
+    // Waits for every page to be written; rethrows the first failure.
+    void finish() {
+        stop();
+        if (failure_) std::rethrow_exception(failure_);
     }
 
 private:
+    struct Page {
+        std::string path;
+        std::unique_ptr<console::Picture> picture;
+    };
+    static constexpr std::size_t most_waiting = 4;
+
+    void write_pages() {
+        for (;;) {
+            Page page;
+            {
+                std::unique_lock lock(lock_);
+                work_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+                if (waiting_.empty()) return;
+                page = std::move(waiting_.front());
+                waiting_.pop_front();
+                room_.notify_one();
+            }
+            try {
+                write_picture_png(page.path, *page.picture, scale_);
+            } catch (...) {
+                std::lock_guard lock(lock_);
+                if (!failure_) failure_ = std::current_exception();
+                waiting_.clear();
+                room_.notify_all();
+            }
+        }
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(lock_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& writer : writers_) {
+            if (writer.joinable()) writer.join();
+        }
+    }
+
     std::string folder_;
     int scale_;
     int pages_ = 0;
+    std::mutex lock_;
+    std::condition_variable work_;
+    std::condition_variable room_;
+    std::deque<Page> waiting_;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::array<std::thread, 2> writers_;
 };
 
 // Passes everything on, and keeps a progress line on standard error up to date.
@@ -79,6 +144,7 @@ public:
         draw(false);
     }
     void sound(std::span<const std::int16_t> samples) override { inner_.sound(samples); }
+    bool wants_sound() const override { return inner_.wants_sound(); }
     void prompt(const console::Picture& picture, bool last) override {
         inner_.prompt(picture, last);
         ++pages_done_;
@@ -214,6 +280,7 @@ void run_render(const RenderOptions& options, bool progress) {
     }
 
     std::unique_ptr<Recording> output;
+    PageRecording* pictures = nullptr;
     GifRecording* gif = nullptr;
     VideoRecording* video = nullptr;
     try {
@@ -221,6 +288,7 @@ void run_render(const RenderOptions& options, bool progress) {
             case OutputKind::pages:
                 make_folder(options.output);
                 output = std::make_unique<PageRecording>(options.output, options.scale);
+                pictures = static_cast<PageRecording*>(output.get());
                 break;
             case OutputKind::gif:
                 output = std::make_unique<GifRecording>(options.output, options.scale);
@@ -246,6 +314,7 @@ void run_render(const RenderOptions& options, bool progress) {
         } else {
             end = play(options, script, *output);
         }
+        if (pictures) pictures->finish();
         if (gif) gif->finish(end);
         if (video) video->finish(end);
     } catch (const std::runtime_error& error) {

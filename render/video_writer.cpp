@@ -11,8 +11,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <array>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "render/output_file.h"
@@ -45,19 +52,30 @@ struct VideoRecording::Codecs {
     AVCodecContext* audio = nullptr;
     AVStream* video_stream = nullptr;
     AVStream* audio_stream = nullptr;
-    SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
     AVFrame* picture_frame = nullptr;  // the current picture in the encoder's format
     AVFrame* sound_frame = nullptr;
-    AVPacket* packet = nullptr;
+    AVPacket* packet = nullptr;        // the video's, on the presenter's thread
+    AVPacket* sound_packet = nullptr;  // the sound thread's
     AVAudioFifo* fifo = nullptr;  // samples waiting for a whole encoder frame
 
     std::int64_t frames_sent = 0;
     std::int64_t samples_sent = 0;
     std::int64_t samples_taken = 0;
     bool picture_stale = true;
-    std::uint32_t palette[256] = {};
-    std::vector<std::int16_t> padding;
+    bool converted_once = false;
+    // The 16 colours in the encoder's terms, as swscale converts them.
+    std::array<std::uint8_t, 16> luma{}, blue_difference{}, red_difference{};
+    std::unique_ptr<console::Picture> converted;  // the picture the frame holds now
+
+    // The sound is encoded on a thread of its own; packets reach the file under the lock.
+    std::mutex write_lock;
+    std::mutex sound_lock;
+    std::condition_variable sound_waiting;
+    std::deque<std::vector<std::int16_t>> sound_queue;
+    bool sound_ended = false;
+    std::exception_ptr sound_failure;
+    std::thread sound_thread;
 
     [[noreturn]] void fail(const std::string& what, int error) const {
         throw std::runtime_error(path + ": " + what + ": " + av_reason(error));
@@ -70,16 +88,21 @@ struct VideoRecording::Codecs {
     }
 
     ~Codecs() {
+        if (!finished) {
+            std::lock_guard lock(sound_lock);
+            sound_queue.clear();  // abandoned: no point encoding the rest
+        }
+        end_sound();
         if (format && format->pb) avio_closep(&format->pb);
         if (!finished && !temporary.empty()) std::remove(temporary.c_str());
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         avformat_free_context(format);
-        sws_freeContext(scaler);
         swr_free(&resampler);
         av_frame_free(&picture_frame);
         av_frame_free(&sound_frame);
         av_packet_free(&packet);
+        av_packet_free(&sound_packet);
         if (fifo) av_audio_fifo_free(fifo);
     }
 
@@ -99,7 +122,8 @@ struct VideoRecording::Codecs {
         av_dict_free(&options);
         check(written, "cannot write");
         packet = av_packet_alloc();
-        if (!packet) fail("out of memory");
+        sound_packet = av_packet_alloc();
+        if (!packet || !sound_packet) fail("out of memory");
     }
 
     void open_video(bool mp4) {
@@ -155,14 +179,39 @@ struct VideoRecording::Codecs {
         picture_frame->width = width;
         picture_frame->height = height;
         check(av_frame_get_buffer(picture_frame, 0), "out of memory");
-        scaler = sws_getContext(console::picture_width, console::picture_height, AV_PIX_FMT_PAL8,
-                                width, height, AV_PIX_FMT_YUV420P, SWS_POINT | SWS_BITEXACT,
-                                nullptr, nullptr, nullptr);
+        colours_through_swscale();
+        converted = std::make_unique<console::Picture>();
+    }
+
+    // Each colour as a 2x2 square, converted by swscale, gives its luma and chroma.
+    void colours_through_swscale() {
+        constexpr int count = 16;
+        SwsContext* scaler =
+            sws_getContext(count * 2, 2, AV_PIX_FMT_PAL8, count * 2, 2, AV_PIX_FMT_YUV420P,
+                           SWS_POINT | SWS_BITEXACT, nullptr, nullptr, nullptr);
         if (!scaler) fail("cannot convert the picture");
-        for (std::size_t i = 0; i < console::colour_table.size(); ++i) {
-            const console::Rgb rgb = console::colour_table[i];
+        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU601), 1,
+                                 sws_getCoefficients(SWS_CS_ITU601), 0, 0, 1 << 16, 1 << 16);
+        std::uint8_t squares[count * 2 * 2];
+        for (int x = 0; x < count * 2; ++x) squares[x] = squares[count * 2 + x] = std::uint8_t(x / 2);
+        std::uint32_t palette[256] = {};
+        for (int i = 0; i < count; ++i) {
+            const console::Rgb rgb = console::colour_table[static_cast<std::size_t>(i)];
             palette[i] = 0xff000000u | (std::uint32_t{rgb.red} << 16) |
                          (std::uint32_t{rgb.green} << 8) | rgb.blue;
+        }
+        std::uint8_t y[count * 2 * 2], u[count], v[count];
+        const std::uint8_t* source[4] = {squares, reinterpret_cast<std::uint8_t*>(palette),
+                                         nullptr, nullptr};
+        const int source_strides[4] = {count * 2, 0, 0, 0};
+        std::uint8_t* target[4] = {y, u, v, nullptr};
+        const int target_strides[4] = {count * 2, count, count, 0};
+        sws_scale(scaler, source, source_strides, 0, 2, target, target_strides);
+        sws_freeContext(scaler);
+        for (int i = 0; i < count; ++i) {
+            luma[static_cast<std::size_t>(i)] = y[i * 2];
+            blue_difference[static_cast<std::size_t>(i)] = u[i];
+            red_difference[static_cast<std::size_t>(i)] = v[i];
         }
     }
 
@@ -182,7 +231,13 @@ struct VideoRecording::Codecs {
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
         AVDictionary* options = nullptr;
-        if (mp4) av_dict_set(&options, "aac_coder", "fast", 0);
+        if (mp4) {
+            // Square-wave clicks and silence need none of the finer tools, which cost the most.
+            av_dict_set(&options, "aac_coder", "fast", 0);
+            av_dict_set(&options, "aac_pns", "0", 0);
+            av_dict_set(&options, "aac_tns", "0", 0);
+            av_dict_set(&options, "aac_is", "0", 0);
+        }
         const int opened = avcodec_open2(audio, codec, &options);
         av_dict_free(&options);
         check(opened, "cannot start the sound encoder");
@@ -211,6 +266,7 @@ struct VideoRecording::Codecs {
 
     // Writes out what the encoder has ready; `frame` null drains it.
     void send(AVCodecContext* context, AVStream* stream, AVFrame* frame) {
+        AVPacket* packet = context == audio ? sound_packet : this->packet;
         int result = avcodec_send_frame(context, frame);
         if (result < 0) fail("cannot encode", result);
         for (;;) {
@@ -219,19 +275,60 @@ struct VideoRecording::Codecs {
             if (result < 0) fail("cannot encode", result);
             av_packet_rescale_ts(packet, context->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            std::lock_guard lock(write_lock);
             result = av_interleaved_write_frame(format, packet);
             if (result < 0) fail("cannot write", result);
         }
     }
 
+    // Redraws the frame's rows whose picture rows changed since the last conversion. Each
+    // chroma sample is the mean of the pixels it covers: at an even scale, exactly one.
     void convert(const console::Picture& picture) {
         check(av_frame_make_writable(picture_frame), "out of memory");
-        const std::uint8_t* source[4] = {picture.data(),
-                                         reinterpret_cast<const std::uint8_t*>(palette), nullptr,
-                                         nullptr};
-        const int strides[4] = {console::picture_width, 0, 0, 0};
-        sws_scale(scaler, source, strides, 0, console::picture_height, picture_frame->data,
-                  picture_frame->linesize);
+        constexpr int width = console::picture_width;
+        for (int row = 0; row < console::picture_height; ++row) {
+            const std::uint8_t* now = picture.data() + row * width;
+            std::uint8_t* was = converted->data() + row * width;
+            if (converted_once && std::memcmp(now, was, width) == 0) continue;
+            std::memcpy(was, now, width);
+            for (int copy = 0; copy < scale; ++copy) {
+                std::uint8_t* y = picture_frame->data[0] +
+                                  static_cast<std::ptrdiff_t>(row * scale + copy) *
+                                      picture_frame->linesize[0];
+                for (int x = 0; x < width; ++x) {
+                    std::memset(y + x * scale, luma[now[x] & 15], static_cast<std::size_t>(scale));
+                }
+            }
+            // The chroma rows this picture row reaches.
+            const int first = row * scale / 2;
+            const int last = ((row + 1) * scale - 1) / 2;
+            for (int chroma_row = first; chroma_row <= last; ++chroma_row) {
+                const std::uint8_t* upper = converted->data() + (chroma_row * 2 / scale) * width;
+                const std::uint8_t* lower =
+                    converted->data() + ((chroma_row * 2 + 1) / scale) * width;
+                std::uint8_t* u = picture_frame->data[1] +
+                                  static_cast<std::ptrdiff_t>(chroma_row) * picture_frame->linesize[1];
+                std::uint8_t* v = picture_frame->data[2] +
+                                  static_cast<std::ptrdiff_t>(chroma_row) * picture_frame->linesize[2];
+                const int chroma_width = width * scale / 2;
+                for (int x = 0; x < chroma_width; ++x) {
+                    const int left = x * 2 / scale;
+                    const int right = (x * 2 + 1) / scale;
+                    const std::uint8_t corners[4] = {std::uint8_t(upper[left] & 15),
+                                                     std::uint8_t(upper[right] & 15),
+                                                     std::uint8_t(lower[left] & 15),
+                                                     std::uint8_t(lower[right] & 15)};
+                    int blue = 2, red = 2;
+                    for (const std::uint8_t colour : corners) {
+                        blue += blue_difference[colour];
+                        red += red_difference[colour];
+                    }
+                    u[x] = static_cast<std::uint8_t>(blue / 4);
+                    v[x] = static_cast<std::uint8_t>(red / 4);
+                }
+            }
+        }
+        converted_once = true;
     }
 
     // The frames whose moments fall before `to`, all showing `picture`.
@@ -244,6 +341,58 @@ struct VideoRecording::Codecs {
             picture_frame->pts = frames_sent++;
             send(video, video_stream, picture_frame);
         }
+    }
+
+    void start_sound() {
+        sound_thread = std::thread([this] {
+            try {
+                for (;;) {
+                    std::vector<std::int16_t> samples;
+                    {
+                        std::unique_lock lock(sound_lock);
+                        sound_waiting.wait(lock, [&] { return sound_ended || !sound_queue.empty(); });
+                        if (sound_queue.empty()) break;
+                        samples = std::move(sound_queue.front());
+                        sound_queue.pop_front();
+                    }
+                    take_sound(samples);
+                }
+                encode_sound(true);
+                send(audio, audio_stream, nullptr);
+            } catch (...) {
+                std::lock_guard lock(sound_lock);
+                sound_failure = std::current_exception();
+                sound_queue.clear();
+            }
+        });
+    }
+
+    void queue_sound(std::span<const std::int16_t> samples) {
+        std::lock_guard lock(sound_lock);
+        if (sound_failure) std::rethrow_exception(sound_failure);
+        if (sound_queue.empty() || sound_queue.back().size() >= 16384) sound_queue.emplace_back();
+        sound_queue.back().insert(sound_queue.back().end(), samples.begin(), samples.end());
+        sound_waiting.notify_one();
+    }
+
+    // Lets the sound thread finish what it was given; rethrows what stopped it.
+    void end_sound() {
+        if (!sound_thread.joinable()) return;
+        {
+            std::lock_guard lock(sound_lock);
+            sound_ended = true;
+        }
+        sound_waiting.notify_one();
+        sound_thread.join();
+    }
+
+    void take_sound(const std::vector<std::int16_t>& samples) {
+        void* data[1] = {const_cast<std::int16_t*>(samples.data())};
+        if (av_audio_fifo_write(fifo, data, static_cast<int>(samples.size())) !=
+            static_cast<int>(samples.size())) {
+            fail("out of memory");
+        }
+        encode_sound(false);
     }
 
     void encode_sound(bool flush) {
@@ -273,6 +422,7 @@ VideoRecording::VideoRecording(const std::string& path, VideoKind kind, int scal
     codecs_->fps = fps;
     av_log_set_level(AV_LOG_ERROR);
     codecs_->open(kind);
+    codecs_->start_sound();
 }
 
 VideoRecording::~VideoRecording() = default;
@@ -285,20 +435,13 @@ void VideoRecording::show(console::Nanoseconds from, console::Nanoseconds to,
 }
 
 void VideoRecording::sound(std::span<const std::int16_t> samples) {
-    void* data[1] = {const_cast<std::int16_t*>(samples.data())};
-    if (av_audio_fifo_write(codecs_->fifo, data, static_cast<int>(samples.size())) !=
-        static_cast<int>(samples.size())) {
-        codecs_->fail("out of memory");
-    }
-    codecs_->samples_sent += static_cast<std::int64_t>(samples.size());
-    codecs_->encode_sound(false);
+    codecs_->queue_sound(samples);
 }
 
-void VideoRecording::finish(console::Nanoseconds end) {
+void VideoRecording::finish(console::Nanoseconds) {
     Codecs& c = *codecs_;
-    (void)end;
-    c.encode_sound(true);
-    c.send(c.audio, c.audio_stream, nullptr);
+    c.end_sound();
+    if (c.sound_failure) std::rethrow_exception(c.sound_failure);
     c.send(c.video, c.video_stream, nullptr);
     c.check(av_write_trailer(c.format), "cannot write");
     if (c.format->pb->error < 0) c.fail("cannot write", c.format->pb->error);
