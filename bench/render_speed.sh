@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The renderer's speed and memory on two cores: the in-process benchmark (pages a second, GIF
+# and MP4 against real time on a 10-page text at speed 300 with clicks on), then the peak memory
+# of whole runs on texts of 5 and 20 pages, which must not grow with the text.
+# Usage: bench/render_speed.sh [BUILD_DIR] (default: build/)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="${1:-$top/build}"
+cores=${SUNVAROLMI_BENCH_CORES:-0,1}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+taskset -c "$cores" "$build/bench/render_bench"
+
+text() {  # PAGES FILE: 22 lines of 70 characters a page
+    local pages=$1 file=$2
+    for ((n = 0; n < pages * 22; n++)); do
+        printf 'Rivi %04d: Kes\xe4kuun aamuna kyl\xe4n yll\xe4 leijui ohut usva ja vene\r\n' "$n"
+    done >"$file"
+}
+text 5 "$work/short.txt"
+text 20 "$work/long.txt"
+echo "peak memory (KB), 5 pages then 20 pages, speed 2560:"
+for output in pages/ talk.gif talk.mp4; do
+    for length in short long; do
+        rm -rf "${work:?}/$output"
+        kb=$(/usr/bin/time -f %M taskset -c "$cores" "$build/render/sunvarolmi-render" \
+            --speed 2560 --clicks "$work/$length.txt" "$work/$output" 2>&1 >/dev/null | tail -1)
+        printf '  %-9s %-5s %s\n' "$output" "$length" "$kb"
+    done
+done
