@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 // 220 lines of words of varying length: 10 pages, and the end-of-text prompt on an 11th.
 std::string ten_pages() {
-    static const char* const words[] = {"kes\xe4", "j\xe4rvi", "sauna", "usva", "aurinko",
-                                        "kalastaja", "vene", "laituri", "mummo", "kahvi",
-                                        "harmonikka", "lava"};
+    static const char* const words[] = {"kes\xe4", "j\xe4rvi",  "sauna",      "usva",
+                                        "aurinko", "kalastaja", "vene",       "laituri",
+                                        "mummo",   "kahvi",     "harmonikka", "lava"};
     std::string text;
     std::uint32_t state = 7;
     for (int line = 0; line < 220; ++line) {
@@ -60,9 +60,8 @@ void render_once(benchmark::State& state, render::OutputKind kind, const std::st
     const double seconds = presentation_seconds(options);
     state.counters["presentation_s"] = seconds;
     if (kind == render::OutputKind::pages) {
-        state.counters["pages_per_s"] =
-            benchmark::Counter(11.0 * static_cast<double>(state.iterations()),
-                               benchmark::Counter::kIsRate);
+        state.counters["pages_per_s"] = benchmark::Counter(
+            11.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     } else {
         state.counters["x_real_time"] = benchmark::Counter(
             seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

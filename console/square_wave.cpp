@@ -91,8 +91,8 @@ void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound 
 
 void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out) {
     run_ticks(tones, stream, out.size(), [&](std::size_t run, std::uint16_t divisor) {
-        render_square(out.first(run), stream.wave,
-                      divisor ? double{tone_clock_hz} / divisor : 0.0, stream.sample_rate);
+        render_square(out.first(run), stream.wave, divisor ? double{tone_clock_hz} / divisor : 0.0,
+                      stream.sample_rate);
         out = out.subspan(run);
     });
 }

@@ -57,10 +57,9 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
         }
         keys.push_back({*at, key->press});
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const console::ScriptedKey& a, const console::ScriptedKey& b) {
-                         return a.at < b.at;
-                     });
+    std::stable_sort(
+        keys.begin(), keys.end(),
+        [](const console::ScriptedKey& a, const console::ScriptedKey& b) { return a.at < b.at; });
     return keys;
 }
 

@@ -64,7 +64,6 @@ void discard_output_file(OutputFile& file) noexcept {
     file.temporary_path.clear();
 }
 
-
 void BufferedOutput::put(std::span<const std::uint8_t> bytes) {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     if (buffer_.size() >= flush_size) flush();
@@ -73,7 +72,8 @@ void BufferedOutput::put(std::span<const std::uint8_t> bytes) {
 void BufferedOutput::flush() {
     std::size_t done = 0;
     while (done < buffer_.size()) {
-        const ssize_t written = write(file_.descriptor, buffer_.data() + done, buffer_.size() - done);
+        const ssize_t written =
+            write(file_.descriptor, buffer_.data() + done, buffer_.size() - done);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) fail(file_.final_path, written < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(written);

@@ -1,7 +1,6 @@
 #include "render/png_writer.h"
 
 #include <png.h>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -65,8 +64,8 @@ bool write_stream(std::FILE* file, int width, int height, const std::uint8_t* pi
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     // Up to 16 colours fit in half a byte: half the bytes to squeeze, for the same picture.
     const int depth = colour_count <= 16 ? 4 : 8;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     png_set_PLTE(png, info, colours, colour_count);
     png_write_info(png, info);

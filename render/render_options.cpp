@@ -88,7 +88,7 @@ std::optional<console::Nanoseconds> parse_seconds(std::string_view text) {
 
 std::optional<OutputKind> output_kind_of(const std::string& output) {
     if (output.empty()) return std::nullopt;
-    struct stat status{};
+    struct stat status {};
     if (output.back() == '/' || (stat(output.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
         return OutputKind::pages;
     }
@@ -134,8 +134,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 break;
             case page_wait: {
                 const auto wait = parse_seconds(value);
-                if (!wait) return mistake("--page-wait wants seconds, such as 3 or 0.5, not '" +
-                                          value + "'");
+                if (!wait)
+                    return mistake("--page-wait wants seconds, such as 3 or 0.5, not '" + value +
+                                   "'");
                 options.page_wait = *wait;
                 break;
             }
@@ -152,8 +153,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 // The scan has moved past the word it could not use.
                 const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
                 if (optopt != 0 && optopt < 256) {
-                    return mistake(std::string("unknown option '-") +
-                                   static_cast<char>(optopt) + "'");
+                    return mistake(std::string("unknown option '-") + static_cast<char>(optopt) +
+                                   "'");
                 }
                 if (option == ':' || (optopt >= speed && optopt <= version)) {
                     return mistake("option '" + given + "' wants a value");

@@ -6,16 +6,16 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "console/backend/headless_display.h"
 #include "console/click_tone.h"
@@ -241,7 +241,7 @@ console::Nanoseconds play(const RenderOptions& options,
 }
 
 void make_folder(const std::string& folder) {
-    struct stat status{};
+    struct stat status {};
     if (stat(folder.c_str(), &status) == 0) {
         if (!S_ISDIR(status.st_mode)) throw RenderFailure{folder + ": not a folder", 2};
         return;

@@ -39,9 +39,9 @@ private:
 std::unique_ptr<text_source::SystemFiles> read_text_from(text_source::TextReader& reader,
                                                          const std::string& path) {
     std::string file = path;
-    struct stat status{};
+    struct stat status {};
     if (stat(file.c_str(), &status) != 0) fail(path, errno);
-    if (S_ISDIR(status.st_mode)) file += std::string("/") + classic_name;
+    if (S_ISDIR(status.st_mode)) file.append("/").append(classic_name);
     const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) fail(file, errno);
     const int checked = fstat(descriptor, &status);
@@ -51,7 +51,7 @@ std::unique_ptr<text_source::SystemFiles> read_text_from(text_source::TextReader
     if (S_ISDIR(status.st_mode)) fail(file, EISDIR);
     auto layer = std::make_unique<OneFile>(file);
     reader.system = layer.get();
-    reader.directory = ".";
+    reader.directory.assign(1, '.');
     return layer;
 }
 

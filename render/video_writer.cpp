@@ -57,7 +57,7 @@ struct VideoRecording::Codecs {
     AVFrame* sound_frame = nullptr;
     AVPacket* packet = nullptr;        // the video's, on the presenter's thread
     AVPacket* sound_packet = nullptr;  // the sound thread's
-    AVAudioFifo* fifo = nullptr;  // samples waiting for a whole encoder frame
+    AVAudioFifo* fifo = nullptr;       // samples waiting for a whole encoder frame
 
     std::int64_t frames_sent = 0;
     std::int64_t samples_sent = 0;
@@ -193,7 +193,8 @@ struct VideoRecording::Codecs {
         sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU601), 1,
                                  sws_getCoefficients(SWS_CS_ITU601), 0, 0, 1 << 16, 1 << 16);
         std::uint8_t squares[count * 2 * 2];
-        for (int x = 0; x < count * 2; ++x) squares[x] = squares[count * 2 + x] = std::uint8_t(x / 2);
+        for (int x = 0; x < count * 2; ++x)
+            squares[x] = squares[count * 2 + x] = std::uint8_t(x / 2);
         std::uint32_t palette[256] = {};
         for (int i = 0; i < count; ++i) {
             const console::Rgb rgb = console::colour_table[static_cast<std::size_t>(i)];
@@ -201,8 +202,8 @@ struct VideoRecording::Codecs {
                          (std::uint32_t{rgb.green} << 8) | rgb.blue;
         }
         std::uint8_t y[count * 2 * 2], u[count], v[count];
-        const std::uint8_t* source[4] = {squares, reinterpret_cast<std::uint8_t*>(palette),
-                                         nullptr, nullptr};
+        const std::uint8_t* source[4] = {squares, reinterpret_cast<std::uint8_t*>(palette), nullptr,
+                                         nullptr};
         const int source_strides[4] = {count * 2, 0, 0, 0};
         std::uint8_t* target[4] = {y, u, v, nullptr};
         const int target_strides[4] = {count * 2, count, count, 0};
@@ -292,9 +293,9 @@ struct VideoRecording::Codecs {
             if (converted_once && std::memcmp(now, was, width) == 0) continue;
             std::memcpy(was, now, width);
             for (int copy = 0; copy < scale; ++copy) {
-                std::uint8_t* y = picture_frame->data[0] +
-                                  static_cast<std::ptrdiff_t>(row * scale + copy) *
-                                      picture_frame->linesize[0];
+                std::uint8_t* y =
+                    picture_frame->data[0] +
+                    static_cast<std::ptrdiff_t>(row * scale + copy) * picture_frame->linesize[0];
                 for (int x = 0; x < width; ++x) {
                     std::memset(y + x * scale, luma[now[x] & 15], static_cast<std::size_t>(scale));
                 }
@@ -306,18 +307,17 @@ struct VideoRecording::Codecs {
                 const std::uint8_t* upper = converted->data() + (chroma_row * 2 / scale) * width;
                 const std::uint8_t* lower =
                     converted->data() + ((chroma_row * 2 + 1) / scale) * width;
-                std::uint8_t* u = picture_frame->data[1] +
-                                  static_cast<std::ptrdiff_t>(chroma_row) * picture_frame->linesize[1];
-                std::uint8_t* v = picture_frame->data[2] +
-                                  static_cast<std::ptrdiff_t>(chroma_row) * picture_frame->linesize[2];
+                std::uint8_t* u = picture_frame->data[1] + static_cast<std::ptrdiff_t>(chroma_row) *
+                                                               picture_frame->linesize[1];
+                std::uint8_t* v = picture_frame->data[2] + static_cast<std::ptrdiff_t>(chroma_row) *
+                                                               picture_frame->linesize[2];
                 const int chroma_width = width * scale / 2;
                 for (int x = 0; x < chroma_width; ++x) {
                     const int left = x * 2 / scale;
                     const int right = (x * 2 + 1) / scale;
-                    const std::uint8_t corners[4] = {std::uint8_t(upper[left] & 15),
-                                                     std::uint8_t(upper[right] & 15),
-                                                     std::uint8_t(lower[left] & 15),
-                                                     std::uint8_t(lower[right] & 15)};
+                    const std::uint8_t corners[4] = {
+                        std::uint8_t(upper[left] & 15), std::uint8_t(upper[right] & 15),
+                        std::uint8_t(lower[left] & 15), std::uint8_t(lower[right] & 15)};
                     int blue = 2, red = 2;
                     for (const std::uint8_t colour : corners) {
                         blue += blue_difference[colour];
@@ -350,7 +350,8 @@ struct VideoRecording::Codecs {
                     std::vector<std::int16_t> samples;
                     {
                         std::unique_lock lock(sound_lock);
-                        sound_waiting.wait(lock, [&] { return sound_ended || !sound_queue.empty(); });
+                        sound_waiting.wait(lock,
+                                           [&] { return sound_ended || !sound_queue.empty(); });
                         if (sound_queue.empty()) break;
                         samples = std::move(sound_queue.front());
                         sound_queue.pop_front();
@@ -434,9 +435,7 @@ void VideoRecording::show(console::Nanoseconds from, console::Nanoseconds to,
     codecs_->frames_until(to, picture);
 }
 
-void VideoRecording::sound(std::span<const std::int16_t> samples) {
-    codecs_->queue_sound(samples);
-}
+void VideoRecording::sound(std::span<const std::int16_t> samples) { codecs_->queue_sound(samples); }
 
 void VideoRecording::finish(console::Nanoseconds) {
     Codecs& c = *codecs_;

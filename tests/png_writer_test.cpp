@@ -5,9 +5,8 @@
 #include <png.h>
 #include <sys/resource.h>
 
-#include <csignal>
-
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

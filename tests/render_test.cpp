@@ -59,7 +59,8 @@ std::string output_of(const std::string& command) {
 
 // Runs the renderer through the shell (`before` may set limits) with standard error kept.
 RenderRun render(const std::vector<std::string>& arguments, const std::string& before = "") {
-    const fs::path errors = fs::temp_directory_path() / ("render-errors-" + std::to_string(getpid()));
+    const fs::path errors =
+        fs::temp_directory_path() / ("render-errors-" + std::to_string(getpid()));
     std::string command = before + "exec " + shell_quoted(SUNVAROLMI_RENDER);
     for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
     command += " 2>" + shell_quoted(errors.string());
@@ -80,7 +81,8 @@ std::vector<std::uint8_t> rgb_of(const console::Picture& picture, int scale) {
     out.reserve(static_cast<std::size_t>(width * height * scale * scale * 3));
     for (int y = 0; y < height * scale; ++y) {
         for (int x = 0; x < width * scale; ++x) {
-            const console::Rgb rgb = console::colour_table[picture[(y / scale) * width + x / scale]];
+            const console::Rgb rgb =
+                console::colour_table[picture[(y / scale) * width + x / scale]];
             out.insert(out.end(), {rgb.red, rgb.green, rgb.blue});
         }
     }
@@ -118,9 +120,7 @@ public:
         std::uint32_t starts;
         console::Picture picture;
     };
-    ChangeLog(test_support::Session& session) : session_(session) {
-        session.screen.port = this;
-    }
+    ChangeLog(test_support::Session& session) : session_(session) { session.screen.port = this; }
     bool provide_screen() override { return session_.display.provide_screen(); }
     void give_back_screen() override { session_.display.give_back_screen(); }
     void clear_terminal() override { session_.display.clear_terminal(); }
@@ -219,12 +219,13 @@ TEST_F(RenderTest, EachPageAtItsPromptAsThePresenterShowsIt) {
     const std::string text = lines(50, "Rivi");  // three pages, the last one partly filled
     const std::string file = write("teksti.txt", text);
     const std::string out = (folder / "pages").string() + "/";
-    const RenderRun run = render({"--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
+    const RenderRun run =
+        render({"--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
     ASSERT_EQ(run.status, 0) << run.errors;
     const Presentation shown = present(text, 2560, false, 500ms);
     ASSERT_EQ(shown.prompts.size(), 3u);
-    EXPECT_EQ(entries(out), (std::vector<std::string>{"page-001.png", "page-002.png",
-                                                     "page-003.png"}));
+    EXPECT_EQ(entries(out),
+              (std::vector<std::string>{"page-001.png", "page-002.png", "page-003.png"}));
     for (std::size_t page = 0; page < shown.prompts.size(); ++page) {
         int w = 0, h = 0;
         char name[32];
@@ -253,7 +254,8 @@ TEST_F(RenderTest, GifFramesAreThePicturesOfTheirMoments) {
     const std::string text = "Ensimm\x84inen rivi\r\nToinen rivi\r\nTAUKO\r\nKolmas\r\n";
     const std::string file = write("teksti.txt", text);
     const std::string gif = (folder / "talk.gif").string();
-    const RenderRun run = render({"--speed", "1000", "--scale", "1", "--page-wait", "1", file, gif});
+    const RenderRun run =
+        render({"--speed", "1000", "--scale", "1", "--page-wait", "1", file, gif});
     ASSERT_EQ(run.status, 0) << run.errors;
     const Presentation shown = present(text, 1000, false, 1s);
 
@@ -276,8 +278,9 @@ TEST_F(RenderTest, GifFramesAreThePicturesOfTheirMoments) {
     ASSERT_EQ(frames.size(), frame_size * starts.size());
     int differing = 0;
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::vector<std::uint8_t> got(frames.begin() + static_cast<long>(i * frame_size),
-                                            frames.begin() + static_cast<long>((i + 1) * frame_size));
+        const std::vector<std::uint8_t> got(
+            frames.begin() + static_cast<long>(i * frame_size),
+            frames.begin() + static_cast<long>((i + 1) * frame_size));
         if (got != rgb_of(shown.at(starts[i]), 1)) {
             ++differing;
             ADD_FAILURE() << "frame " << i << " at " << starts[i].count() / 1e6 << " ms";
@@ -286,16 +289,16 @@ TEST_F(RenderTest, GifFramesAreThePicturesOfTheirMoments) {
     }
     // Consecutive frames differ: a still picture costs one frame.
     for (std::size_t i = 1; i < starts.size(); ++i) {
-        EXPECT_NE(frames.compare(i * frame_size, frame_size, frames, (i - 1) * frame_size,
-                                 frame_size),
-                  0)
+        EXPECT_NE(
+            frames.compare(i * frame_size, frame_size, frames, (i - 1) * frame_size, frame_size), 0)
             << i;
     }
     // The same bytes again.
     const std::string again = (folder / "again.gif").string();
     ASSERT_EQ(render({"--speed", "1000", "--scale", "1", "--page-wait", "1", file, again}).status,
               0);
-    EXPECT_EQ(output_of("cmp " + shell_quoted(gif) + " " + shell_quoted(again) + " && echo same"), "same\n");
+    EXPECT_EQ(output_of("cmp " + shell_quoted(gif) + " " + shell_quoted(again) + " && echo same"),
+              "same\n");
 }
 
 struct VideoCase {
@@ -314,21 +317,21 @@ TEST_P(RenderVideoTest, FramesAndClicksAreThePresenters) {
     const std::string text = "Hei maailma\r\nxy\r\n";
     const std::string file = write("teksti.txt", text);
     const std::string video = (folder / (std::string("talk.") + kind.extension)).string();
-    const std::vector<std::string> arguments{"--speed", "100", "--clicks", "--page-wait", "0.3",
-                                             file, video};
+    const std::vector<std::string> arguments{"--speed", "100", "--clicks", "--page-wait",
+                                             "0.3",     file,  video};
     const RenderRun run = render(arguments);
     ASSERT_EQ(run.status, 0) << run.errors;
     const Presentation shown = present(text, 100, true, 300ms);
 
-    const std::string streams = output_of(
-        "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
-        shell_quoted(video));
+    const std::string streams =
+        output_of("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
+                  shell_quoted(video));
     EXPECT_NE(streams.find(std::string(kind.video_codec) + ",1280,960"), std::string::npos)
         << streams;
     EXPECT_NE(streams.find(kind.audio_codec), std::string::npos) << streams;
-    const double seconds = std::stod(output_of(
-        "ffprobe -v error -select_streams v -show_entries format=duration -of csv=p=0 " +
-        shell_quoted(video)));
+    const double seconds = std::stod(
+        output_of("ffprobe -v error -select_streams v -show_entries format=duration -of csv=p=0 " +
+                  shell_quoted(video)));
     EXPECT_NEAR(seconds, shown.length.count() / 1e9, 1.0 / 30) << "one frame at most";
 
     // The frame halfway between the end of line 1 and the end of the text.
@@ -460,7 +463,7 @@ TEST_F(RenderTest, WriteFailingOnTheWayLeavesNothing) {
     const std::string file = write("teksti.txt", lines(30, "Rivi rivin per\x84\x84n"));
     for (const char* name : {"big.gif", "big.mp4"}) {
         const RenderRun run = render({"--speed", "2560", file, (folder / name).string()},
-                               "trap '' XFSZ; ulimit -f 8; ");
+                                     "trap '' XFSZ; ulimit -f 8; ");
         EXPECT_EQ(run.status, 1) << name << ": " << run.errors;
         EXPECT_NE(run.errors.find("File too large"), std::string::npos) << run.errors;
         EXPECT_EQ(entries(folder), std::vector<std::string>{"teksti.txt"}) << name;
@@ -469,8 +472,9 @@ TEST_F(RenderTest, WriteFailingOnTheWayLeavesNothing) {
 
 TEST(RenderCommandLine, HelpAndVersion) {
     EXPECT_EQ(output_of(shell_quoted(SUNVAROLMI_RENDER) + " --version"), "sunvarolmi-render 1.0\n");
-    EXPECT_NE(output_of(shell_quoted(SUNVAROLMI_RENDER) + " --help").find("Usage: sunvarolmi-render"),
-              std::string::npos);
+    EXPECT_NE(
+        output_of(shell_quoted(SUNVAROLMI_RENDER) + " --help").find("Usage: sunvarolmi-render"),
+        std::string::npos);
 }
 
 }  // namespace
