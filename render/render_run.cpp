@@ -135,7 +135,9 @@ public:
     ProgressRecording(Recording& inner, int pages, console::Nanoseconds length)
         : inner_(inner), pages_(pages), length_(length) {}
     ~ProgressRecording() override {
-        if (drawn_) std::fputs("\n", stderr);
+        if (!drawn_) return;
+        draw(true);
+        std::fputs("\n", stderr);
     }
     void show(console::Nanoseconds from, console::Nanoseconds to, const console::Picture& picture,
               bool changed) override {
