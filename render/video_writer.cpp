@@ -59,7 +59,9 @@ struct VideoRecording::Codecs {
     AVPacket* sound_packet = nullptr;  // the sound thread's
     AVAudioFifo* fifo = nullptr;       // samples waiting for a whole encoder frame
 
-    std::int64_t frames_sent = 0;
+    std::int64_t frames_due = 0;   // frame moments passed
+    std::int64_t frames_sent = 0;  // frames given to the encoder
+    std::int64_t last_frame_sent = -1;
     std::int64_t samples_sent = 0;
     std::int64_t samples_taken = 0;
     bool picture_stale = true;
@@ -170,6 +172,7 @@ struct VideoRecording::Codecs {
         video_stream = avformat_new_stream(format, nullptr);
         if (!video_stream) fail("out of memory");
         video_stream->time_base = video->time_base;
+        video_stream->avg_frame_rate = AVRational{fps, 1};
         check(avcodec_parameters_from_context(video_stream->codecpar, video),
               "cannot start the video encoder");
 
@@ -274,6 +277,8 @@ struct VideoRecording::Codecs {
             result = avcodec_receive_packet(context, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
             if (result < 0) fail("cannot encode", result);
+            // A frame lasts until the next one; the last one a frame's time.
+            if (packet->duration == 0) packet->duration = 1;
             av_packet_rescale_ts(packet, context->time_base, stream->time_base);
             packet->stream_index = stream->index;
             std::lock_guard lock(write_lock);
@@ -284,13 +289,16 @@ struct VideoRecording::Codecs {
 
     // Redraws the frame's rows whose picture rows changed since the last conversion. Each
     // chroma sample is the mean of the pixels it covers: at an even scale, exactly one.
-    void convert(const console::Picture& picture) {
+    // Returns whether anything changed.
+    bool convert(const console::Picture& picture) {
+        bool changed = !converted_once;
         check(av_frame_make_writable(picture_frame), "out of memory");
         constexpr int width = console::picture_width;
         for (int row = 0; row < console::picture_height; ++row) {
             const std::uint8_t* now = picture.data() + row * width;
             std::uint8_t* was = converted->data() + row * width;
             if (converted_once && std::memcmp(now, was, width) == 0) continue;
+            changed = true;
             std::memcpy(was, now, width);
             for (int copy = 0; copy < scale; ++copy) {
                 std::uint8_t* y =
@@ -329,18 +337,32 @@ struct VideoRecording::Codecs {
             }
         }
         converted_once = true;
+        return changed;
     }
 
     // The frames whose moments fall before `to`, all showing `picture`.
+    // A frame that would repeat the one before is left out: the one before stays on until the
+    // next frame's moment, so every moment still shows its picture, and the encoder's work goes
+    // to the frames that change.
     void frames_until(console::Nanoseconds to, const console::Picture& picture) {
-        while (frames_sent * nanoseconds_per_second < to.count() * fps) {
-            if (picture_stale) {
-                convert(picture);
-                picture_stale = false;
-            }
-            picture_frame->pts = frames_sent++;
-            send(video, video_stream, picture_frame);
+        while (frames_due * nanoseconds_per_second < to.count() * fps) {
+            const bool differs = picture_stale && convert(picture);
+            picture_stale = false;
+            if (differs || frames_sent == 0) send_frame(frames_due);
+            ++frames_due;
         }
+    }
+
+    void send_frame(std::int64_t index) {
+        picture_frame->pts = index;
+        send(video, video_stream, picture_frame);
+        ++frames_sent;
+        last_frame_sent = index;
+    }
+
+    // The last moment's frame, repeated when left out, so that the video lasts to its end.
+    void close_frames() {
+        if (frames_due > 0 && last_frame_sent != frames_due - 1) send_frame(frames_due - 1);
     }
 
     void start_sound() {
@@ -441,6 +463,7 @@ void VideoRecording::finish(console::Nanoseconds) {
     Codecs& c = *codecs_;
     c.end_sound();
     if (c.sound_failure) std::rethrow_exception(c.sound_failure);
+    c.close_frames();
     c.send(c.video, c.video_stream, nullptr);
     c.check(av_write_trailer(c.format), "cannot write");
     if (c.format->pb->error < 0) c.fail("cannot write", c.format->pb->error);

@@ -344,13 +344,34 @@ TEST_P(RenderVideoTest, FramesAndClicksAreThePresenters) {
         if (lit && line_one_done.count() == 0) line_one_done = change.at;
     }
     ASSERT_GT(line_one_done.count(), 0);
-    const std::int64_t frame = (line_one_done.count() * 30 + 999'999'999) / 1'000'000'000 + 1;
+    // The frame moment after the end of line 1, and the frame that shows there: the last one
+    // that came up by then (a frame that would repeat the one before is left out).
+    const std::int64_t moment_index =
+        (line_one_done.count() * 30 + 999'999'999) / 1'000'000'000 + 1;
+    const Nanoseconds moment(moment_index * 1'000'000'000 / 30);
+    std::istringstream frame_times(
+        output_of("ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 " +
+                  shell_quoted(video)));
+    int frame = -1;
+    int count = 0;
+    for (std::string line; std::getline(frame_times, line);) {
+        if (line.empty() || line.front() == ',') continue;
+        if (std::stod(line) <= moment.count() / 1e9 + 1e-6) frame = count;
+        ++count;
+    }
+    ASSERT_GE(frame, 0);
     const std::string frames =
         output_of("ffmpeg -v error -i " + shell_quoted(video) + " -map 0:v -vf 'select=eq(n\\," +
                   std::to_string(frame) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
     const std::vector<std::uint8_t> got(frames.begin(), frames.end());
-    const Nanoseconds moment(frame * 1'000'000'000 / 30);
-    EXPECT_GT(psnr(got, rgb_of(shown.at(moment), 2)), 40.0);
+    const double matching = psnr(got, rgb_of(shown.at(moment), 2));
+    EXPECT_GT(matching, 40.0);
+    // Closer to the picture of its moment than to any other the presentation showed.
+    for (const auto& change : shown.changes) {
+        if (change.picture == shown.at(moment)) continue;
+        EXPECT_LT(psnr(got, rgb_of(change.picture, 2)), matching)
+            << "picture at " << change.at.count() / 1e6 << " ms";
+    }
 
     // Each pass that clicked starts a click within 1 ms of it.
     const std::string sound = output_of("ffmpeg -v error -i " + shell_quoted(video) +
