@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,22 @@ void on_png_warning(png_structp, png_const_charp) {}
     throw std::runtime_error(path + ": " + reason);
 }
 
+// Row y of the image as the file holds it (packed to the bit depth), valid until the next call.
+using PackedRows = std::function<const std::uint8_t*(int y)>;
+
+// Up to 16 colours fit in half a byte: half the bytes to squeeze, for the same picture.
+bool packs(std::size_t colour_count) { return colour_count <= 16; }
+
+void pack_row(const std::uint8_t* pixels, int width, std::uint8_t* out) {
+    for (int x = 0; x + 1 < width; x += 2) {
+        *out++ = static_cast<std::uint8_t>((pixels[x] << 4) | pixels[x + 1]);
+    }
+    if (width % 2 != 0) *out = static_cast<std::uint8_t>(pixels[width - 1] << 4);
+}
+
 // Everything libpng touches lives here, so that the longjmp of an error crosses no object that
 // needs its destructor run.
-bool write_stream(std::FILE* file, int width, int height, const std::uint8_t* pixels,
+bool write_stream(std::FILE* file, int width, int height, const PackedRows& rows,
                   const png_color* colours, int colour_count, PngFailure& failure) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
@@ -62,17 +76,13 @@ bool write_stream(std::FILE* file, int width, int height, const std::uint8_t* pi
     png_set_compression_level(png, compression_level);
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    // Up to 16 colours fit in half a byte: half the bytes to squeeze, for the same picture.
     const int depth = colour_count <= 16 ? 4 : 8;
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                  depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
     png_set_PLTE(png, info, colours, colour_count);
     png_write_info(png, info);
-    if (depth < 8) png_set_packing(png);  // rows stay one byte a pixel; libpng packs them
-    for (int y = 0; y < height; ++y) {
-        png_write_row(png, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
-    }
+    for (int y = 0; y < height; ++y) png_write_row(png, rows(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -80,23 +90,15 @@ bool write_stream(std::FILE* file, int width, int height, const std::uint8_t* pi
 
 }  // namespace
 
-void write_palette_png(const std::string& path, int width, int height,
-                       std::span<const std::uint8_t> pixels,
-                       std::span<const PaletteColour> palette) {
-    if (width <= 0 || height <= 0 ||
-        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        fail(path, "picture size does not match its pixels");
-    }
-    if (palette.empty() || palette.size() > 256) fail(path, "palette must hold 1 to 256 colours");
-    if (*std::max_element(pixels.begin(), pixels.end()) >= palette.size()) {
-        fail(path, "colour number outside the palette");
-    }
+namespace {
+
+void write_rows(const std::string& path, int width, int height, const PackedRows& rows,
+                std::span<const PaletteColour> palette) {
     std::vector<png_color> colours;
     colours.reserve(palette.size());
     for (const PaletteColour& colour : palette) {
         colours.push_back({colour.red, colour.green, colour.blue});
     }
-
     OutputFile output = open_output_file(path);
     std::FILE* file = fdopen(output.descriptor, "wb");
     if (!file) {
@@ -107,7 +109,7 @@ void write_palette_png(const std::string& path, int width, int height,
     output.descriptor = -1;  // the stream owns it now
     PngFailure failure;
     errno = 0;
-    bool written = write_stream(file, width, height, pixels.data(), colours.data(),
+    bool written = write_stream(file, width, height, rows, colours.data(),
                                 static_cast<int>(colours.size()), failure);
     if (written && std::fflush(file) != 0) {
         failure.reason = std::strerror(errno);
@@ -122,6 +124,62 @@ void write_palette_png(const std::string& path, int width, int height,
         fail(path, failure.reason.empty() ? "cannot write" : failure.reason);
     }
     commit_output_file(output);
+}
+
+void check_size(const std::string& path, int width, int height,
+                std::span<const PaletteColour> palette) {
+    if (width <= 0 || height <= 0) fail(path, "picture size does not match its pixels");
+    if (palette.empty() || palette.size() > 256) fail(path, "palette must hold 1 to 256 colours");
+}
+
+}  // namespace
+
+void write_palette_png(const std::string& path, int width, int height,
+                       std::span<const std::uint8_t> pixels,
+                       std::span<const PaletteColour> palette) {
+    check_size(path, width, height, palette);
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        fail(path, "picture size does not match its pixels");
+    }
+    if (*std::max_element(pixels.begin(), pixels.end()) >= palette.size()) {
+        fail(path, "colour number outside the palette");
+    }
+    const std::size_t row_size = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> packed(row_size);
+    const bool packing = packs(palette.size());
+    write_rows(
+        path, width, height,
+        [&](int y) {
+            const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * row_size;
+            if (!packing) return row;
+            pack_row(row, width, packed.data());
+            return static_cast<const std::uint8_t*>(packed.data());
+        },
+        palette);
+}
+
+void write_palette_png_rows(const std::string& path, int width, int height, const PaletteRows& rows,
+                            std::span<const PaletteColour> palette) {
+    check_size(path, width, height, palette);
+    const std::size_t row_size = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> pixels(row_size);
+    std::vector<std::uint8_t> packed(row_size);
+    const bool packing = packs(palette.size());
+    int made = -1;  // the row `pixels` holds
+    write_rows(
+        path, width, height,
+        [&](int y) {
+            if (!rows.same_as_previous || made < 0 || !rows.same_as_previous(y)) {
+                rows.make(y, pixels);
+                for (std::uint8_t& pixel : pixels) {
+                    if (pixel >= palette.size()) pixel = 0;
+                }
+                if (packing) pack_row(pixels.data(), width, packed.data());
+            }
+            made = y;
+            return static_cast<const std::uint8_t*>(packing ? packed.data() : pixels.data());
+        },
+        palette);
 }
 
 }  // namespace render

@@ -4,6 +4,7 @@
 // the icon tool and the tests' failure pictures, on whatever thread calls it.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -19,5 +20,15 @@ struct PaletteColour {
 void write_palette_png(const std::string& path, int width, int height,
                        std::span<const std::uint8_t> pixels,
                        std::span<const PaletteColour> palette);
+
+// The same, with the rows made one at a time rather than held whole: `make(y, row)` fills row y
+// (width colour numbers; numbers outside the palette are drawn as colour 0), and
+// `same_as_previous(y)`, when given, says that row y repeats row y - 1, which is then reused.
+struct PaletteRows {
+    std::function<void(int y, std::span<std::uint8_t> row)> make;
+    std::function<bool(int y)> same_as_previous;
+};
+void write_palette_png_rows(const std::string& path, int width, int height, const PaletteRows& rows,
+                            std::span<const PaletteColour> palette);
 
 }  // namespace render
