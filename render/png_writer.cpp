@@ -44,6 +44,8 @@ using PackedRows = std::function<const std::uint8_t*(int y)>;
 
 // Up to 16 colours fit in half a byte: half the bytes to squeeze, for the same picture.
 bool packs(std::size_t colour_count) { return colour_count <= 16; }
+constexpr int packed_depth = 4;
+constexpr int byte_depth = 8;
 
 void pack_row(const std::uint8_t* pixels, int width, std::uint8_t* out) {
     for (int x = 0; x + 1 < width; x += 2) {
@@ -54,7 +56,7 @@ void pack_row(const std::uint8_t* pixels, int width, std::uint8_t* out) {
 
 // Everything libpng touches lives here, so that the longjmp of an error crosses no object that
 // needs its destructor run.
-bool write_stream(std::FILE* file, int width, int height, const PackedRows& rows,
+bool write_stream(std::FILE* file, int width, int height, int depth, const PackedRows& rows,
                   const png_color* colours, int colour_count, PngFailure& failure) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
@@ -76,7 +78,6 @@ bool write_stream(std::FILE* file, int width, int height, const PackedRows& rows
     png_set_compression_level(png, compression_level);
     png_set_compression_strategy(png, Z_RLE);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    const int depth = colour_count <= 16 ? 4 : 8;
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                  depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                  PNG_FILTER_TYPE_BASE);
@@ -92,7 +93,7 @@ bool write_stream(std::FILE* file, int width, int height, const PackedRows& rows
 
 namespace {
 
-void write_rows(const std::string& path, int width, int height, const PackedRows& rows,
+void write_rows(const std::string& path, int width, int height, int depth, const PackedRows& rows,
                 std::span<const PaletteColour> palette) {
     std::vector<png_color> colours;
     colours.reserve(palette.size());
@@ -109,7 +110,7 @@ void write_rows(const std::string& path, int width, int height, const PackedRows
     output.descriptor = -1;  // the stream owns it now
     PngFailure failure;
     errno = 0;
-    bool written = write_stream(file, width, height, rows, colours.data(),
+    bool written = write_stream(file, width, height, depth, rows, colours.data(),
                                 static_cast<int>(colours.size()), failure);
     if (written && std::fflush(file) != 0) {
         failure.reason = std::strerror(errno);
@@ -145,17 +146,9 @@ void write_palette_png(const std::string& path, int width, int height,
         fail(path, "colour number outside the palette");
     }
     const std::size_t row_size = static_cast<std::size_t>(width);
-    std::vector<std::uint8_t> packed(row_size);
-    const bool packing = packs(palette.size());
     write_rows(
-        path, width, height,
-        [&](int y) {
-            const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * row_size;
-            if (!packing) return row;
-            pack_row(row, width, packed.data());
-            return static_cast<const std::uint8_t*>(packed.data());
-        },
-        palette);
+        path, width, height, byte_depth,
+        [&](int y) { return pixels.data() + static_cast<std::size_t>(y) * row_size; }, palette);
 }
 
 void write_palette_png_rows(const std::string& path, int width, int height, const PaletteRows& rows,
@@ -167,7 +160,7 @@ void write_palette_png_rows(const std::string& path, int width, int height, cons
     const bool packing = packs(palette.size());
     int made = -1;  // the row `pixels` holds
     write_rows(
-        path, width, height,
+        path, width, height, packing ? packed_depth : byte_depth,
         [&](int y) {
             if (!rows.same_as_previous || made < 0 || !rows.same_as_previous(y)) {
                 rows.make(y, pixels);

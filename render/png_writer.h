@@ -21,7 +21,8 @@ void write_palette_png(const std::string& path, int width, int height,
                        std::span<const std::uint8_t> pixels,
                        std::span<const PaletteColour> palette);
 
-// The same, with the rows made one at a time rather than held whole: `make(y, row)` fills row y
+// The same, with the rows made one at a time rather than held whole, and up to 16 colours
+// packed at 4 bits a pixel (half the bytes to squeeze): `make(y, row)` fills row y
 // (width colour numbers; numbers outside the palette are drawn as colour 0), and
 // `same_as_previous(y)`, when given, says that row y repeats row y - 1, which is then reused.
 struct PaletteRows {
