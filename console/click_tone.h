@@ -63,6 +63,9 @@ struct TonePlayer {
     std::atomic<std::uint16_t> tones_waiting{0};
     std::atomic<std::uint16_t> divisor{silent_divisor};  // the pitch of the sounding record
     std::atomic<std::uint32_t> starts{0};                // raised by every start of an idle player
+    // Raised whenever the tick takes a record, the player stops, or tones_busy turns false: the
+    // moments a caller waiting for room or for silence has to look again.
+    std::atomic<std::uint32_t> changes{0};
 };
 
 struct ToneService {
@@ -74,6 +77,8 @@ struct ToneService {
     // Notified when start_player switches an idle player on, so that an output that sleeps while
     // the player is idle can wait on it with the tick lock and never miss a start.
     std::condition_variable_any player_started;
+    // Notified with every raise of `changes`, under the tick lock, for a caller that waits on it.
+    std::condition_variable player_changed;
 };
 
 // Start-up step: obtains the queue buffer (error 7 when it can't be had), empties the ring,
