@@ -28,10 +28,13 @@ ToneEntry peek_entry(const ToneQueue& queue, std::size_t offset) {
 }
 
 // The ones below run with the tick lock held.
+// Waiters are told once the lock is gone (tell_waiters), so that a woken waiter does not block
+// on it at once.
 void note_change_locked(ToneService& tones) {
     tones.player.changes.fetch_add(1, std::memory_order_relaxed);
-    tones.player_changed.notify_all();
 }
+
+void tell_waiters(ToneService& tones) { tones.player_changed.notify_all(); }
 
 void stop_player_locked(ToneService& tones) {
     TonePlayer& player = tones.player;
@@ -154,6 +157,7 @@ void init_tones(ToneService& tones) {
         if (buffer) tones.queue.buffer = std::move(buffer);
         stop_player_locked(tones);
     }
+    tell_waiters(tones);
     tones.settings = MusicSettings{};
 }
 
@@ -182,9 +186,12 @@ void play_music(ToneService& tones, std::string_view text) {
 }
 
 void stop_tones(ToneService& tones) {
-    Lock lock(tones.tick_lock);
-    stop_player_locked(tones);
-    tones.queue.buffer.reset();
+    {
+        Lock lock(tones.tick_lock);
+        stop_player_locked(tones);
+        tones.queue.buffer.reset();
+    }
+    tell_waiters(tones);
 }
 
 bool tones_busy(const ToneService& tones) {
@@ -216,13 +223,21 @@ void start_player(ToneService& tones) {
 }
 
 void stop_player(ToneService& tones) {
-    Lock lock(tones.tick_lock);
-    stop_player_locked(tones);
+    {
+        Lock lock(tones.tick_lock);
+        stop_player_locked(tones);
+    }
+    tell_waiters(tones);
 }
 
 void tone_tick(ToneService& tones) {
-    Lock lock(tones.tick_lock);
-    tone_tick_locked(tones);
+    std::uint32_t before = 0;
+    {
+        Lock lock(tones.tick_lock);
+        before = tones.player.changes.load(std::memory_order_relaxed);
+        tone_tick_locked(tones);
+    }
+    if (tones.player.changes.load(std::memory_order_relaxed) != before) tell_waiters(tones);
 }
 
 void tone_tick_locked(ToneService& tones) {

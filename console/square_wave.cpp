@@ -1,5 +1,7 @@
 #include "console/square_wave.h"
 
+#include <mutex>
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +59,7 @@ std::uint64_t samples_to_next_tick(const ToneStream& stream) {
 
 void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t> out) {
     const std::uint64_t threshold = tick_threshold(stream);
+    const std::uint32_t changes = tones.player.changes.load(std::memory_order_relaxed);
     while (!out.empty()) {
         const std::uint32_t starts = tones.player.starts.load(std::memory_order_relaxed);
         if (starts != stream.starts_seen) {
@@ -69,7 +72,10 @@ void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t
             // the next boundary at the new pitch.
             stream.tick_accumulator = stream.tick_accumulator + tone_clock_hz - threshold;
             ++stream.ticks_run;
-            tone_tick(tones);
+            {
+                std::lock_guard lock(tones.tick_lock);
+                tone_tick_locked(tones);
+            }
             run = static_cast<std::size_t>(
                 std::min<std::uint64_t>(samples_to_next_tick(stream), out.size()));
             stream.tick_accumulator += (run - 1) * std::uint64_t{tone_clock_hz};
@@ -82,6 +88,11 @@ void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t
         render_square(out.first(run), stream.wave, divisor ? double{tone_clock_hz} / divisor : 0.0,
                       stream.sample_rate);
         out = out.subspan(run);
+    }
+    // A waiting caller is told once per buffer, when this is done with the tick lock: told at
+    // each tick, it would wake into the lock the next tick takes.
+    if (tones.player.changes.load(std::memory_order_relaxed) != changes) {
+        tones.player_changed.notify_all();
     }
 }
 

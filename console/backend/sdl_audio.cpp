@@ -1,6 +1,7 @@
 #include "console/backend/sdl_audio.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <array>
@@ -102,13 +103,17 @@ public:
             tone_tick(tones_);
             return;
         }
+        bool changed = false;
         {
             std::unique_lock lock(tones_.tick_lock);
-            tones_.player_changed.wait_for(lock, change_wait_limit, [&] {
+            changed = tones_.player_changed.wait_for(lock, change_wait_limit, [&] {
                 return tones_.player.changes.load(std::memory_order_relaxed) != seen;
             });
         }
-        if (clock_) clock_->sleep_until(clock_->now());  // throws QuitRequested when asked to end
+        // A wait that ran its full time looks for a quit request (the clock throws it); one that
+        // the player ended does not, as that look would cost a sleep of its own, and the caller
+        // comes to its next delay soon anyway.
+        if (!changed && clock_) clock_->sleep_until(clock_->now());
     }
 
 private:
@@ -170,6 +175,7 @@ private:
     }
 
     void run(std::stop_token stop) {
+        pthread_setname_np(pthread_self(), "tones");
         Lock lock(tones_.tick_lock);
         while (!stop.stop_requested()) {
             if (device_ != 0) {
@@ -233,7 +239,13 @@ private:
                 continue;
             }
             if (stop.stop_requested()) return;
+            const std::uint32_t changes = tones_.player.changes.load(std::memory_order_relaxed);
             run_due_ticks(schedule, wake_at);
+            if (tones_.player.changes.load(std::memory_order_relaxed) != changes) {
+                lock.unlock();
+                tones_.player_changed.notify_all();
+                lock.lock();
+            }
         }
     }
 
