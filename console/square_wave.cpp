@@ -1,9 +1,8 @@
 #include "console/square_wave.h"
 
-#include <mutex>
-
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace console {
 namespace {

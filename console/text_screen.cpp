@@ -77,8 +77,7 @@ const GlyphMasks& glyph_masks() {
 void draw_run(TextScreen& screen, int row, int column, std::string_view bytes, int colour) {
     const GlyphMasks& masks = glyph_masks();
     const std::uint64_t ink = repeated(static_cast<std::uint8_t>(colour & (colour_count - 1)));
-    std::uint8_t* cell =
-        screen.picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
+    std::uint8_t* cell = screen.picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
     ChangedRegion::Span& span = screen.changed.rows[static_cast<std::size_t>(row - 1)];
     int x = (column - 1) * cell_width;
     for (char byte : bytes) {

@@ -490,7 +490,6 @@ TEST(TextScreenLifecycle, EveryByteAnywhereStaysInsideThePicture) {
     for (std::uint8_t value : screen.picture) ASSERT_LT(value, 16);
 }
 
-
 // What the window is told to paint again: the changed region holds the cells and figures that
 // took new pixels since it was last taken, and nothing that was drawn again unchanged.
 struct RegionCase {
@@ -541,18 +540,21 @@ std::vector<std::array<int, 3>> all_rows(int last) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangedRegionTest,
     ::testing::Values(
-        RegionCase{"same_text_again", typed_two,
-                   [](TextScreen& s) { show_at(s, 5, 1, 4, "ab"); }, {}},
-        RegionCase{"typist_step_two_cells", typed_two,
+        RegionCase{
+            "same_text_again", typed_two, [](TextScreen& s) { show_at(s, 5, 1, 4, "ab"); }, {}},
+        RegionCase{"typist_step_two_cells",
+                   typed_two,
                    [](TextScreen& s) {
                        show_at(s, 5, 4, 14, "d");
                        show_at(s, 5, 1, 4, "abc");
                    },
                    {{5, 16, 32}}},
-        RegionCase{"new_colour_same_glyph", typed_two,
-                   [](TextScreen& s) { show_at(s, 5, 1, 2, "a"); }, {{5, 0, 8}}},
-        RegionCase{"space_over_blank", nothing,
-                   [](TextScreen& s) { show_at(s, 7, 10, 4, "   "); }, {}},
+        RegionCase{"new_colour_same_glyph",
+                   typed_two,
+                   [](TextScreen& s) { show_at(s, 5, 1, 2, "a"); },
+                   {{5, 0, 8}}},
+        RegionCase{
+            "space_over_blank", nothing, [](TextScreen& s) { show_at(s, 7, 10, 4, "   "); }, {}},
         RegionCase{"scroll", nothing,
                    [](TextScreen& s) {
                        console::locate(s, 29, 1);
@@ -561,12 +563,13 @@ INSTANTIATE_TEST_SUITE_P(
                    all_rows(29)},
         RegionCase{"clear", typed_two, [](TextScreen& s) { console::clear_screen(s); },
                    all_rows(console::text_rows)},
-        RegionCase{"line_figure", nothing,
-                   [](TextScreen& s) {
-                       console::draw_line(s, console::FigurePoint{10, 20},
-                                          console::FigurePoint{100, 40});
-                   },
-                   {{2, 10, 101}, {3, 10, 101}}}),
+        RegionCase{
+            "line_figure",
+            nothing,
+            [](TextScreen& s) {
+                console::draw_line(s, console::FigurePoint{10, 20}, console::FigurePoint{100, 40});
+            },
+            {{2, 10, 101}, {3, 10, 101}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

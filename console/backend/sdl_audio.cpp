@@ -251,7 +251,8 @@ private:
 
     // Ticks from now to the next one that does more than count the sounding record down.
     std::uint64_t ticks_until_a_change() const {
-        const std::uint16_t remaining = tones_.player.remaining_ticks.load(std::memory_order_relaxed);
+        const std::uint16_t remaining =
+            tones_.player.remaining_ticks.load(std::memory_order_relaxed);
         if (remaining <= 1) return 1;
         const bool busy_may_end = tones_.player.tones_waiting.load(std::memory_order_relaxed) < 2;
         return busy_may_end ? remaining - 1u : remaining;

@@ -15,7 +15,7 @@ namespace console {
 
 class AudioOutput {
 public:
-    virtual ~AudioOutput() = default;  // closes the device or stops the ticker; unsets the port
+    virtual ~AudioOutput() = default;     // closes the device or stops the ticker; unsets the port
     virtual bool has_device() const = 0;  // a device opened at start-up
     virtual int sample_rate() const = 0;  // of that device; 0 for the silent ticker
     // Player ticks run so far. A running device ticks all the time; the silent ticker only while
