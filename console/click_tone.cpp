@@ -30,8 +30,9 @@ ToneEntry peek_entry(const ToneQueue& queue, std::size_t offset) {
 // The ones below run with the tick lock held.
 // Waiters are told once the lock is gone (tell_waiters), so that a woken waiter does not block
 // on it at once.
+// Release and acquire: a caller that reads the raised count also sees what the tick changed.
 void note_change_locked(ToneService& tones) {
-    tones.player.changes.fetch_add(1, std::memory_order_relaxed);
+    tones.player.changes.fetch_add(1, std::memory_order_release);
 }
 
 void tell_waiters(ToneService& tones) { tones.player_changed.notify_all(); }
@@ -80,7 +81,7 @@ bool append_entry(ToneService& tones, const ToneEntry& entry) {
 }
 
 std::uint32_t changes_seen(const ToneService& tones) {
-    return tones.player.changes.load(std::memory_order_relaxed);
+    return tones.player.changes.load(std::memory_order_acquire);
 }
 
 // Until the player changes after `seen`: through the backend, or, with no backend, by running
