@@ -27,7 +27,16 @@ ToneEntry peek_entry(const ToneQueue& queue, std::size_t offset) {
     return {ring_byte(queue, offset), word(1), word(3)};
 }
 
-// Both below run with the tick lock held.
+// The ones below run with the tick lock held.
+// Waiters are told once the lock is gone (tell_waiters), so that a woken waiter does not block
+// on it at once.
+// Release and acquire: a caller that reads the raised count also sees what the tick changed.
+void note_change_locked(ToneService& tones) {
+    tones.player.changes.fetch_add(1, std::memory_order_release);
+}
+
+void tell_waiters(ToneService& tones) { tones.player_changed.notify_all(); }
+
 void stop_player_locked(ToneService& tones) {
     TonePlayer& player = tones.player;
     player.divisor.store(silent_divisor, std::memory_order_relaxed);
@@ -36,6 +45,7 @@ void stop_player_locked(ToneService& tones) {
     tones.queue.used.store(0, std::memory_order_relaxed);
     player.tones_waiting.store(0, std::memory_order_relaxed);
     player.remaining_ticks.store(0, std::memory_order_relaxed);
+    note_change_locked(tones);
 }
 
 void take_entry_locked(ToneService& tones) {
@@ -70,10 +80,15 @@ bool append_entry(ToneService& tones, const ToneEntry& entry) {
     return true;
 }
 
-// One tick passes: through the backend, or, with no backend, by running the step here.
-void let_tick_pass(ToneService& tones) {
+std::uint32_t changes_seen(const ToneService& tones) {
+    return tones.player.changes.load(std::memory_order_acquire);
+}
+
+// Until the player changes after `seen`: through the backend, or, with no backend, by running
+// one step here.
+void wait_for_player(ToneService& tones, std::uint32_t seen) {
     if (tones.port) {
-        tones.port->wait_for_tick();
+        tones.port->wait_for_change(seen);
     } else {
         tone_tick(tones);
     }
@@ -104,9 +119,11 @@ void close_first_time(ToneService& tones, MusicCall& call) {
 void wait_for_room(ToneService& tones, MusicCall& call) {
     close_first_time(tones, call);
     for (;;) {
+        // Read first: a record taken after this look raises the count, so the wait returns.
+        const std::uint32_t seen = changes_seen(tones);
         if (!tones_busy(tones)) start_player(tones);
         if (has_room(tones)) return;
-        let_tick_pass(tones);
+        wait_for_player(tones, seen);
     }
 }
 
@@ -141,6 +158,7 @@ void init_tones(ToneService& tones) {
         if (buffer) tones.queue.buffer = std::move(buffer);
         stop_player_locked(tones);
     }
+    tell_waiters(tones);
     tones.settings = MusicSettings{};
 }
 
@@ -156,20 +174,25 @@ void play_music(ToneService& tones, std::string_view text) {
     }
     close_first_time(tones, call);
     if (tones.settings.background) return;
-    while (tones_busy(tones)) {
+    for (;;) {
+        const std::uint32_t seen = changes_seen(tones);
+        if (!tones_busy(tones)) return;
         // Records left behind by an earlier failing call, or a player that ran dry while this
         // call was held up, would otherwise keep the counts up forever.
         if (!tones.player.player_active.load(std::memory_order_relaxed) && !ring_empty(tones)) {
             start_player(tones);
         }
-        let_tick_pass(tones);
+        wait_for_player(tones, seen);
     }
 }
 
 void stop_tones(ToneService& tones) {
-    Lock lock(tones.tick_lock);
-    stop_player_locked(tones);
-    tones.queue.buffer.reset();
+    {
+        Lock lock(tones.tick_lock);
+        stop_player_locked(tones);
+        tones.queue.buffer.reset();
+    }
+    tell_waiters(tones);
 }
 
 bool tones_busy(const ToneService& tones) {
@@ -178,7 +201,11 @@ bool tones_busy(const ToneService& tones) {
 }
 
 void wait_until_silent(ToneService& tones) {
-    while (tones.player.player_active.load(std::memory_order_relaxed)) let_tick_pass(tones);
+    for (;;) {
+        const std::uint32_t seen = changes_seen(tones);
+        if (!tones.player.player_active.load(std::memory_order_relaxed)) return;
+        wait_for_player(tones, seen);
+    }
 }
 
 void start_player(ToneService& tones) {
@@ -197,13 +224,21 @@ void start_player(ToneService& tones) {
 }
 
 void stop_player(ToneService& tones) {
-    Lock lock(tones.tick_lock);
-    stop_player_locked(tones);
+    {
+        Lock lock(tones.tick_lock);
+        stop_player_locked(tones);
+    }
+    tell_waiters(tones);
 }
 
 void tone_tick(ToneService& tones) {
-    Lock lock(tones.tick_lock);
-    tone_tick_locked(tones);
+    std::uint32_t before = 0;
+    {
+        Lock lock(tones.tick_lock);
+        before = tones.player.changes.load(std::memory_order_relaxed);
+        tone_tick_locked(tones);
+    }
+    if (tones.player.changes.load(std::memory_order_relaxed) != before) tell_waiters(tones);
 }
 
 void tone_tick_locked(ToneService& tones) {
@@ -211,7 +246,9 @@ void tone_tick_locked(ToneService& tones) {
     if (!player.player_active.load(std::memory_order_relaxed)) return;
     const std::uint16_t remaining = player.remaining_ticks.load(std::memory_order_relaxed);
     if (remaining > 0) {
+        const bool was_busy = tones_busy(tones);
         player.remaining_ticks.store(remaining - 1, std::memory_order_relaxed);
+        if (was_busy && !tones_busy(tones)) note_change_locked(tones);
         if (remaining > 1) return;
     }
     if (ring_empty(tones)) {
@@ -219,6 +256,7 @@ void tone_tick_locked(ToneService& tones) {
         return;
     }
     take_entry_locked(tones);
+    note_change_locked(tones);
 }
 
 std::uint16_t output_divisor(const ToneService& tones) {

@@ -63,6 +63,9 @@ struct TonePlayer {
     std::atomic<std::uint16_t> tones_waiting{0};
     std::atomic<std::uint16_t> divisor{silent_divisor};  // the pitch of the sounding record
     std::atomic<std::uint32_t> starts{0};                // raised by every start of an idle player
+    // Raised whenever the tick takes a record, the player stops, or tones_busy turns false: the
+    // moments a caller waiting for room or for silence has to look again.
+    std::atomic<std::uint32_t> changes{0};
 };
 
 struct ToneService {
@@ -74,6 +77,9 @@ struct ToneService {
     // Notified when start_player switches an idle player on, so that an output that sleeps while
     // the player is idle can wait on it with the tick lock and never miss a start.
     std::condition_variable_any player_started;
+    // Notified after every raise of `changes`, once the tick lock is released, for a caller that
+    // waits on it with the tick lock. A backend that runs tone_tick_locked notifies it itself.
+    std::condition_variable player_changed;
 };
 
 // Start-up step: obtains the queue buffer (error 7 when it can't be had), empties the ring,
@@ -92,7 +98,8 @@ void start_player(ToneService& tones);
 void stop_player(ToneService& tones);
 // The player's step, once per tick; does nothing while the player is idle. Backend thread.
 void tone_tick(ToneService& tones);
-// The same step for a backend that holds the tick lock already.
+// The same step for a backend that holds the tick lock already; it notifies `player_changed`
+// after releasing the lock when `changes` has moved.
 void tone_tick_locked(ToneService& tones);
 // The divisor the output sounds now, or 0 for silence (player idle, rest or gap). Any thread.
 std::uint16_t output_divisor(const ToneService& tones);

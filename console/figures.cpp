@@ -158,6 +158,9 @@ bool line_on_picture(TextScreen& screen, FigurePoint p1, FigurePoint p2, std::ui
         return false;
     }
     draw_clipped_line(screen, a, b, colour);
+    mark_changed(screen.changed, static_cast<int>(std::min(a.x, b.x)),
+                 static_cast<int>(std::min(a.y, b.y)), static_cast<int>(std::max(a.x, b.x)) + 1,
+                 static_cast<int>(std::max(a.y, b.y)) + 1);
     return true;
 }
 
@@ -256,6 +259,8 @@ void fill_box(TextScreen& screen, FigurePoint p1, FigurePoint p2) {
         for (std::int64_t y = y_low; y <= y_high; ++y) {
             fill_row(screen, y, x_low, x_high, colour);
         }
+        mark_changed(screen.changed, static_cast<int>(x_low), static_cast<int>(y_low),
+                     static_cast<int>(x_high) + 1, static_cast<int>(y_high) + 1);
     }
     screen.port->picture_changed();
 }

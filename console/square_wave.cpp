@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace console {
 namespace {
@@ -61,6 +62,7 @@ namespace {
 template <typename Sound>
 void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound sound) {
     const std::uint64_t threshold = tick_threshold(stream);
+    const std::uint32_t changes = tones.player.changes.load(std::memory_order_relaxed);
     while (count > 0) {
         const std::uint32_t starts = tones.player.starts.load(std::memory_order_relaxed);
         if (starts != stream.starts_seen) {
@@ -73,7 +75,10 @@ void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound 
             // the next boundary at the new pitch.
             stream.tick_accumulator = stream.tick_accumulator + tone_clock_hz - threshold;
             ++stream.ticks_run;
-            tone_tick(tones);
+            {
+                std::lock_guard lock(tones.tick_lock);
+                tone_tick_locked(tones);
+            }
             run = static_cast<std::size_t>(
                 std::min<std::uint64_t>(samples_to_next_tick(stream), count));
             stream.tick_accumulator += (run - 1) * std::uint64_t{tone_clock_hz};
@@ -84,6 +89,11 @@ void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound 
         }
         sound(run, output_divisor(tones));
         count -= run;
+    }
+    // A waiting caller is told once per buffer, when this is done with the tick lock: told at
+    // each tick, it would wake into the lock the next tick takes.
+    if (tones.player.changes.load(std::memory_order_relaxed) != changes) {
+        tones.player_changed.notify_all();
     }
 }
 

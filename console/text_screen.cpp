@@ -72,27 +72,39 @@ const GlyphMasks& glyph_masks() {
 }
 
 // Repaints whole cells from row, column on, one per byte, all on that row; the caller keeps
-// them on the grid.
-void draw_run(Picture& picture, int row, int column, std::string_view bytes, int colour) {
+// them on the grid. Only the cells that come out different join the changed region: the typist
+// prints the whole typed part again for every character, of which two cells are new.
+void draw_run(TextScreen& screen, int row, int column, std::string_view bytes, int colour) {
     const GlyphMasks& masks = glyph_masks();
     const std::uint64_t ink = repeated(static_cast<std::uint8_t>(colour & (colour_count - 1)));
-    std::uint8_t* cell = picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
+    std::uint8_t* cell = screen.picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
+    ChangedRegion::Span& span = screen.changed.rows[static_cast<std::size_t>(row - 1)];
+    int x = (column - 1) * cell_width;
     for (char byte : bytes) {
         const auto& glyph = masks[static_cast<std::uint8_t>(byte)];
         std::uint8_t* at = cell;
+        bool differs = false;
         for (int line = 0; line < cell_height; ++line, at += picture_width) {
             const std::uint64_t pixels = glyph[line] & ink;
+            std::uint64_t before = 0;
+            std::memcpy(&before, at, sizeof before);
+            differs |= before != pixels;
             std::memcpy(at, &pixels, sizeof pixels);
         }
+        if (differs) {
+            span.left = std::min(span.left, x);
+            span.right = std::max(span.right, x + cell_width);
+        }
         cell += cell_width;
+        x += cell_width;
     }
 }
 
 // Repaints one whole cell; a cell off the grid is left alone.
-void draw_cell(Picture& picture, int row, int column, std::uint8_t byte, int colour) {
+void draw_cell(TextScreen& screen, int row, int column, std::uint8_t byte, int colour) {
     if (!cell_on_screen(row, column)) return;
     const char text = static_cast<char>(byte);
-    draw_run(picture, row, column, std::string_view(&text, 1), colour);
+    draw_run(screen, row, column, std::string_view(&text, 1), colour);
 }
 
 // Pixels change only while the picture lock is held; the display hears of the change once the
@@ -105,13 +117,16 @@ public:
     PictureWriter& operator=(const PictureWriter&) = delete;
     ~PictureWriter() { publish(); }
 
-    Picture& picture() {
+    // The screen, its picture lock held, for a change of its pixels.
+    TextScreen& change() {
         if (!lock_.owns_lock()) lock_.lock();
         changed_ = true;
-        return screen_.picture;
+        return screen_;
     }
 
+    // Redrawing what a cell already showed changes nothing the display needs to hear of.
     void publish() {
+        if (changed_) changed_ = !region_is_empty(screen_.changed);
         if (lock_.owns_lock()) lock_.unlock();
         if (changed_ && screen_.port) screen_.port->picture_changed();
         changed_ = false;
@@ -123,16 +138,20 @@ private:
     bool changed_ = false;
 };
 
-void clear_picture(Picture& picture) { picture.fill(0); }
+void clear_picture(TextScreen& screen) {
+    screen.picture.fill(0);
+    mark_changed(screen.changed, 0, 0, picture_width, picture_height);
+}
 
 void line_end(TextScreen& screen, PictureWriter& writer) {
     screen.cursor_column = 1;
     if (screen.cursor_row >= bottom_row) screen.cursor_row = last_scrolling_row;
     if (screen.cursor_row == last_scrolling_row) {
-        Picture& picture = writer.picture();
+        Picture& picture = writer.change().picture;
         std::memmove(picture.data(), picture.data() + row_pixels,
                      (last_scrolling_row - 1) * row_pixels);
         std::fill_n(picture.data() + (last_scrolling_row - 1) * row_pixels, row_pixels, 0);
+        mark_changed(screen.changed, 0, 0, picture_width, last_scrolling_row * cell_height);
     } else {
         screen.cursor_row = std::max(screen.cursor_row, 0) + 1;
     }
@@ -141,7 +160,7 @@ void line_end(TextScreen& screen, PictureWriter& writer) {
 // A byte drawn as its glyph, wrapping first when the row is full.
 void print_glyph(TextScreen& screen, PictureWriter& writer, std::uint8_t byte) {
     if (screen.cursor_column >= row_full_column) line_end(screen, writer);
-    draw_cell(writer.picture(), screen.cursor_row, screen.cursor_column, byte, screen.colour);
+    draw_cell(writer.change(), screen.cursor_row, screen.cursor_column, byte, screen.colour);
     ++screen.cursor_column;
 }
 
@@ -172,7 +191,7 @@ void control_action(TextScreen& screen, PictureWriter& writer, std::uint8_t byte
             row = 1, column = 1;
             break;
         case form_feed:
-            clear_picture(writer.picture());
+            clear_picture(writer.change());
             row = 1, column = 1;
             break;
         case cursor_right:
@@ -215,7 +234,7 @@ void open_screen(TextScreen& screen, int mode) {
     if (!screen.port || !screen.port->provide_screen()) common::fail(common::illegal_function_call);
     {
         std::lock_guard lock(screen.picture_mutex);
-        clear_picture(screen.picture);
+        clear_picture(screen);
     }
     screen.cursor_row = 1;
     screen.cursor_column = 1;
@@ -231,7 +250,7 @@ void clear_screen(TextScreen& screen) {
     }
     {
         PictureWriter writer(screen);
-        clear_picture(writer.picture());
+        clear_picture(writer.change());
     }
     screen.cursor_row = 1;
     screen.cursor_column = 1;
@@ -257,8 +276,7 @@ void print_text(TextScreen& screen, std::string_view text, bool end_line) {
 
     if (fits_plainly(screen, text)) {
         if (!text.empty()) {
-            draw_run(writer.picture(), screen.cursor_row, screen.cursor_column, text,
-                     screen.colour);
+            draw_run(writer.change(), screen.cursor_row, screen.cursor_column, text, screen.colour);
             screen.cursor_column += static_cast<int>(text.size());
         }
     } else {
@@ -285,7 +303,25 @@ void new_line(TextScreen& screen) {
 void put_glyph(TextScreen& screen, std::uint8_t byte) {
     if (!cell_on_screen(screen.cursor_row, screen.cursor_column)) return;
     PictureWriter writer(screen);
-    draw_cell(writer.picture(), screen.cursor_row, screen.cursor_column, byte, screen.colour);
+    draw_cell(writer.change(), screen.cursor_row, screen.cursor_column, byte, screen.colour);
+}
+
+void mark_changed(ChangedRegion& region, int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, picture_width);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, picture_height);
+    if (left >= right || top >= bottom) return;
+    for (int row = top / cell_height; row <= (bottom - 1) / cell_height; ++row) {
+        ChangedRegion::Span& span = region.rows[static_cast<std::size_t>(row)];
+        span.left = std::min(span.left, left);
+        span.right = std::max(span.right, right);
+    }
+}
+
+bool region_is_empty(const ChangedRegion& region) {
+    return std::all_of(region.rows.begin(), region.rows.end(),
+                       [](const ChangedRegion::Span& span) { return span.left >= span.right; });
 }
 
 void close_screen(TextScreen& screen) {

@@ -31,10 +31,22 @@ struct Rgb {
 // The 16 colours, 0 black ... 15 white, in 0-255 levels.
 extern const std::array<Rgb, 16> colour_table;
 
+// The part of the picture changed since the display last took it: for each text row (a band of
+// cell_height pixel lines), the span of pixel columns written in it, [left, right); empty when
+// left >= right. Only pixels that took a new colour count.
+struct ChangedRegion {
+    struct Span {
+        int left = picture_width;
+        int right = 0;
+    };
+    std::array<Span, text_rows> rows{};
+};
+
 struct TextScreen {
-    // Written by the presenter thread while it holds `picture_mutex`; read by the window thread
-    // while it holds it. Everything else belongs to the presenter thread alone.
+    // Written by the presenter thread while it holds `picture_mutex`; read (and `changed` taken)
+    // by the window thread while it holds it. Everything else belongs to the presenter thread.
     Picture picture{};
+    ChangedRegion changed;
     std::mutex picture_mutex;
 
     int cursor_row = 1;     // 1-30
@@ -69,6 +81,10 @@ void new_line(TextScreen& screen);
 void put_glyph(TextScreen& screen, std::uint8_t byte);
 // The screen's shutdown step (gives the display back); harmless when it was never opened.
 void close_screen(TextScreen& screen);
+
+// Adds the pixels x in [left, right), y in [top, bottom) to the region (clipped to the picture).
+void mark_changed(ChangedRegion& region, int left, int top, int right, int bottom);
+bool region_is_empty(const ChangedRegion& region);
 
 // The console's text of a single-precision value, e.g. " 1", "-3", " .5", " 1.234568E+07".
 std::string format_number(float value);

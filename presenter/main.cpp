@@ -1,6 +1,8 @@
 // The program's entry: makes the records, starts the presenter on a thread of its own and runs
 // the window's event loop on the main thread, as SDL wants, until the presenter has ended.
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -41,6 +43,7 @@ int main() {
         std::unique_ptr<console::AudioOutput> audio = console::open_audio_output(tones, clock);
         {
             std::jthread presenter_thread([&] {
+                pthread_setname_np(pthread_self(), "presenter");  // for top, gdb and bench/
                 try {
                     status = presenter::run_presenter(presenter);
                 } catch (const std::exception& error) {

@@ -138,6 +138,28 @@ TEST_F(SilentTickerTest, AStopFromOutsideAndARestartTickTheNewRunThrough) {
     stop_tones(tones);
 }
 
+// A device runs only while something sounds: after a second without a click its ticks stand
+// still (it is closed), and the next click opens it again and is played through.
+TEST(DeviceOutputTest, ClosesWhenIdleAndOpensForTheNextClick) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ToneService tones;
+    init_tones(tones);
+    const auto output = open_audio_output(tones);
+    ASSERT_TRUE(output->has_device());
+    play_music(tones, click);
+    wait_until_silent(tones);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    const std::uint64_t closed_at = output->ticks_run();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(output->ticks_run(), closed_at) << "the device still runs";
+    for (int i = 0; i < clicks; ++i) play_music(tones, click);
+    wait_until_silent(tones);
+    EXPECT_GE(output->ticks_run(), closed_at + clicks * 6);
+    EXPECT_TRUE(queued_entries(tones).empty());
+    stop_tones(tones);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 INSTANTIATE_TEST_SUITE_P(Outputs, ConcurrentTones,
                          ::testing::Values(DriverCase{"dummy", true},
                                            DriverCase{"no-such-driver", false}));

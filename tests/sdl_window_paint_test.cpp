@@ -53,6 +53,25 @@ TEST(ChangedRects, BandsOfChangedRowsWithTheirColumnSpan) {
     }
 }
 
+// The text screen's changed region as rectangles: runs of rows with one span join.
+TEST(RegionRects, RowsWithTheSameSpanJoin) {
+    console::ChangedRegion region;
+    EXPECT_TRUE(console::region_rects(region).empty());
+    region.rows[1] = {16, 32};
+    region.rows[2] = {16, 32};
+    region.rows[3] = {0, 8};
+    region.rows[29] = {632, 640};
+    const std::vector<SDL_Rect> rects = console::region_rects(region);
+    ASSERT_EQ(rects.size(), 3u);
+    const SDL_Rect expected[] = {{16, 16, 16, 32}, {0, 48, 8, 16}, {632, 464, 8, 16}};
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_EQ(rects[i].x, expected[i].x) << i;
+        EXPECT_EQ(rects[i].y, expected[i].y) << i;
+        EXPECT_EQ(rects[i].w, expected[i].w) << i;
+        EXPECT_EQ(rects[i].h, expected[i].h) << i;
+    }
+}
+
 struct SurfaceCase {
     Uint32 format;
     int width;

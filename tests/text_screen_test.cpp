@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "common/program_error.h"
 #include "console/backend/headless_display.h"
+#include "console/figures.h"
 #include "support/picture_png.h"
 #include "support/screen_reader.h"
 
@@ -487,5 +489,87 @@ TEST(TextScreenLifecycle, EveryByteAnywhereStaysInsideThePicture) {
     console::print_text(screen, every_byte, false);
     for (std::uint8_t value : screen.picture) ASSERT_LT(value, 16);
 }
+
+// What the window is told to paint again: the changed region holds the cells and figures that
+// took new pixels since it was last taken, and nothing that was drawn again unchanged.
+struct RegionCase {
+    const char* name;
+    void (*before)(TextScreen&);  // drawn before the region is taken
+    void (*action)(TextScreen&);
+    std::vector<std::array<int, 3>> spans;  // text row, first pixel column, end pixel column
+};
+
+class ChangedRegionTest : public ::testing::TestWithParam<RegionCase> {};
+
+void show_at(TextScreen& screen, int row, int column, int colour, std::string_view text) {
+    console::locate(screen, row, column);
+    console::set_colour(screen, colour);
+    console::print_text(screen, text, false);
+}
+
+TEST_P(ChangedRegionTest, HoldsWhatTookNewPixels) {
+    console::HeadlessDisplay display;
+    TextScreen screen;
+    screen.port = &display;
+    console::open_screen(screen, console::graphics_mode);
+    GetParam().before(screen);
+    screen.changed = console::ChangedRegion{};
+    const int told = display.picture_changed_count;
+    GetParam().action(screen);
+    std::vector<std::array<int, 3>> spans;
+    for (int row = 0; row < console::text_rows; ++row) {
+        const auto& span = screen.changed.rows[static_cast<std::size_t>(row)];
+        if (span.left < span.right) spans.push_back({row + 1, span.left, span.right});
+    }
+    EXPECT_EQ(spans, GetParam().spans);
+    EXPECT_EQ(display.picture_changed_count > told, !spans.empty());
+}
+
+void nothing(TextScreen&) {}
+void typed_two(TextScreen& screen) {
+    show_at(screen, 5, 1, 4, "ab");
+    show_at(screen, 5, 3, 14, "c");
+}
+
+std::vector<std::array<int, 3>> all_rows(int last) {
+    std::vector<std::array<int, 3>> rows;
+    for (int row = 1; row <= last; ++row) rows.push_back({row, 0, console::picture_width});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedRegionTest,
+    ::testing::Values(
+        RegionCase{
+            "same_text_again", typed_two, [](TextScreen& s) { show_at(s, 5, 1, 4, "ab"); }, {}},
+        RegionCase{"typist_step_two_cells",
+                   typed_two,
+                   [](TextScreen& s) {
+                       show_at(s, 5, 4, 14, "d");
+                       show_at(s, 5, 1, 4, "abc");
+                   },
+                   {{5, 16, 32}}},
+        RegionCase{"new_colour_same_glyph",
+                   typed_two,
+                   [](TextScreen& s) { show_at(s, 5, 1, 2, "a"); },
+                   {{5, 0, 8}}},
+        RegionCase{
+            "space_over_blank", nothing, [](TextScreen& s) { show_at(s, 7, 10, 4, "   "); }, {}},
+        RegionCase{"scroll", nothing,
+                   [](TextScreen& s) {
+                       console::locate(s, 29, 1);
+                       console::new_line(s);
+                   },
+                   all_rows(29)},
+        RegionCase{"clear", typed_two, [](TextScreen& s) { console::clear_screen(s); },
+                   all_rows(console::text_rows)},
+        RegionCase{
+            "line_figure",
+            nothing,
+            [](TextScreen& s) {
+                console::draw_line(s, console::FigurePoint{10, 20}, console::FigurePoint{100, 40});
+            },
+            {{2, 10, 101}, {3, 10, 101}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "console/backend/sdl_audio.h"
 
 #include <SDL.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <array>
@@ -27,8 +28,13 @@ constexpr Nanoseconds tick_length(
     (std::int64_t{tick_divisor} * nanoseconds_per_second + tone_clock_hz - 1) / tone_clock_hz);
 // Ticks of a device that stand still this long mean it has stopped calling back.
 constexpr auto device_stall_limit = std::chrono::milliseconds(250);
-// A ticker that fell this far behind (a suspended machine) starts counting afresh.
+// A ticker that woke this far behind (a suspended machine) starts counting afresh.
 constexpr std::uint64_t max_ticks_behind = 64;
+// A running device is closed once the player has been idle at this many looks in a row.
+constexpr auto idle_look_interval = std::chrono::milliseconds(250);
+constexpr int idle_looks_to_close = 4;
+// The longest a wait for the player sleeps before it looks for a quit request.
+constexpr auto change_wait_limit = std::chrono::milliseconds(25);
 // So many ticks last a whole number of nanoseconds (102.4 s); the ticker moves its origin on by
 // that much, so its products never grow past 64 bits however long the program runs.
 constexpr std::uint64_t ticks_per_whole_span =
@@ -45,66 +51,254 @@ void sleep_one_tick(Clock* clock) {
     }
 }
 
-// The device's callback thread renders the wave and runs the ticks; nothing in it allocates or
-// waits beyond the tick lock, which the other side holds only to append or switch.
-class DeviceOutput final : public AudioOutput, public TonePort {
+// The tone output's own thread keeps the device running only while the player has something to
+// sound: it opens the device (or resumes the one left open at start-up) when the player starts,
+// and closes it once the player has stood idle for about a second, so that a still page wakes
+// nothing. While the device runs, its callback renders the wave and runs the ticks; nothing in
+// it allocates or waits beyond the tick lock, which the other side holds only to append or
+// switch. When no device can be had, the same thread ticks silently instead, on deadlines counted
+// from the player's start, so they never drift, and sleeps while the player is idle. Everything
+// the thread decides, it decides under the tick lock, which start_player and stop_player take
+// too: a start or a stop never falls between its look and its wait.
+class ToneOutput final : public AudioOutput, public TonePort {
 public:
-    DeviceOutput(ToneService& tones, Clock* clock) : tones_(tones), clock_(clock) {}
+    ToneOutput(ToneService& tones, Clock* clock) : tones_(tones), clock_(clock) {}
 
-    bool open() {
+    // Opens the device once, to learn whether there is one; `audio_up`: SDL's audio subsystem
+    // started. Then the thread takes over.
+    void start(bool audio_up) {
+        audio_up_ = audio_up;
+        if (audio_up_ && open_device()) {
+            has_device_ = true;
+        } else {
+            device_failed_ = true;
+        }
+        tones_.port = this;
+        thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+
+    ~ToneOutput() override {
+        thread_.request_stop();
+        if (thread_.joinable()) thread_.join();
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (audio_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (tones_.port == this) tones_.port = nullptr;
+    }
+
+    bool has_device() const override { return has_device_; }
+    int sample_rate() const override { return first_rate_; }
+    std::uint64_t ticks_run() const override {
+        return device_ticks_.load(std::memory_order_relaxed) +
+               silent_ticks_.load(std::memory_order_relaxed);
+    }
+    void wait_for_tick() override {
+        sleep_one_tick(clock_);
+        if (device_stalled()) tone_tick(tones_);
+    }
+    // Sleeps until the tick changes the player (it notifies `player_changed`), but never longer
+    // than a short while, after which a quit request is seen.
+    void wait_for_change(std::uint32_t seen) override {
+        if (device_stalled()) {
+            sleep_one_tick(clock_);
+            tone_tick(tones_);
+            return;
+        }
+        bool changed = false;
+        {
+            std::unique_lock lock(tones_.tick_lock);
+            changed = tones_.player_changed.wait_for(lock, change_wait_limit, [&] {
+                return tones_.player.changes.load(std::memory_order_relaxed) != seen;
+            });
+        }
+        // A wait that ran its full time looks for a quit request (the clock throws it); one that
+        // the player ended does not, as that look would cost a sleep of its own, and the caller
+        // comes to its next delay soon anyway.
+        if (!changed && clock_) clock_->sleep_until(clock_->now());
+    }
+
+private:
+    using Time = std::chrono::steady_clock::time_point;
+    using Lock = std::unique_lock<std::mutex>;
+
+    // The tick schedule of one run of the player without a device.
+    struct Schedule {
+        Time origin;
+        std::uint64_t ticks = 0;   // run since the origin
+        std::uint32_t starts = 0;  // the player's start count the schedule began with
+
+        Time due(std::uint64_t count) const {
+            return origin +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       Nanoseconds(static_cast<std::int64_t>(count) * std::int64_t{tick_divisor} *
+                                   nanoseconds_per_second / tone_clock_hz));
+        }
+    };
+
+    bool active() const { return tones_.player.player_active.load(std::memory_order_relaxed); }
+    std::uint32_t starts() const { return tones_.player.starts.load(std::memory_order_relaxed); }
+
+    // Main thread at start-up, later the output's thread, never while a device runs.
+    bool open_device() {
         SDL_AudioSpec wanted{};
         wanted.freq = requested_rate;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 1;
         wanted.samples = requested_frames;
-        wanted.callback = &DeviceOutput::callback;
+        wanted.callback = &ToneOutput::callback;
         wanted.userdata = this;
         SDL_AudioSpec granted{};
         // The format is kept (SDL converts if the device wants another); rate, channels and
         // buffer size are taken as granted.
-        device_ =
+        const SDL_AudioDeviceID device =
             SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-        if (device_ == 0) return false;
+        if (device == 0) return false;
+        // The device opens paused: its callback does not run before it is resumed below.
         stream_.sample_rate = static_cast<std::uint32_t>(granted.freq);
         channels_ = std::max<int>(granted.channels, 1);
-        tones_.port = this;
-        // The device runs for good, also while the player is idle: pausing it would save next to
-        // nothing, as SDL's audio thread goes on waking for every buffer to write silence; only
-        // this callback, which is cheap, would stop.
-        SDL_PauseAudioDevice(device_, 0);
+        if (first_rate_ == 0) first_rate_ = granted.freq;
+        device_ = device;
+        resume_device();
         return true;
     }
 
-    ~DeviceOutput() override {
-        if (device_ == 0) return;
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (tones_.port == this) tones_.port = nullptr;
+    void resume_device() {
+        SDL_PauseAudioDevice(device_, 0);
+        device_epoch_.fetch_add(1, std::memory_order_relaxed);
+        device_running_.store(true, std::memory_order_relaxed);
     }
 
-    bool has_device() const override { return true; }
-    int sample_rate() const override { return static_cast<int>(stream_.sample_rate); }
-    std::uint64_t ticks_run() const override {
-        return device_ticks_.load(std::memory_order_relaxed);
+    void pause_device() {
+        device_running_.store(false, std::memory_order_relaxed);
+        device_epoch_.fetch_add(1, std::memory_order_relaxed);
+        SDL_PauseAudioDevice(device_, 1);
     }
-    // A device that stops asking for samples (unplugged, its server gone) would hold a waiting
-    // caller forever; once its ticks have stood still for a while, the wait runs one itself.
-    void wait_for_tick() override {
-        sleep_one_tick(clock_);
-        const auto now = std::chrono::steady_clock::now();
-        const std::uint64_t ticks = device_ticks_.load(std::memory_order_relaxed);
-        if (ticks != last_device_ticks_) {
-            last_device_ticks_ = ticks;
-            last_change_ = now;
-        } else if (now - last_change_ > device_stall_limit) {
-            tone_tick(tones_);
+
+    void run(std::stop_token stop) {
+        pthread_setname_np(pthread_self(), "tones");
+        Lock lock(tones_.tick_lock);
+        while (!stop.stop_requested()) {
+            if (device_ != 0) {
+                keep_device_while_in_use(lock, stop);
+                continue;
+            }
+            if (!tones_.player_started.wait(lock, stop, [&] { return active(); })) return;
+            if (!device_failed_) {
+                // The player's first tick waits for the device, so the first click sounds whole.
+                lock.unlock();
+                const bool opened = open_device();
+                lock.lock();
+                if (opened) continue;
+                device_failed_ = true;
+            }
+            tick_silently(lock, stop);
         }
     }
 
-private:
+    // Returns once the device is closed, after the player has stood idle for a while, or when
+    // the output is asked to stop (the device is then closed by the destructor).
+    void keep_device_while_in_use(Lock& lock, std::stop_token& stop) {
+        std::uint32_t seen = starts();
+        int idle_looks = 0;
+        while (idle_looks < idle_looks_to_close) {
+            nap_.wait_for(lock, stop, idle_look_interval, [] { return false; });
+            if (stop.stop_requested()) return;
+            const bool used = active() || starts() != seen;
+            seen = starts();
+            idle_looks = used ? 0 : idle_looks + 1;
+        }
+        // Pausing waits for a running callback to end; after it, no tick runs until a resume.
+        lock.unlock();
+        pause_device();
+        lock.lock();
+        if (active() || starts() != seen) {
+            lock.unlock();
+            resume_device();
+            lock.lock();
+            return;
+        }
+        const SDL_AudioDeviceID device = device_;
+        device_ = 0;
+        lock.unlock();
+        SDL_CloseAudioDevice(device);
+        lock.lock();
+    }
+
+    // The silent ticks of the player's runs, until it goes idle and stays so for the moment.
+    void tick_silently(Lock& lock, std::stop_token& stop) {
+        Schedule schedule{std::chrono::steady_clock::now(), 0, starts()};
+        while (active()) {
+            // Only the tick that takes a record (or turns tones_busy false) changes anything a
+            // caller waits for; the ones before it just count down, so they are run in one go.
+            // A player stopped and started again meanwhile gets a schedule of its own: its first
+            // tick comes one tick after its start.
+            const std::uint64_t wake_at = schedule.ticks + ticks_until_a_change();
+            if (tones_.player_started.wait_until(lock, stop, schedule.due(wake_at),
+                                                 [&] { return starts() != schedule.starts; })) {
+                schedule = Schedule{std::chrono::steady_clock::now(), 0, starts()};
+                continue;
+            }
+            if (stop.stop_requested()) return;
+            const std::uint32_t changes = tones_.player.changes.load(std::memory_order_relaxed);
+            run_due_ticks(schedule, wake_at);
+            if (tones_.player.changes.load(std::memory_order_relaxed) != changes) {
+                lock.unlock();
+                tones_.player_changed.notify_all();
+                lock.lock();
+            }
+        }
+    }
+
+    // Ticks from now to the next one that does more than count the sounding record down.
+    std::uint64_t ticks_until_a_change() const {
+        const std::uint16_t remaining =
+            tones_.player.remaining_ticks.load(std::memory_order_relaxed);
+        if (remaining <= 1) return 1;
+        const bool busy_may_end = tones_.player.tones_waiting.load(std::memory_order_relaxed) < 2;
+        return busy_may_end ? remaining - 1u : remaining;
+    }
+
+    // Runs the ticks that have fallen due, with the tick lock held, until the player goes idle.
+    void run_due_ticks(Schedule& schedule, std::uint64_t meant_for) {
+        const Time now = std::chrono::steady_clock::now();
+        if (schedule.due(meant_for + max_ticks_behind) < now) {
+            // Woken far too late (a suspended machine): the ticks start counting afresh.
+            schedule.origin = now;
+            schedule.ticks = 0;
+            return;
+        }
+        while (active() && schedule.due(schedule.ticks + 1) <= now) {
+            ++schedule.ticks;
+            tone_tick_locked(tones_);
+            silent_ticks_.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (schedule.ticks >= ticks_per_whole_span) {
+            schedule.origin = schedule.due(ticks_per_whole_span);
+            schedule.ticks -= ticks_per_whole_span;
+        }
+    }
+
+    // A device that stops asking for samples (unplugged, its server gone) would hold a waiting
+    // caller forever; once its ticks have stood still for a while, the waits run them
+    // themselves. Presenter thread.
+    // The time is counted only while the device is meant to run: a device being opened or
+    // closed by the output's thread is no stall.
+    bool device_stalled() {
+        const auto now = std::chrono::steady_clock::now();
+        const std::uint64_t ticks = device_ticks_.load(std::memory_order_relaxed);
+        const std::uint32_t epoch = device_epoch_.load(std::memory_order_relaxed);
+        if (device_failed_ || !device_running_.load(std::memory_order_relaxed) ||
+            ticks != last_device_ticks_ || epoch != last_epoch_) {
+            last_device_ticks_ = ticks;
+            last_epoch_ = epoch;
+            last_change_ = now;
+            return false;
+        }
+        return now - last_change_ > device_stall_limit;
+    }
+
     static void callback(void* user, Uint8* bytes, int length) {
-        auto& self = *static_cast<DeviceOutput*>(user);
+        auto& self = *static_cast<ToneOutput*>(user);
         const std::size_t channels = static_cast<std::size_t>(self.channels_);
         std::size_t frames = static_cast<std::size_t>(length) / (sizeof(std::int16_t) * channels);
         auto* out = reinterpret_cast<std::int16_t*>(bytes);
@@ -123,113 +317,34 @@ private:
 
     ToneService& tones_;
     Clock* clock_;
-    SDL_AudioDeviceID device_ = 0;
+    bool audio_up_ = false;
+    bool has_device_ = false;
+    // Set before the thread starts or by the thread under the tick lock; read by waits.
+    std::atomic<bool> device_failed_{false};
+    SDL_AudioDeviceID device_ = 0;  // the output's thread's once it runs
+    int first_rate_ = 0;            // the rate of the first device opened; set before the thread
+    std::atomic<bool> device_running_{false};
+    std::atomic<std::uint32_t> device_epoch_{0};  // raised at every resume and pause
     int channels_ = 1;
-    ToneStream stream_;  // the callback thread's alone once the device runs
+    ToneStream stream_;  // the callback's while a device runs, else the output's thread's
     std::array<std::int16_t, scratch_frames> scratch_{};
     std::atomic<std::uint64_t> device_ticks_{0};  // written by the callback
+    std::atomic<std::uint64_t> silent_ticks_{0};
+    std::condition_variable_any nap_;  // only a stop request wakes it
     // The waiting side's own view of the device's progress (presenter thread).
     std::uint64_t last_device_ticks_ = 0;
-    std::chrono::steady_clock::time_point last_change_ = std::chrono::steady_clock::now();
-};
-
-// No device: the same ticks on a thread of their own, silent. The thread sleeps while the player
-// is idle and ticks while it is active, on deadlines counted from the player's start, so they
-// never drift. Everything it decides, it decides under the tick lock, which start_player and
-// stop_player take too: a start or a stop never falls between its look and its wait.
-class SilentTicker final : public AudioOutput, public TonePort {
-public:
-    SilentTicker(ToneService& tones, Clock* clock) : tones_(tones), clock_(clock) {
-        tones_.port = this;
-        thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
-    }
-
-    ~SilentTicker() override {
-        thread_.request_stop();
-        thread_.join();
-        if (tones_.port == this) tones_.port = nullptr;
-    }
-
-    bool has_device() const override { return false; }
-    int sample_rate() const override { return 0; }
-    std::uint64_t ticks_run() const override { return ticks_run_.load(std::memory_order_relaxed); }
-    void wait_for_tick() override { sleep_one_tick(clock_); }
-
-private:
-    using Time = std::chrono::steady_clock::time_point;
-
-    // The tick schedule of one run of the player.
-    struct Schedule {
-        Time origin;
-        std::uint64_t ticks = 0;   // run since the origin
-        std::uint32_t starts = 0;  // the player's start count the schedule began with
-
-        Time due(std::uint64_t count) const {
-            return origin +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       Nanoseconds(static_cast<std::int64_t>(count) * std::int64_t{tick_divisor} *
-                                   nanoseconds_per_second / tone_clock_hz));
-        }
-    };
-
-    bool active() const { return tones_.player.player_active.load(std::memory_order_relaxed); }
-    std::uint32_t starts() const { return tones_.player.starts.load(std::memory_order_relaxed); }
-
-    Schedule begin_schedule() const { return {std::chrono::steady_clock::now(), 0, starts()}; }
-
-    void run(std::stop_token stop) {
-        std::unique_lock lock(tones_.tick_lock);
-        for (;;) {
-            if (!tones_.player_started.wait(lock, stop, [&] { return active(); })) return;
-            Schedule schedule = begin_schedule();
-            while (active()) {
-                // A player stopped and started again while this waited gets a schedule of its
-                // own: its first tick comes one tick after its start.
-                if (tones_.player_started.wait_until(lock, stop, schedule.due(schedule.ticks + 1),
-                                                     [&] { return starts() != schedule.starts; })) {
-                    schedule = begin_schedule();
-                    continue;
-                }
-                if (stop.stop_requested()) return;
-                run_due_ticks(schedule);
-            }
-        }
-    }
-
-    // Runs the ticks that have fallen due, with the tick lock held, until the player goes idle.
-    void run_due_ticks(Schedule& schedule) {
-        const Time now = std::chrono::steady_clock::now();
-        if (schedule.due(schedule.ticks + max_ticks_behind) < now) {
-            schedule.origin = now;
-            schedule.ticks = 0;
-        }
-        while (active() && schedule.due(schedule.ticks + 1) <= now) {
-            ++schedule.ticks;
-            tone_tick_locked(tones_);
-            ticks_run_.fetch_add(1, std::memory_order_relaxed);
-        }
-        if (schedule.ticks >= ticks_per_whole_span) {
-            schedule.origin = schedule.due(ticks_per_whole_span);
-            schedule.ticks -= ticks_per_whole_span;
-        }
-    }
-
-    ToneService& tones_;
-    Clock* clock_;
-    std::atomic<std::uint64_t> ticks_run_{0};
+    std::uint32_t last_epoch_ = 0;
+    Time last_change_ = std::chrono::steady_clock::now();
     std::jthread thread_;
 };
 
 // The sound libraries under SDL tell on the standard error of every device they probe and fail
 // to find; a machine without sound is no error for this program.
 std::unique_ptr<AudioOutput> open_output(ToneService& tones, Clock* clock) {
+    auto output = std::make_unique<ToneOutput>(tones, clock);
     QuietStandardError quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        auto device = std::make_unique<DeviceOutput>(tones, clock);
-        if (device->open()) return device;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    return std::make_unique<SilentTicker>(tones, clock);
+    output->start(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0);
+    return output;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The real tone output: one SDL audio device whose callback counts the player's ticks in samples
-// and renders the square wave, or, without a device, a silent ticker thread that runs the same
-// ticks while the player is active and sleeps while it is idle. open_audio_output is called on
-// the main thread; the waits run on the presenter thread. No SDL type appears here.
+// and renders the square wave, running only while the player has something to sound, or,
+// without a device, a silent ticker thread that runs the same ticks while the player is active
+// and sleeps while it is idle. open_audio_output is called on the main thread; the waits run on
+// the presenter thread. No SDL type appears here.
 
 #include <cstdint>
 #include <memory>
@@ -14,11 +15,12 @@ namespace console {
 
 class AudioOutput {
 public:
-    virtual ~AudioOutput() = default;  // closes the device or stops the ticker; unsets the port
-    virtual bool has_device() const = 0;
-    virtual int sample_rate() const = 0;  // of the device; 0 for the silent ticker
-    // Player ticks run so far. A device ticks all the time; the silent ticker only while the
-    // player is active. Any thread.
+    virtual ~AudioOutput() = default;     // closes the device or stops the ticker; unsets the port
+    virtual bool has_device() const = 0;  // a device opened at start-up
+    virtual int sample_rate() const = 0;  // of that device; 0 for the silent ticker
+    // Player ticks run so far. A running device ticks all the time; the silent ticker only while
+    // the player is active. The device is closed once the player has been idle for about a
+    // second and opened again by the next start, whose first tick waits for it. Any thread.
     virtual std::uint64_t ticks_run() const = 0;
 };
 

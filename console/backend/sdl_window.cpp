@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -117,12 +118,14 @@ struct SdlWindow::State {
     bool needs_repaint = false;  // everything again: a new surface or texture, a resize
     bool needs_present = false;  // push the whole window again (exposed, shown)
     bool work_seen = false;      // work is waiting for `show_after_ms`
+    bool was_idle = true;        // the last round slept without a timeout
     Uint32 show_after_ms = 0;
     Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
     Uint32 next_present_ms = 0;
-    std::vector<std::uint32_t> texels = std::vector<std::uint32_t>(picture_width * picture_height);
+    std::vector<std::uint32_t> texels;  // the renderer's texture contents, only with a renderer
+    // The window's own copy of the picture: the changed region is copied into it under the
+    // picture's lock and painted from it after the lock is gone.
     Picture snapshot{};
-    Picture shown{};  // what the window shows (when not `needs_repaint`)
 
     State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
 
@@ -221,6 +224,7 @@ struct SdlWindow::State {
         if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
         if (renderer == nullptr) return;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        texels.assign(static_cast<std::size_t>(picture_width) * picture_height, 0);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                     picture_width, picture_height);
     }
@@ -243,17 +247,29 @@ struct SdlWindow::State {
         changed.notify_all();
     }
 
-    // Only the copy holds the picture's lock, so a print never waits for the painting.
-    void take_picture() {
+    // Copies the region that changed since the last take into the snapshot and empties it;
+    // returns it as rectangles. Only the copy holds the picture's lock, so a print never waits
+    // for the painting.
+    std::vector<SDL_Rect> take_picture() {
         std::lock_guard lock(screen.picture_mutex);
-        snapshot = screen.picture;
+        std::vector<SDL_Rect> parts = region_rects(screen.changed);
+        screen.changed = ChangedRegion{};
+        for (const SDL_Rect& part : parts) {
+            for (int y = part.y; y < part.y + part.h; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y * picture_width + part.x);
+                std::memcpy(snapshot.data() + at, screen.picture.data() + at,
+                            static_cast<std::size_t>(part.w));
+            }
+        }
+        return parts;
     }
 
     // The rectangles of the picture that the window must get anew.
     std::vector<SDL_Rect> parts_to_show() {
-        if (picture_dirty.exchange(false)) take_picture();
+        std::vector<SDL_Rect> parts;
+        if (picture_dirty.exchange(false)) parts = take_picture();
         if (needs_repaint) return {SDL_Rect{0, 0, picture_width, picture_height}};
-        return changed_rects(shown, snapshot);
+        return parts;
     }
 
     void show_on_surface() {
@@ -288,7 +304,6 @@ struct SdlWindow::State {
                                                       static_cast<int>(pushed.size()));
             }
         }
-        shown = snapshot;
         // A surface that went invalid under us (a resize on its way) is painted anew.
         needs_repaint = result != 0;
     }
@@ -308,7 +323,6 @@ struct SdlWindow::State {
             SDL_UpdateTexture(texture, &part, texels.data() + first,
                               picture_width * bytes_per_texel);
         }
-        shown = snapshot;
         needs_repaint = false;
         if (parts.empty() && !needs_present) return;
         int width = 0;
@@ -411,8 +425,10 @@ struct SdlWindow::State {
     }
 
     // One round with the window open: show what changed when due, then sleep until an event or
-    // the moment the next change may be shown. A change is shown `settle_ms` after the loop
-    // first saw it, and never sooner than a frame after the last show.
+    // the moment the next change may be shown. A change to a still picture is shown `settle_ms`
+    // after the loop first saw it; after a show the loop looks again one frame later, and
+    // meanwhile changes push no wake event, so the window wakes at most once a frame however
+    // often the picture changes. A look that finds nothing lets the loop sleep without timeout.
     void window_round() {
         const Uint32 now = SDL_GetTicks();
         bool has_work = picture_dirty || needs_present;
@@ -426,21 +442,21 @@ struct SdlWindow::State {
         if (has_work) {
             if (!work_seen) {
                 work_seen = true;
-                show_after_ms = now + settle_ms;
+                show_after_ms = was_idle ? now + settle_ms : now;
             }
             const Uint32 due =
                 SDL_TICKS_PASSED(next_present_ms, show_after_ms) ? next_present_ms : show_after_ms;
             if (SDL_TICKS_PASSED(now, due)) {
-                wake_pending = false;
                 show();
                 work_seen = false;
                 next_present_ms = now + frame_ms;
-                if (picture_dirty) timeout = static_cast<int>(frame_ms);
+                timeout = static_cast<int>(frame_ms);
             } else {
                 // Looking again by then anyway: no pushes needed until then.
                 timeout = static_cast<int>(due - now);
             }
         }
+        was_idle = timeout < 0;
         SDL_Event event{};
         if (SDL_WaitEventTimeout(&event, timeout) == 0) return;
         handle(event);

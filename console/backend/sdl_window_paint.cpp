@@ -88,6 +88,26 @@ std::vector<SDL_Rect> changed_rects(const Picture& shown, const Picture& now) {
     return rects;
 }
 
+std::vector<SDL_Rect> region_rects(const ChangedRegion& region) {
+    std::vector<SDL_Rect> rects;
+    bool in_band = false;
+    for (int row = 0; row < text_rows; ++row) {
+        const ChangedRegion::Span& span = region.rows[static_cast<std::size_t>(row)];
+        if (span.left >= span.right) {
+            in_band = false;
+            continue;
+        }
+        const int width = span.right - span.left;
+        if (in_band && rects.back().x == span.left && rects.back().w == width) {
+            rects.back().h += cell_height;
+            continue;
+        }
+        rects.push_back(SDL_Rect{span.left, row * cell_height, width, cell_height});
+        in_band = true;
+    }
+    return rects;
+}
+
 SurfaceColours map_colours(const SDL_PixelFormat& format) {
     SurfaceColours colours{};
     for (std::size_t c = 0; c < colours.size(); ++c)

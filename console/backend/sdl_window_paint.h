@@ -27,6 +27,10 @@ Placement place_picture(int target_width, int target_height);
 // columns. Empty when the pictures are equal.
 std::vector<SDL_Rect> changed_rects(const Picture& shown, const Picture& now);
 
+// The text screen's changed region as rectangles in picture coordinates: each run of
+// consecutive text rows with the same column span is one rectangle.
+std::vector<SDL_Rect> region_rects(const ChangedRegion& region);
+
 // The 16 colours as the surface's pixel values (mapped once per surface format).
 using SurfaceColours = std::array<Uint32, 16>;
 SurfaceColours map_colours(const SDL_PixelFormat& format);

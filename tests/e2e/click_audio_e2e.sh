@@ -43,6 +43,11 @@ expect five_clicks 1 51.4925 1569.97
 play three_clicks mbo4t255l64g 3 60
 expect three_clicks 3 10.2985 1569.97
 
+# A click after more than a second of silence: the device has been closed meanwhile and opens
+# again for it (the disk driver then starts its file anew), and the click still sounds whole.
+play after_silence mbo4t255l64g 2 1600
+expect after_silence 1 10.2985 1569.97
+
 # A at octave 2, an eighth at tempo 120, legato: 100 units, 150 ticks, 257.46 ms, 440.12 Hz.
 play long_note mbmlt120o2l8a 1
 expect long_note 1 257.4643 440.1254

@@ -63,7 +63,9 @@ e2e_wait_until 10 "the line typed on" typed_on
 
 # Clicks on; the header of this page still says they are off.
 [ -s "$audio" ] || e2e_fail "no audio written to $audio"
-silent_until=$(stat -c %s "$audio")
+# The device closes after a second without sound and opens again for the first click, and the
+# disk driver then starts its file anew: what it held before the space bar is kept here.
+cp "$audio" "$E2E_WORK/before-space.raw"
 e2e_key space
 sleep 1.5
 e2e_shot
@@ -76,14 +78,13 @@ e2e_cell_colour_is 4 ${#line} 4 || e2e_fail "the last character of line 1 is not
 e2e_wait_until 10 "the page prompt" e2e_cell_colour_is 27 1 10
 
 # The clicks: nothing before the space bar, then 1,570 Hz square-wave bursts.
-python3 - "$audio" "$silent_until" "$audio_rate" <<'EOF' || e2e_fail "clicks not as expected"
+python3 - "$E2E_WORK/before-space.raw" "$audio" "$audio_rate" <<'EOF' || e2e_fail "clicks not as expected"
 import struct, sys
-path, silent_until, rate = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-data = open(path, "rb").read()
-data = data[: len(data) // 2 * 2]
-samples = struct.unpack("<%dh" % (len(data) // 2), data)
-before = samples[: silent_until // 2]
-after = samples[silent_until // 2 :]
+def samples_of(path):
+    data = open(path, "rb").read()
+    data = data[: len(data) // 2 * 2]
+    return struct.unpack("<%dh" % (len(data) // 2), data)
+before, after, rate = samples_of(sys.argv[1]), samples_of(sys.argv[2]), int(sys.argv[3])
 loud = 1000
 if any(abs(s) > loud for s in before):
     sys.exit("sound before the space bar")
