@@ -12,7 +12,6 @@
 namespace presenter {
 namespace {
 
-constexpr float start_speed = 300;
 constexpr float lines_per_page = 22;
 constexpr float row_offset = 3;
 constexpr int text_column = 1;
@@ -68,7 +67,8 @@ constexpr int page_loop_section = 5;
     text_source::open_text(presenter.reader, text_file_name);
     text_source::close_text(presenter.reader);
     set_error_handler(presenter, Handler::on_end_of_text);
-    presenter.state.speed = start_speed;
+    presenter.state.speed = presenter.start.speed;
+    presenter.state.sound_on = presenter.start.sound_on;
     pause(presenter);  // the screen stays blank meanwhile
     restart_point(presenter);
 }

@@ -25,6 +25,13 @@ struct PresenterState {
     float previous_speed = 0;  // the speed at the typist's last gauge check
 };
 
+// The speed and click state the start-up sets; the program always starts at 300 without clicks,
+// the renderer as its options say.
+struct StartState {
+    float speed = 300;
+    float sound_on = 0;
+};
+
 enum class Handler { none, on_file_missing, on_end_of_text };
 
 struct ErrorTrap {
@@ -36,6 +43,7 @@ struct ErrorTrap {
 // Everything the presenter works on, for the whole run.
 struct Presenter {
     PresenterState state;
+    StartState start;
     ErrorTrap trap;
     int section = 0;  // the report's section number of the step running now
 
@@ -45,6 +53,9 @@ struct Presenter {
     console::Clock& clock;
     console::TerminalPort& terminal;
     text_source::TextReader& reader;
+    // A decoded text (text_source/decoding_files.h) comes as the screen's bytes already; the
+    // classic teksti.txt has its six Latin-1 letters converted by the typist.
+    bool text_is_screen_bytes = false;
 
     // The running deadline of the delay units, so printing between units does not stretch the
     // pace (delay.cpp). None before the first unit.
@@ -57,6 +68,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                                 console::ToneService& tones, console::Clock& clock,
                                 console::TerminalPort& terminal, text_source::TextReader& reader) {
     return Presenter{.state = {},
+                     .start = {},
                      .trap = {},
                      .section = 0,
                      .screen = screen,
@@ -65,6 +77,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .clock = clock,
                      .terminal = terminal,
                      .reader = reader,
+                     .text_is_screen_bytes = false,
                      .pace_started = false,
                      .pace_deadline = {}};
 }
