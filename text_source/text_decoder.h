@@ -22,18 +22,17 @@ inline constexpr std::size_t tab_width = 8;
 // Decides a file's encoding from its bytes, fed in order: a byte-order mark (UTF-8, UTF-16 LE
 // or BE), or valid UTF-8 holding at least one multi-byte sequence, is Unicode; anything else is
 // eight-bit text as the classic run reads it. Bytes behind the end mark (26) are not text and
-// are not looked at. Also notes which line ends the bytes hold.
+// are not looked at.
 struct TextEncodingSniffer {
-    std::size_t seen = 0;                 // bytes fed so far, up to the end mark
+    std::size_t seen = 0;                  // bytes fed so far, up to the end mark
     std::array<unsigned char, 3> start{};  // the first bytes, for a byte-order mark
-    bool decided = false;                 // the verdict can no longer change
+    bool decided = false;                  // the verdict can no longer change
     TextEncoding verdict = TextEncoding::eight_bit;  // once decided
-    int continuation_left = 0;            // of the UTF-8 sequence being checked
-    std::uint32_t sequence_value = 0;     // its bits so far
+    bool not_utf8 = false;                 // a byte that UTF-8 does not allow was seen
+    int continuation_left = 0;             // bytes still due of the UTF-8 sequence being checked
     int sequence_length = 0;
+    std::uint32_t sequence_value = 0;      // its bits so far
     bool saw_multi_byte = false;
-    bool saw_carriage_return = false;
-    bool saw_line_feed = false;
 };
 
 // Feeds the next bytes of the file. Returns true once the verdict cannot change (a byte-order
@@ -48,8 +47,7 @@ TextEncoding detect_text_encoding(std::string_view whole_file);
 // The state of decoding one file.
 struct TextDecoder {
     TextEncoding encoding = TextEncoding::eight_bit;
-    bool at_start = true;              // a byte-order mark may still come
-    bool ended = false;                // the end mark was met: nothing more is decoded
+    bool ended = false;                  // the end mark was met: nothing more is decoded
     bool after_carriage_return = false;  // an LF next belongs to the CR's line end
     // A character cut between two chunks: its bytes so far.
     std::array<unsigned char, 4> partial{};
@@ -59,10 +57,12 @@ struct TextDecoder {
     // from the line's start, or from its last wrap, not yet given out.
     std::array<char, wrap_width + 1> line{};
     std::size_t line_length = 0;
+    bool wrapped = false;  // the current line is the rest of a wrapped one
 };
 
 TextDecoder make_text_decoder(TextEncoding encoding);
-// Appends the decoded bytes of `bytes` to `out`; keeps partial sequences for the next call.
+// Appends the decoded bytes of `bytes` to `out`; keeps partial sequences for the next call. A
+// byte-order mark is dropped. After the end mark (passed on as byte 26) nothing is decoded.
 void decode_text(TextDecoder& decoder, std::string_view bytes, std::string& out);
 // At the physical end of the file: flushes what is held (a cut character becomes `?`).
 void finish_text(TextDecoder& decoder, std::string& out);

@@ -1,0 +1,506 @@
+#include "text_source/text_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "console/code_page_437.h"
+#include "text_source/nordic_letters.h"
+
+namespace text_source {
+namespace {
+
+// The bytes that end a line, end the text or vanish, in the classic reader and here alike.
+constexpr unsigned char nul = 0;
+constexpr unsigned char tab = 9;
+constexpr unsigned char line_feed = 10;
+constexpr unsigned char carriage_return = 13;
+constexpr unsigned char end_mark = 26;
+constexpr unsigned char delete_byte = 127;
+constexpr char space = ' ';
+constexpr char unknown = '?';
+constexpr std::string_view line_end = "\r\n";
+constexpr std::string_view pause_marker = "TAUKO";
+
+constexpr char32_t byte_order_mark = 0xFEFF;
+constexpr char32_t replacement = 0xFFFD;
+constexpr char32_t first_non_ascii = 0x80;
+constexpr char32_t last_code_point = 0x10FFFF;
+constexpr char32_t first_surrogate = 0xD800;
+constexpr char32_t first_low_surrogate = 0xDC00;
+constexpr char32_t last_surrogate = 0xDFFF;
+constexpr char32_t first_supplementary = 0x10000;
+
+// --- Which character becomes which bytes -------------------------------------------------
+
+// Every character that code page 437 shows lies below this.
+constexpr char32_t glyph_table_end = 0x2670;
+
+// The byte of each character that has a glyph of its own; 0 for none. A glyph whose byte ends
+// a line or the text (♪ 13, ◙ 10, → 26) cannot stand in the text, so it counts as none.
+const std::array<std::uint8_t, glyph_table_end>& glyph_bytes() {
+    static const std::array<std::uint8_t, glyph_table_end> table = [] {
+        std::array<std::uint8_t, glyph_table_end> bytes{};
+        for (int byte = 1; byte < 256; ++byte) {
+            if (byte == line_feed || byte == carriage_return || byte == end_mark) continue;
+            const char32_t character = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
+            if (character >= first_non_ascii && character < glyph_table_end)
+                bytes[character] = static_cast<std::uint8_t>(byte);
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+// The plain letter of each accented Latin letter from U+00C0 to U+017F, one per character;
+// the few that want two letters are in `plain_spellings`.
+constexpr std::string_view plain_latin_letters =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOo"
+    "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+constexpr char32_t first_plain_latin = 0xC0;
+constexpr char32_t last_plain_latin = 0x180;  // the first one after
+static_assert(plain_latin_letters.size() == last_plain_latin - first_plain_latin);
+
+struct PlainSpelling {
+    char32_t character;
+    std::string_view text;
+};
+// Characters without a glyph and their nearest plain spelling; an empty one drops the
+// character (it is invisible, or a mark on the letter before it).
+constexpr PlainSpelling plain_spellings[] = {
+    {0x00A9, "(c)"}, {0x00AD, ""},    {0x00AE, "(R)"}, {0x00B3, "3"},   {0x00B4, "'"},
+    {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00C6, "AE"},  {0x00DE, "Th"},  {0x00E6, "ae"},
+    {0x00FE, "th"},  {0x0132, "IJ"},  {0x0133, "ij"},  {0x0152, "OE"},  {0x0153, "oe"},
+    {0x02BC, "'"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x2010, "-"},   {0x2011, "-"},
+    {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},   {0x2018, "'"},
+    {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},   {0x201C, "\""},  {0x201D, "\""},
+    {0x201E, "\""},  {0x201F, "\""},  {0x2026, "..."}, {0x2032, "'"},   {0x2033, "\""},
+    {0x2039, "<"},   {0x203A, ">"},   {0x2044, "/"},   {0x20AC, "EUR"}, {0x2122, "TM"},
+    {0x2192, "->"},  {0x2212, "-"},
+};
+static_assert(std::is_sorted(std::begin(plain_spellings), std::end(plain_spellings),
+                             [](const PlainSpelling& a, const PlainSpelling& b) {
+                                 return a.character < b.character;
+                             }));
+
+const PlainSpelling* find_spelling(char32_t character) {
+    const auto found = std::lower_bound(
+        std::begin(plain_spellings), std::end(plain_spellings), character,
+        [](const PlainSpelling& p, char32_t wanted) { return p.character < wanted; });
+    if (found == std::end(plain_spellings) || found->character != character) return nullptr;
+    return found;
+}
+
+constexpr char32_t first_combining_mark = 0x0300;
+constexpr char32_t last_combining_mark = 0x036F;
+constexpr char32_t first_wide_space = 0x2000;
+constexpr char32_t last_wide_space = 0x200A;
+constexpr char32_t first_invisible = 0x200B;  // zero-width space and joiners
+constexpr char32_t last_invisible = 0x200F;
+constexpr char32_t word_joiner = 0x2060;
+constexpr char32_t first_full_width = 0xFF01;
+constexpr char32_t last_full_width = 0xFF5E;
+constexpr char32_t full_width_offset = 0xFEE0;
+
+// --- Lines ----------------------------------------------------------------------------------
+
+void end_line(TextDecoder& decoder, std::string& out) {
+    out.append(decoder.line.data(), decoder.line_length);
+    out += line_end;
+    decoder.line_length = 0;
+}
+
+// The rest of a wrapped line must not turn into a pause marker: the reader's exact "TAUKO"
+// gets the space back that the wrap took.
+void keep_text_from_pausing(TextDecoder& decoder) {
+    if (decoder.wrapped && std::string_view(decoder.line.data(), decoder.line_length) == pause_marker)
+        decoder.line[decoder.line_length++] = space;
+    decoder.wrapped = false;
+}
+
+// A line end of the file's own. A wrap that took the line's last space has ended it already.
+void close_line(TextDecoder& decoder, std::string& out) {
+    if (decoder.wrapped && decoder.line_length == 0) {
+        decoder.wrapped = false;
+        return;
+    }
+    keep_text_from_pausing(decoder);
+    end_line(decoder, out);
+}
+
+// The line is full and one more byte comes: it breaks at its last space, which is dropped, or
+// when it has none within, right here, inside the word.
+void wrap_line(TextDecoder& decoder, char byte, std::string& out) {
+    char* line = decoder.line.data();
+    if (byte == space) {
+        end_line(decoder, out);
+        decoder.wrapped = true;
+        return;
+    }
+    // A space at the very start would leave an empty line and the word still too long.
+    std::size_t cut = wrap_width - 1;
+    while (cut > 0 && line[cut] != space) --cut;
+    if (cut == 0) {
+        end_line(decoder, out);
+    } else {
+        out.append(line, cut);
+        out += line_end;
+        const std::size_t kept = wrap_width - cut - 1;
+        std::memmove(line, line + cut + 1, kept);
+        decoder.line_length = kept;
+    }
+    line[decoder.line_length++] = byte;
+    decoder.wrapped = true;
+}
+
+inline void put_byte(TextDecoder& decoder, char byte, std::string& out) {
+    if (decoder.line_length == wrap_width) {
+        wrap_line(decoder, byte, out);
+    } else {
+        decoder.line[decoder.line_length++] = byte;
+    }
+}
+
+void put_text(TextDecoder& decoder, std::string_view text, std::string& out) {
+    for (char byte : text) put_byte(decoder, byte, out);
+}
+
+void put_tab(TextDecoder& decoder, std::string& out) {
+    std::size_t spaces = tab_width - decoder.line_length % tab_width;
+    while (spaces-- > 0) put_byte(decoder, space, out);
+}
+
+void reach_end_mark(TextDecoder& decoder, std::string& out) {
+    keep_text_from_pausing(decoder);
+    out.append(decoder.line.data(), decoder.line_length);
+    decoder.line_length = 0;
+    out += static_cast<char>(end_mark);
+    decoder.ended = true;
+}
+
+// The bytes that end lines, end the text or vanish; true when `code` was one of them. An LF
+// right after a CR belongs to its line end; a NUL vanishes without parting them.
+inline bool take_control(TextDecoder& decoder, char32_t code, std::string& out) {
+    switch (code) {
+        case nul:
+            return true;
+        case carriage_return:
+            close_line(decoder, out);
+            decoder.after_carriage_return = true;
+            return true;
+        case line_feed:
+            if (!decoder.after_carriage_return) close_line(decoder, out);
+            decoder.after_carriage_return = false;
+            return true;
+        case end_mark:
+            reach_end_mark(decoder, out);
+            return true;
+        default:
+            decoder.after_carriage_return = false;
+            return false;
+    }
+}
+
+// One character of a Unicode text, as the glyph of the same character, else its nearest plain
+// spelling, else `?`.
+void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
+    if (decoder.ended || take_control(decoder, character, out)) return;
+    if (character < first_non_ascii) {
+        if (character == tab) {
+            put_tab(decoder, out);
+        } else if (character < static_cast<char32_t>(space) || character == delete_byte) {
+            put_byte(decoder, unknown, out);  // a control character shows nothing meant
+        } else {
+            put_byte(decoder, static_cast<char>(character), out);
+        }
+        return;
+    }
+    if (character < glyph_table_end) {
+        if (const std::uint8_t byte = glyph_bytes()[character]; byte != 0) {
+            put_byte(decoder, static_cast<char>(byte), out);
+            return;
+        }
+    }
+    if (const PlainSpelling* spelling = find_spelling(character)) {
+        put_text(decoder, spelling->text, out);
+        return;
+    }
+    if (character >= first_plain_latin && character < last_plain_latin) {
+        put_byte(decoder, plain_latin_letters[character - first_plain_latin], out);
+        return;
+    }
+    if ((character >= first_combining_mark && character <= last_combining_mark) ||
+        (character >= first_invisible && character <= last_invisible) ||
+        character == word_joiner || character == byte_order_mark) {
+        return;
+    }
+    if (character >= first_wide_space && character <= last_wide_space) {
+        put_byte(decoder, space, out);
+        return;
+    }
+    if (character >= first_full_width && character <= last_full_width) {
+        put_byte(decoder, static_cast<char>(character - full_width_offset), out);
+        return;
+    }
+    put_byte(decoder, unknown, out);
+}
+
+// --- The encodings ----------------------------------------------------------------------------
+
+// A lead byte's sequence length (0: not a lead byte) and the smallest value it may encode.
+struct Lead {
+    int length;
+    std::uint32_t bits;
+};
+constexpr Lead utf8_lead(unsigned char byte) {
+    if (byte < 0x80) return {1, byte};
+    if (byte >= 0xC2 && byte <= 0xDF) return {2, byte & 0x1Fu};
+    if (byte >= 0xE0 && byte <= 0xEF) return {3, byte & 0x0Fu};
+    if (byte >= 0xF0 && byte <= 0xF4) return {4, byte & 0x07u};
+    return {0, 0};
+}
+constexpr std::uint32_t smallest_of_length[] = {0, 0, 0x80, 0x800, 0x10000};
+constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+constexpr bool is_scalar(std::uint32_t value, int length) {
+    return value >= smallest_of_length[length] && value <= last_code_point &&
+           (value < first_surrogate || value > last_surrogate);
+}
+
+// A plain run of a UTF-8 text: printable ASCII straight into the line while it has room.
+inline std::size_t take_ascii_run(TextDecoder& decoder, const unsigned char* at,
+                                  const unsigned char* end) {
+    const std::size_t room = wrap_width - decoder.line_length;
+    const auto* stop = at + std::min<std::size_t>(room, static_cast<std::size_t>(end - at));
+    const unsigned char* p = at;
+    while (p != stop && *p >= ' ' && *p < delete_byte) ++p;
+    const auto count = static_cast<std::size_t>(p - at);
+    std::memcpy(decoder.line.data() + decoder.line_length, at, count);
+    decoder.line_length += count;
+    if (count > 0) decoder.after_carriage_return = false;
+    return count;
+}
+
+void decode_utf8(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    while (at != end && !decoder.ended) {
+        if (decoder.partial_length > 0) {
+            const unsigned char byte = *at;
+            if (!is_continuation(byte)) {
+                decoder.partial_length = 0;  // the cut sequence is one unknown character
+                put_character(decoder, replacement, out);
+                continue;  // the byte starts anew
+            }
+            decoder.partial[decoder.partial_length++] = byte;
+            ++at;
+            const Lead lead = utf8_lead(decoder.partial[0]);
+            if (decoder.partial_length < lead.length) continue;
+            std::uint32_t value = lead.bits;
+            for (int i = 1; i < lead.length; ++i) value = (value << 6) | (decoder.partial[i] & 0x3Fu);
+            decoder.partial_length = 0;
+            put_character(decoder, is_scalar(value, lead.length) ? value : replacement, out);
+            continue;
+        }
+        if (const std::size_t run = take_ascii_run(decoder, at, end); run > 0) {
+            at += run;
+            continue;
+        }
+        const unsigned char byte = *at++;
+        const Lead lead = utf8_lead(byte);
+        if (lead.length == 1) {
+            put_character(decoder, byte, out);
+        } else if (lead.length == 0) {
+            put_character(decoder, replacement, out);
+        } else {
+            decoder.partial[0] = byte;
+            decoder.partial_length = 1;
+        }
+    }
+}
+
+void decode_utf16(TextDecoder& decoder, std::string_view bytes, std::string& out,
+                  bool big_endian) {
+    for (char raw : bytes) {
+        if (decoder.ended) return;
+        decoder.partial[decoder.partial_length++] = static_cast<unsigned char>(raw);
+        if (decoder.partial_length < 2) continue;
+        decoder.partial_length = 0;
+        const unsigned first = decoder.partial[0];
+        const unsigned second = decoder.partial[1];
+        const auto unit = static_cast<char16_t>(big_endian ? (first << 8) | second
+                                                           : (second << 8) | first);
+        if (decoder.high_surrogate != 0) {
+            const char16_t high = decoder.high_surrogate;
+            decoder.high_surrogate = 0;
+            if (unit >= first_low_surrogate && unit <= last_surrogate) {
+                put_character(decoder,
+                              first_supplementary + ((high - first_surrogate) << 10) +
+                                  (unit - first_low_surrogate),
+                              out);
+                continue;
+            }
+            put_character(decoder, replacement, out);
+        }
+        if (unit >= first_surrogate && unit < first_low_surrogate) {
+            decoder.high_surrogate = unit;
+        } else if (unit >= first_low_surrogate && unit <= last_surrogate) {
+            put_character(decoder, replacement, out);
+        } else {
+            put_character(decoder, unit, out);
+        }
+    }
+}
+
+// Bytes as the classic run reads them; only the line ends are today's, and the lines wrap.
+void decode_eight_bit(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+    for (char raw : bytes) {
+        if (decoder.ended) return;
+        const auto byte = static_cast<unsigned char>(raw);
+        if (take_control(decoder, byte, out)) continue;
+        put_byte(decoder, static_cast<char>(nordic_letter_conversion[byte]), out);
+    }
+}
+
+// --- The sniffer ---------------------------------------------------------------------------------
+
+constexpr unsigned char utf8_mark[] = {0xEF, 0xBB, 0xBF};
+constexpr unsigned char utf16le_mark[] = {0xFF, 0xFE};
+constexpr unsigned char utf16be_mark[] = {0xFE, 0xFF};
+
+bool starts_with(const TextEncodingSniffer& sniffer, std::span<const unsigned char> mark) {
+    return sniffer.seen >= mark.size() &&
+           std::equal(mark.begin(), mark.end(), sniffer.start.begin());
+}
+
+// The mark at the start, if the bytes seen so far hold one.
+bool find_mark(const TextEncodingSniffer& sniffer, TextEncoding& found) {
+    if (starts_with(sniffer, utf8_mark)) {
+        found = TextEncoding::utf8;
+    } else if (starts_with(sniffer, utf16le_mark)) {
+        found = TextEncoding::utf16le;
+    } else if (starts_with(sniffer, utf16be_mark)) {
+        found = TextEncoding::utf16be;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void decide(TextEncodingSniffer& sniffer, TextEncoding verdict) {
+    sniffer.decided = true;
+    sniffer.verdict = verdict;
+}
+
+}  // namespace
+
+bool sniff_text(TextEncodingSniffer& sniffer, std::string_view bytes) {
+    for (char raw : bytes) {
+        if (sniffer.decided) return true;
+        const auto byte = static_cast<unsigned char>(raw);
+        if (byte == end_mark) {
+            decide(sniffer, sniffed_encoding(sniffer, true));
+            return true;
+        }
+        if (sniffer.seen < sniffer.start.size()) sniffer.start[sniffer.seen] = byte;
+        ++sniffer.seen;
+
+        TextEncoding marked{};
+        if (sniffer.seen <= sniffer.start.size() && find_mark(sniffer, marked)) {
+            decide(sniffer, marked);
+            return true;
+        }
+        if (sniffer.not_utf8) {
+            // Only a UTF-16 mark could still change the verdict, within the first two bytes.
+            if (sniffer.seen >= 2) decide(sniffer, TextEncoding::eight_bit);
+            continue;
+        }
+        if (sniffer.continuation_left > 0) {
+            if (!is_continuation(byte)) {
+                sniffer.not_utf8 = true;
+                if (sniffer.seen >= 2) decide(sniffer, TextEncoding::eight_bit);
+                continue;
+            }
+            sniffer.sequence_value = (sniffer.sequence_value << 6) | (byte & 0x3Fu);
+            if (--sniffer.continuation_left == 0) {
+                if (is_scalar(sniffer.sequence_value, sniffer.sequence_length)) {
+                    sniffer.saw_multi_byte = true;
+                } else {
+                    sniffer.not_utf8 = true;
+                    if (sniffer.seen >= 2) decide(sniffer, TextEncoding::eight_bit);
+                }
+            }
+            continue;
+        }
+        const Lead lead = utf8_lead(byte);
+        if (lead.length == 0) {
+            sniffer.not_utf8 = true;
+            if (sniffer.seen >= 2) decide(sniffer, TextEncoding::eight_bit);
+        } else if (lead.length > 1) {
+            sniffer.sequence_length = lead.length;
+            sniffer.sequence_value = lead.bits;
+            sniffer.continuation_left = lead.length - 1;
+        }
+    }
+    return sniffer.decided;
+}
+
+TextEncoding sniffed_encoding(const TextEncodingSniffer& sniffer, bool whole_file) {
+    if (sniffer.decided) return sniffer.verdict;
+    TextEncoding marked{};
+    if (find_mark(sniffer, marked)) return marked;
+    if (sniffer.not_utf8) return TextEncoding::eight_bit;
+    if (sniffer.continuation_left > 0 && whole_file) return TextEncoding::eight_bit;
+    return sniffer.saw_multi_byte ? TextEncoding::utf8 : TextEncoding::eight_bit;
+}
+
+TextEncoding detect_text_encoding(std::string_view whole_file) {
+    TextEncodingSniffer sniffer;
+    sniff_text(sniffer, whole_file);
+    return sniffed_encoding(sniffer, true);
+}
+
+TextDecoder make_text_decoder(TextEncoding encoding) {
+    TextDecoder decoder;
+    decoder.encoding = encoding;
+    return decoder;
+}
+
+void decode_text(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+    switch (decoder.encoding) {
+        case TextEncoding::utf8:
+            decode_utf8(decoder, bytes, out);
+            break;
+        case TextEncoding::utf16le:
+            decode_utf16(decoder, bytes, out, false);
+            break;
+        case TextEncoding::utf16be:
+            decode_utf16(decoder, bytes, out, true);
+            break;
+        case TextEncoding::eight_bit:
+            decode_eight_bit(decoder, bytes, out);
+            break;
+    }
+}
+
+void finish_text(TextDecoder& decoder, std::string& out) {
+    if (decoder.ended) return;
+    if (decoder.partial_length > 0 || decoder.high_surrogate != 0) {
+        decoder.partial_length = 0;
+        decoder.high_surrogate = 0;
+        put_character(decoder, replacement, out);
+    }
+    keep_text_from_pausing(decoder);
+    out.append(decoder.line.data(), decoder.line_length);
+    decoder.line_length = 0;
+}
+
+std::string decode_whole_text(std::string_view bytes) {
+    TextDecoder decoder = make_text_decoder(detect_text_encoding(bytes));
+    std::string out;
+    decode_text(decoder, bytes, out);
+    finish_text(decoder, out);
+    return out;
+}
+
+}  // namespace text_source
