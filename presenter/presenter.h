@@ -85,8 +85,9 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.
 inline int to_console_int(float value) { return static_cast<int>(std::nearbyint(value)); }
 
-// The whole program from the services' start-up to its end; returns the exit status (always 0)
-// after the shutdown steps (file closed, tones stopped, screen given back).
+// The whole program from the services' start-up to its end; returns the exit status after the
+// shutdown steps (file closed, tones stopped, screen given back): 0 for an orderly end, 1 when
+// the text was missing or the fatal end came.
 int run_presenter(Presenter& presenter);
 
 }  // namespace presenter

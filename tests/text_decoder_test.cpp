@@ -45,8 +45,9 @@ const std::vector<DecodeCase> decode_cases = {
     {"NearestPlainSpelling", "š’“”–—… Łódź Œ", TextEncoding::utf8,
      "s'\"\"--... L\xA2" "dz OE"},
     {"NoGlyphAndNoSpellingIsAQuestionMark", "Ж中😀", TextEncoding::utf8, "???"},
-    // Their glyphs' bytes would end a line or the text.
-    {"GlyphsOnLineEndBytesAreSpelledOut", "♪→◙é", TextEncoding::utf8, "?->?\x82"},
+    // Their glyphs' bytes would end a line or the text, or the screen would act on them.
+    {"GlyphsOnControlBytesAreSpelledOut", "♪→◙•↔▲♀○☺é", TextEncoding::utf8,
+     "?->?\xF9<->^?o\x01\x82"},
     {"InvisibleCharactersAndMarksVanish", "e\u0301\u200B\u00AD-\uFEFFx", TextEncoding::utf8,
      "e-x"},
     {"TabReachesTheNextStop", "ä\tb\tc", TextEncoding::utf8, "\x84       b       c"},

@@ -36,13 +36,19 @@ constexpr char32_t first_supplementary = 0x10000;
 // Every character that code page 437 shows lies below this.
 constexpr char32_t glyph_table_end = 0x2670;
 
-// The byte of each character that has a glyph of its own; 0 for none. A glyph whose byte ends
-// a line or the text (♪ 13, ◙ 10, → 26) cannot stand in the text, so it counts as none.
+// Bytes whose glyphs cannot stand in a text: the reader ends a line or the text at them, or
+// the screen acts on them (bell, tab, line feed, home, form feed, carriage return, cursor moves)
+// instead of showing them.
+constexpr bool acts_instead_of_showing(int byte) {
+    return byte == 7 || (byte >= 9 && byte <= 13) || byte == end_mark || (byte >= 28 && byte <= 31);
+}
+
+// The byte of each character that has a glyph of its own; 0 for none.
 const std::array<std::uint8_t, glyph_table_end>& glyph_bytes() {
     static const std::array<std::uint8_t, glyph_table_end> table = [] {
         std::array<std::uint8_t, glyph_table_end> bytes{};
         for (int byte = 1; byte < 256; ++byte) {
-            if (byte == line_feed || byte == carriage_return || byte == end_mark) continue;
+            if (acts_instead_of_showing(byte)) continue;
             const char32_t character = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
             if (character >= first_non_ascii && character < glyph_table_end)
                 bytes[character] = static_cast<std::uint8_t>(byte);
@@ -75,9 +81,10 @@ constexpr PlainSpelling plain_spellings[] = {
     {0x02BC, "'"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x2010, "-"},   {0x2011, "-"},
     {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},   {0x2018, "'"},
     {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},   {0x201C, "\""},  {0x201D, "\""},
-    {0x201E, "\""},  {0x201F, "\""},  {0x2026, "..."}, {0x2032, "'"},   {0x2033, "\""},
-    {0x2039, "<"},   {0x203A, ">"},   {0x2044, "/"},   {0x20AC, "EUR"}, {0x2122, "TM"},
-    {0x2192, "->"},  {0x2212, "-"},
+    {0x201E, "\""},  {0x201F, "\""},  {0x2022, "\xF9"}, {0x2026, "..."}, {0x2032, "'"},
+    {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},   {0x2044, "/"},   {0x20AC, "EUR"},
+    {0x2122, "TM"},  {0x2192, "->"},  {0x2194, "<->"}, {0x2212, "-"},   {0x25B2, "^"},
+    {0x25BC, "v"},   {0x25CB, "o"},
 };
 static_assert(std::is_sorted(std::begin(plain_spellings), std::end(plain_spellings),
                              [](const PlainSpelling& a, const PlainSpelling& b) {
