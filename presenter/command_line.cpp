@@ -127,7 +127,8 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 if (optopt != 0 && optopt != '?' && word.starts_with("--"))
                     return refuse(command, word + " takes no value");
                 if (word.starts_with("--")) return refuse(command, "unknown option '" + word + "'");
-                return refuse(command, "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+                return refuse(
+                    command, "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
             }
         }
     }
@@ -173,8 +174,8 @@ std::string refusal_text(const CommandLine& command) {
 std::string classic_text_advice(const text_source::TextLooks& looks) {
     if (!looks.unicode && !looks.line_feeds_only) return {};
     std::string what = looks.unicode && looks.line_feeds_only ? "UTF-8 text with LF line ends"
-                       : looks.unicode                       ? "UTF-8 text"
-                                                             : "text with LF line ends";
+                       : looks.unicode                        ? "UTF-8 text"
+                                                              : "text with LF line ends";
     return std::string(program_name) + ": teksti.txt looks like " + what +
            ", which the classic run shows garbled; 'sunvarolmi teksti.txt' shows it as written\n";
 }

@@ -39,8 +39,8 @@ int main(int argc, char* argv[]) {
             return presenter::bad_command_line_status;
     }
     if (command.classic) {
-        const text_source::TextLooks looks =
-            text_source::look_at_text(text_source::real_system_files(), ".", presenter::text_file_name);
+        const text_source::TextLooks looks = text_source::look_at_text(
+            text_source::real_system_files(), ".", presenter::text_file_name);
         std::fputs(presenter::classic_text_advice(looks).c_str(), stderr);
     }
 

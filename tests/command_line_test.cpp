@@ -31,65 +31,36 @@ CommandLine parse(std::vector<std::string> words) {
     return presenter::parse_command_line(static_cast<int>(words.size()), argv.data());
 }
 
-struct ParseCase {
+struct RunCase {
     const char* name;
     std::vector<std::string> words;
-    CommandAction action;
     std::optional<std::string> file;
     bool full_screen;
     int speed;
     bool clicks;
-    std::string refusal;
 };
 
-const std::vector<ParseCase> parse_cases = {
-    {"FileOnly", {"my text.txt"}, CommandAction::run, "my text.txt", false, 300, false, ""},
+// clang-format off
+const std::vector<RunCase> run_cases = {
+    {"FileOnly", {"my text.txt"}, "my text.txt", false, 300, false},
     {"EveryOptionAroundTheFile", {"--fullscreen", "a+b:c;.txt", "--speed", "2560", "--clicks"},
-     CommandAction::run, "a+b:c;.txt", true, 2560, true, ""},
-    {"SpeedWithEqualsAndTheLowest", {"--speed=50"}, CommandAction::run, std::nullopt, false, 50,
-     false, ""},
-    {"WindowAfterFullScreenWins", {"--fullscreen", "--window"}, CommandAction::run,
-     std::nullopt, false, 300, false, ""},
-    {"AbbreviatedOption", {"--full"}, CommandAction::run, std::nullopt, true, 300, false, ""},
-    {"DashDashEndsTheOptions", {"--", "--speed"}, CommandAction::run, "--speed", false, 300,
-     false, ""},
-    {"Help", {"x.txt", "--help", "--bogus"}, CommandAction::show_help, std::nullopt, false, 300,
-     false, ""},
-    {"Version", {"--version"}, CommandAction::show_version, std::nullopt, false, 300, false, ""},
-    {"UnknownLongOption", {"--slow"}, CommandAction::refuse, std::nullopt, false, 300, false,
-     "unknown option '--slow'"},
-    {"UnknownShortOption", {"-q"}, CommandAction::refuse, std::nullopt, false, 300, false,
-     "unknown option '-q'"},
-    {"SpeedMissing", {"--speed"}, CommandAction::refuse, std::nullopt, false, 300, false,
-     "--speed needs a value"},
-    {"SpeedTooLow", {"--speed", "49"}, CommandAction::refuse, std::nullopt, false, 300, false,
-     "--speed wants a whole number from 50 to 2560, not '49'"},
-    {"SpeedTooHigh", {"--speed=2561"}, CommandAction::refuse, std::nullopt, false, 300, false,
-     "--speed wants a whole number from 50 to 2560, not '2561'"},
-    {"SpeedNotWhole", {"--speed", "300.5"}, CommandAction::refuse, std::nullopt, false, 300,
-     false, "--speed wants a whole number from 50 to 2560, not '300.5'"},
-    {"SpeedHuge", {"--speed", "99999999999999999999"}, CommandAction::refuse, std::nullopt,
-     false, 300, false,
-     "--speed wants a whole number from 50 to 2560, not '99999999999999999999'"},
-    {"ValueForAFlag", {"--clicks=yes"}, CommandAction::refuse, std::nullopt, false, 300, false,
-     "--clicks takes no value"},
-    {"TwoFiles", {"a.txt", "b.txt"}, CommandAction::refuse, std::nullopt, false, 300, false,
-     "one text at a time, not 'a.txt' and 'b.txt'"},
-    {"EmptyName", {""}, CommandAction::refuse, std::nullopt, false, 300, false,
-     "the name of the text is empty"},
+     "a+b:c;.txt", true, 2560, true},
+    {"SpeedWithEqualsAndTheLowest", {"--speed=50"}, std::nullopt, false, 50, false},
+    {"WindowAfterFullScreenWins", {"--fullscreen", "--window"}, std::nullopt, false, 300, false},
+    {"AbbreviatedOption", {"--full"}, std::nullopt, true, 300, false},
+    {"DashDashEndsTheOptions", {"--", "--speed"}, "--speed", false, 300, false},
 };
+// clang-format on
 
-class Parsing : public testing::TestWithParam<ParseCase> {};
+class Accepted : public testing::TestWithParam<RunCase> {};
 
-TEST_P(Parsing, AsThePersonMeantIt) {
-    const ParseCase& c = GetParam();
+TEST_P(Accepted, AsThePersonMeantIt) {
+    const RunCase& c = GetParam();
     // Twice: a second scan must not depend on what the first left in getopt's globals.
     for (int round = 0; round < 2; ++round) {
         const CommandLine command = parse(c.words);
-        EXPECT_EQ(command.action, c.action);
+        EXPECT_EQ(command.action, CommandAction::run);
         EXPECT_FALSE(command.classic);
-        EXPECT_EQ(command.refusal, c.refusal);
-        if (c.action != CommandAction::run) continue;
         EXPECT_EQ(command.file, c.file);
         EXPECT_EQ(command.full_screen, c.full_screen);
         EXPECT_EQ(command.speed, c.speed);
@@ -97,8 +68,50 @@ TEST_P(Parsing, AsThePersonMeantIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Parsing, testing::ValuesIn(parse_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, Accepted, testing::ValuesIn(run_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> words;
+    std::string refusal;
+};
+
+// clang-format off
+const std::vector<RefusedCase> refused_cases = {
+    {"UnknownLongOption", {"--slow"}, "unknown option '--slow'"},
+    {"UnknownShortOption", {"-q"}, "unknown option '-q'"},
+    {"SpeedMissing", {"--speed"}, "--speed needs a value"},
+    {"SpeedTooLow", {"--speed", "49"}, "--speed wants a whole number from 50 to 2560, not '49'"},
+    {"SpeedTooHigh", {"--speed=2561"}, "--speed wants a whole number from 50 to 2560, not '2561'"},
+    {"SpeedNotWhole", {"--speed", "300.5"},
+     "--speed wants a whole number from 50 to 2560, not '300.5'"},
+    {"SpeedHuge", {"--speed", "99999999999999999999"},
+     "--speed wants a whole number from 50 to 2560, not '99999999999999999999'"},
+    {"ValueForAFlag", {"--clicks=yes"}, "--clicks takes no value"},
+    {"TwoFiles", {"a.txt", "b.txt"}, "one text at a time, not 'a.txt' and 'b.txt'"},
+    {"EmptyName", {""}, "the name of the text is empty"},
+};
+// clang-format on
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, WithItsReason) {
+    for (int round = 0; round < 2; ++round) {
+        const CommandLine command = parse(GetParam().words);
+        EXPECT_EQ(command.action, CommandAction::refuse);
+        EXPECT_EQ(command.refusal, GetParam().refusal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refused, testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpAndVersionWinOverEverythingAfterThem) {
+    EXPECT_EQ(parse({"x.txt", "--help", "--bogus"}).action, CommandAction::show_help);
+    EXPECT_EQ(parse({"-h"}).action, CommandAction::show_help);
+    EXPECT_EQ(parse({"--version", "--speed=1"}).action, CommandAction::show_version);
+}
 
 TEST(CommandLine, NoArgumentsIsTheClassicRun) {
     const CommandLine command = parse({});
@@ -115,9 +128,9 @@ TEST(CommandLine, RefusalIsItsReasonAndTheUsageHint) {
 
 TEST(CommandLine, ClassicAdviceOnlyForTodaysFiles) {
     EXPECT_EQ(presenter::classic_text_advice({}), "");
-    for (const text_source::TextLooks looks : {text_source::TextLooks{true, false},
-                                               text_source::TextLooks{false, true},
-                                               text_source::TextLooks{true, true}}) {
+    for (const text_source::TextLooks looks :
+         {text_source::TextLooks{true, false}, text_source::TextLooks{false, true},
+          text_source::TextLooks{true, true}}) {
         const std::string advice = presenter::classic_text_advice(looks);
         EXPECT_TRUE(advice.starts_with("sunvarolmi: teksti.txt looks like ")) << advice;
         EXPECT_NE(advice.find("'sunvarolmi teksti.txt'"), std::string::npos) << advice;
@@ -133,20 +146,25 @@ struct FailureCase {
 
 class FailureLine : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(FailureLine, NamesTheCause) { EXPECT_EQ(presenter::failure_line(GetParam().end), GetParam().line); }
+TEST_P(FailureLine, NamesTheCause) {
+    EXPECT_EQ(presenter::failure_line(GetParam().end), GetParam().line);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailureLine,
-    testing::Values(
-        FailureCase{"OrderlyEnd", {0, "", false, "a.txt", 0, 0}, ""},
-        FailureCase{"NoWindow", {1, "No available video device", false, "teksti.txt", 0, 5},
-                    "sunvarolmi: cannot open a window: No available video device\n"},
-        FailureCase{"MissingText", {1, "", true, "kirje.txt", -ENOENT, 0},
-                    "sunvarolmi: cannot open kirje.txt: No such file or directory\n"},
-        FailureCase{"MissingClassicText", {1, "", true, "teksti.txt", 0, 0},
-                    "sunvarolmi: cannot open teksti.txt\n"},
-        FailureCase{"OtherFatalError", {1, "", false, "teksti.txt", 0, 7},
-                    "sunvarolmi: Out of memory\n"}),
+    testing::Values(FailureCase{"OrderlyEnd", {0, "", false, "a.txt", 0, 0}, ""},
+                    FailureCase{"NoWindow",
+                                {1, "No available video device", false, "teksti.txt", 0, 5},
+                                "sunvarolmi: cannot open a window: No available video device\n"},
+                    FailureCase{"MissingText",
+                                {1, "", true, "kirje.txt", -ENOENT, 0},
+                                "sunvarolmi: cannot open kirje.txt: No such file or directory\n"},
+                    FailureCase{"MissingClassicText",
+                                {1, "", true, "teksti.txt", 0, 0},
+                                "sunvarolmi: cannot open teksti.txt\n"},
+                    FailureCase{"OtherFatalError",
+                                {1, "", false, "teksti.txt", 0, 7},
+                                "sunvarolmi: Out of memory\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A session on a person's own file, set up as the command line asks.
@@ -196,8 +214,9 @@ TEST(PersonalText, Utf8WithLineFeedsShowsItsGlyphsOnTheirRows) {
         EXPECT_EQ(session.text(1, 51, 6), "P\x84\x84ll\x84");  // the clicks are on
         if (!second_page) {
             EXPECT_EQ(session.row(4), "\xDA\xC4 Hyv\x84\x84 p\x84iv\x84\x84 \xC4\xBF");
-            EXPECT_EQ(session.row(5), "Pitk\x84 rivi, jossa on sanoja ja sanoja ja sanoja ja "
-                                      "yh\x84 lis\x84\x84 sanoja rivin");
+            EXPECT_EQ(session.row(5),
+                      "Pitk\x84 rivi, jossa on sanoja ja sanoja ja sanoja ja "
+                      "yh\x84 lis\x84\x84 sanoja rivin");
             EXPECT_EQ(session.row(6), "loppuun asti.");
             EXPECT_EQ(session.row(7), "");  // the pause
             EXPECT_EQ(session.row(8), "Rivi 5 \x84");
@@ -235,11 +254,11 @@ TEST(PersonalText, MissingFileShowsTheClassicScreenAndNamesTheCause) {
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(run.session.row(1), presenter::file_missing_message);
-    EXPECT_EQ(presenter::failure_line({end.exit_status, "",
-                                       presenter::ended_on_missing_text(run.session.presenter),
-                                       run.text_name, run.files.last_open_error(), 0}),
-              "sunvarolmi: cannot open " + run.path("puuttuu.txt") +
-                  ": No such file or directory\n");
+    EXPECT_EQ(
+        presenter::failure_line({end.exit_status, "",
+                                 presenter::ended_on_missing_text(run.session.presenter),
+                                 run.text_name, run.files.last_open_error(), 0}),
+        "sunvarolmi: cannot open " + run.path("puuttuu.txt") + ": No such file or directory\n");
 }
 
 }  // namespace

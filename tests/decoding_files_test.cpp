@@ -42,9 +42,7 @@ std::vector<std::string> all_lines(TextReader& reader) {
 class DecodingFilesTest : public testing::Test {
 protected:
     test_support::Session place{std::nullopt};  // only for its temporary directory
-    std::string path(const std::string& name) const {
-        return (place.directory() / name).string();
-    }
+    std::string path(const std::string& name) const { return (place.directory() / name).string(); }
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(place.directory() / name, std::ios::binary) << bytes;
     }
@@ -52,12 +50,18 @@ protected:
 
 TEST_F(DecodingFilesTest, ReaderGetsTheDecodedLinesWhateverTheReadsCut) {
     const std::string text = "Ääkköset: åäö\nToinen “rivi”\r\nKolmas\rTAUKO\n" +
-                             std::string(100, 'x') + "\x1A" "ei tätä";
-    const std::vector<std::string> expected = {"\x8E\x84kk\x94set: \x86\x84\x94", "Toinen \"rivi\"",
-                                               "Kolmas", "TAUKO", std::string(79, 'x'),
+                             std::string(100, 'x') +
+                             "\x1A"
+                             "ei tätä";
+    const std::vector<std::string> expected = {"\x8E\x84kk\x94set: \x86\x84\x94",
+                                               "Toinen \"rivi\"",
+                                               "Kolmas",
+                                               "TAUKO",
+                                               std::string(79, 'x'),
                                                std::string(21, 'x')};
     write("a;b.txt", text);
-    for (const std::size_t slice : {std::size_t{1}, std::size_t{2}, std::size_t{7}, read_buffer_size}) {
+    for (const std::size_t slice :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, read_buffer_size}) {
         ChoppyFiles choppy;
         choppy.slice = slice;
         DecodingFiles files(choppy);
@@ -123,12 +127,15 @@ TEST_F(DecodingFilesTest, ClassicRunNotesTodaysFiles) {
         {"UTF-8 with CR LF", "Hyvää\r\n", true, false},
         {"LF line ends", "yksi\nkaksi\n", false, true},
         {"UTF-8 with LF", "Hyvää\npäivää\n", true, true},
-        {"UTF-8 only behind the end mark", "a\r\n\x1A" "ä\n", false, false},
+        {"UTF-8 only behind the end mark",
+         "a\r\n\x1A"
+         "ä\n",
+         false, false},
     };
     for (const Case& c : cases) {
         write("TEKSTI.TXT", c.bytes);
-        const TextLooks looks = look_at_text(real_system_files(), place.directory().string(),
-                                             "teksti.txt");
+        const TextLooks looks =
+            look_at_text(real_system_files(), place.directory().string(), "teksti.txt");
         EXPECT_EQ(looks.unicode, c.unicode) << c.name;
         EXPECT_EQ(looks.line_feeds_only, c.line_feeds_only) << c.name;
     }

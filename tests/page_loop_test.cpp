@@ -340,8 +340,7 @@ TEST(BadInput, EveryFileLeadsToTheProgramsOwnScreens) {
         {"one line of 100000 bytes", [](Session& s) { s.write_text(std::string(100'000, 'x')); },
          0},
         {"a directory of that name",
-         [](Session& s) { std::filesystem::create_directory(s.directory() / "teksti.txt"); },
-         1},
+         [](Session& s) { std::filesystem::create_directory(s.directory() / "teksti.txt"); }, 1},
         {"an upper-case name",
          [](Session& s) {
              std::ofstream(s.directory() / "TEKSTI.TXT", std::ios::binary) << "Rivi\r\n";

@@ -162,8 +162,8 @@ TextLooks look_at_text(SystemFiles& system, const std::string& directory, std::s
     std::size_t filled = 0;
     bool whole_file = false;
     while (filled < sample.size()) {
-        const long count =
-            read_retrying(system, reader.descriptor, {sample.data() + filled, sample.size() - filled});
+        const long count = read_retrying(system, reader.descriptor,
+                                         {sample.data() + filled, sample.size() - filled});
         if (count <= 0) {
             whole_file = count == 0;
             break;

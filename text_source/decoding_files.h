@@ -66,7 +66,7 @@ void read_person_text(TextReader& reader, DecodingFiles& files, const std::strin
 
 // What the classic run notes about its teksti.txt before it starts.
 struct TextLooks {
-    bool unicode = false;       // a byte-order mark, or valid UTF-8 with a multi-byte sequence
+    bool unicode = false;          // a byte-order mark, or valid UTF-8 with a multi-byte sequence
     bool line_feeds_only = false;  // line feeds and no carriage return
 };
 // Looks at the first read_buffer_size bytes of the file that open_text(name) would open, with

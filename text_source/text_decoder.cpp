@@ -44,19 +44,16 @@ constexpr bool acts_instead_of_showing(int byte) {
 }
 
 // The byte of each character that has a glyph of its own; 0 for none.
-const std::array<std::uint8_t, glyph_table_end>& glyph_bytes() {
-    static const std::array<std::uint8_t, glyph_table_end> table = [] {
-        std::array<std::uint8_t, glyph_table_end> bytes{};
-        for (int byte = 1; byte < 256; ++byte) {
-            if (acts_instead_of_showing(byte)) continue;
-            const char32_t character = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
-            if (character >= first_non_ascii && character < glyph_table_end)
-                bytes[character] = static_cast<std::uint8_t>(byte);
-        }
-        return bytes;
-    }();
-    return table;
-}
+const std::array<std::uint8_t, glyph_table_end> glyph_byte_of = [] {
+    std::array<std::uint8_t, glyph_table_end> bytes{};
+    for (int byte = 1; byte < 256; ++byte) {
+        if (acts_instead_of_showing(byte)) continue;
+        const char32_t character = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
+        if (character >= first_non_ascii && character < glyph_table_end)
+            bytes[character] = static_cast<std::uint8_t>(byte);
+    }
+    return bytes;
+}();
 
 // The plain letter of each accented Latin letter from U+00C0 to U+017F, one per character;
 // the few that want two letters are in `plain_spellings`.
@@ -75,15 +72,15 @@ struct PlainSpelling {
 // Characters without a glyph and their nearest plain spelling; an empty one drops the
 // character (it is invisible, or a mark on the letter before it).
 constexpr PlainSpelling plain_spellings[] = {
-    {0x00A9, "(c)"}, {0x00AD, ""},    {0x00AE, "(R)"}, {0x00B3, "3"},   {0x00B4, "'"},
-    {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00C6, "AE"},  {0x00DE, "Th"},  {0x00E6, "ae"},
-    {0x00FE, "th"},  {0x0132, "IJ"},  {0x0133, "ij"},  {0x0152, "OE"},  {0x0153, "oe"},
-    {0x02BC, "'"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x2010, "-"},   {0x2011, "-"},
-    {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},   {0x2018, "'"},
-    {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},   {0x201C, "\""},  {0x201D, "\""},
+    {0x00A9, "(c)"}, {0x00AD, ""},    {0x00AE, "(R)"},  {0x00B3, "3"},   {0x00B4, "'"},
+    {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00C6, "AE"},   {0x00DE, "Th"},  {0x00E6, "ae"},
+    {0x00FE, "th"},  {0x0132, "IJ"},  {0x0133, "ij"},   {0x0152, "OE"},  {0x0153, "oe"},
+    {0x02BC, "'"},   {0x02C6, "^"},   {0x02DC, "~"},    {0x2010, "-"},   {0x2011, "-"},
+    {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},    {0x2015, "-"},   {0x2018, "'"},
+    {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},    {0x201C, "\""},  {0x201D, "\""},
     {0x201E, "\""},  {0x201F, "\""},  {0x2022, "\xF9"}, {0x2026, "..."}, {0x2032, "'"},
-    {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},   {0x2044, "/"},   {0x20AC, "EUR"},
-    {0x2122, "TM"},  {0x2192, "->"},  {0x2194, "<->"}, {0x2212, "-"},   {0x25B2, "^"},
+    {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},    {0x2044, "/"},   {0x20AC, "EUR"},
+    {0x2122, "TM"},  {0x2192, "->"},  {0x2194, "<->"},  {0x2212, "-"},   {0x25B2, "^"},
     {0x25BC, "v"},   {0x25CB, "o"},
 };
 static_assert(std::is_sorted(std::begin(plain_spellings), std::end(plain_spellings),
@@ -121,7 +118,8 @@ void end_line(TextDecoder& decoder, std::string& out) {
 // The rest of a wrapped line must not turn into a pause marker: the reader's exact "TAUKO"
 // gets the space back that the wrap took.
 void keep_text_from_pausing(TextDecoder& decoder) {
-    if (decoder.wrapped && std::string_view(decoder.line.data(), decoder.line_length) == pause_marker)
+    if (decoder.wrapped &&
+        std::string_view(decoder.line.data(), decoder.line_length) == pause_marker)
         decoder.line[decoder.line_length++] = space;
     decoder.wrapped = false;
 }
@@ -209,22 +207,12 @@ inline bool take_control(TextDecoder& decoder, char32_t code, std::string& out) 
     }
 }
 
-// One character of a Unicode text, as the glyph of the same character, else its nearest plain
+// A character from U+0080 on: the glyph of the same character, else its nearest plain
 // spelling, else `?`.
-void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
-    if (decoder.ended || take_control(decoder, character, out)) return;
-    if (character < first_non_ascii) {
-        if (character == tab) {
-            put_tab(decoder, out);
-        } else if (character < static_cast<char32_t>(space) || character == delete_byte) {
-            put_byte(decoder, unknown, out);  // a control character shows nothing meant
-        } else {
-            put_byte(decoder, static_cast<char>(character), out);
-        }
-        return;
-    }
+void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
+    decoder.after_carriage_return = false;
     if (character < glyph_table_end) {
-        if (const std::uint8_t byte = glyph_bytes()[character]; byte != 0) {
+        if (const std::uint8_t byte = glyph_byte_of[character]; byte != 0) {
             put_byte(decoder, static_cast<char>(byte), out);
             return;
         }
@@ -238,8 +226,8 @@ void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
         return;
     }
     if ((character >= first_combining_mark && character <= last_combining_mark) ||
-        (character >= first_invisible && character <= last_invisible) ||
-        character == word_joiner || character == byte_order_mark) {
+        (character >= first_invisible && character <= last_invisible) || character == word_joiner ||
+        character == byte_order_mark) {
         return;
     }
     if (character >= first_wide_space && character <= last_wide_space) {
@@ -251,6 +239,23 @@ void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
         return;
     }
     put_byte(decoder, unknown, out);
+}
+
+// One character of a Unicode text.
+void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
+    if (decoder.ended) return;
+    if (character >= first_non_ascii) {
+        put_non_ascii(decoder, character, out);
+        return;
+    }
+    if (take_control(decoder, character, out)) return;
+    if (character == tab) {
+        put_tab(decoder, out);
+    } else if (character < static_cast<char32_t>(space) || character == delete_byte) {
+        put_byte(decoder, unknown, out);  // a control character shows nothing meant
+    } else {
+        put_byte(decoder, static_cast<char>(character), out);
+    }
 }
 
 // --- The encodings ----------------------------------------------------------------------------
@@ -274,18 +279,52 @@ constexpr bool is_scalar(std::uint32_t value, int length) {
            (value < first_surrogate || value > last_surrogate);
 }
 
-// A plain run of a UTF-8 text: printable ASCII straight into the line while it has room.
-inline std::size_t take_ascii_run(TextDecoder& decoder, const unsigned char* at,
-                                  const unsigned char* end) {
-    const std::size_t room = wrap_width - decoder.line_length;
-    const auto* stop = at + std::min<std::size_t>(room, static_cast<std::size_t>(end - at));
-    const unsigned char* p = at;
-    while (p != stop && *p >= ' ' && *p < delete_byte) ++p;
-    const auto count = static_cast<std::size_t>(p - at);
-    std::memcpy(decoder.line.data() + decoder.line_length, at, count);
-    decoder.line_length += count;
-    if (count > 0) decoder.after_carriage_return = false;
-    return count;
+// Printable ASCII, the bulk of most texts, straight into the line while it has room; returns
+// where the run stopped.
+inline const unsigned char* take_ascii_run(TextDecoder& decoder, const unsigned char* at,
+                                           const unsigned char* end) {
+    char* const line = decoder.line.data() + decoder.line_length;
+    const auto room = static_cast<std::ptrdiff_t>(wrap_width - decoder.line_length);
+    const unsigned char* const stop = end - at > room ? at + room : end;
+    const unsigned char* const start = at;
+    // One unsigned comparison for the printable range 32-126.
+    while (at != stop && static_cast<unsigned char>(*at - ' ') < delete_byte - ' ') {
+        line[at - start] = static_cast<char>(*at);
+        ++at;
+    }
+    decoder.line_length += static_cast<std::size_t>(at - start);
+    if (at != start) decoder.after_carriage_return = false;
+    return at;
+}
+
+// A character from U+0080 on, the common one (a glyph) inline.
+inline void put_unicode(TextDecoder& decoder, char32_t character, std::string& out) {
+    if (character < glyph_table_end) {
+        if (const std::uint8_t byte = glyph_byte_of[character]; byte != 0) {
+            decoder.after_carriage_return = false;
+            put_byte(decoder, static_cast<char>(byte), out);
+            return;
+        }
+    }
+    put_non_ascii(decoder, character, out);
+}
+
+// A UTF-8 character cut between two chunks, finished byte by byte.
+void continue_utf8(TextDecoder& decoder, const unsigned char*& at, std::string& out) {
+    const unsigned char byte = *at;
+    if (!is_continuation(byte)) {
+        decoder.partial_length = 0;  // the cut sequence is one unknown character
+        put_character(decoder, replacement, out);
+        return;  // the byte starts anew
+    }
+    decoder.partial[decoder.partial_length++] = byte;
+    ++at;
+    const Lead lead = utf8_lead(decoder.partial[0]);
+    if (decoder.partial_length < lead.length) return;
+    std::uint32_t value = lead.bits;
+    for (int i = 1; i < lead.length; ++i) value = (value << 6) | (decoder.partial[i] & 0x3Fu);
+    decoder.partial_length = 0;
+    put_character(decoder, is_scalar(value, lead.length) ? value : replacement, out);
 }
 
 void decode_utf8(TextDecoder& decoder, std::string_view bytes, std::string& out) {
@@ -293,77 +332,105 @@ void decode_utf8(TextDecoder& decoder, std::string_view bytes, std::string& out)
     const auto* end = at + bytes.size();
     while (at != end && !decoder.ended) {
         if (decoder.partial_length > 0) {
-            const unsigned char byte = *at;
-            if (!is_continuation(byte)) {
-                decoder.partial_length = 0;  // the cut sequence is one unknown character
-                put_character(decoder, replacement, out);
-                continue;  // the byte starts anew
-            }
-            decoder.partial[decoder.partial_length++] = byte;
-            ++at;
-            const Lead lead = utf8_lead(decoder.partial[0]);
-            if (decoder.partial_length < lead.length) continue;
-            std::uint32_t value = lead.bits;
-            for (int i = 1; i < lead.length; ++i) value = (value << 6) | (decoder.partial[i] & 0x3Fu);
-            decoder.partial_length = 0;
-            put_character(decoder, is_scalar(value, lead.length) ? value : replacement, out);
+            continue_utf8(decoder, at, out);
             continue;
         }
-        if (const std::size_t run = take_ascii_run(decoder, at, end); run > 0) {
-            at += run;
-            continue;
-        }
-        const unsigned char byte = *at++;
+        at = take_ascii_run(decoder, at, end);
+        if (at == end) break;
+        const unsigned char byte = *at;
         const Lead lead = utf8_lead(byte);
-        if (lead.length == 1) {
-            put_character(decoder, byte, out);
-        } else if (lead.length == 0) {
-            put_character(decoder, replacement, out);
-        } else {
+        if (lead.length <= 1) {  // a control byte, a full line, or no UTF-8 at all
+            ++at;
+            put_character(decoder, lead.length == 1 ? byte : replacement, out);
+            continue;
+        }
+        if (end - at < lead.length) {  // cut by the chunk's end
             decoder.partial[0] = byte;
             decoder.partial_length = 1;
+            ++at;
+            continue;
+        }
+        std::uint32_t value = lead.bits;
+        int taken = 1;
+        while (taken < lead.length && is_continuation(at[taken]))
+            value = (value << 6) | (at[taken++] & 0x3Fu);
+        at += taken;
+        if (taken == lead.length && is_scalar(value, lead.length)) {
+            put_unicode(decoder, value, out);
+        } else {
+            put_character(decoder, replacement, out);  // the byte that broke it starts anew
         }
     }
 }
 
-void decode_utf16(TextDecoder& decoder, std::string_view bytes, std::string& out,
-                  bool big_endian) {
-    for (char raw : bytes) {
-        if (decoder.ended) return;
-        decoder.partial[decoder.partial_length++] = static_cast<unsigned char>(raw);
-        if (decoder.partial_length < 2) continue;
-        decoder.partial_length = 0;
-        const unsigned first = decoder.partial[0];
-        const unsigned second = decoder.partial[1];
-        const auto unit = static_cast<char16_t>(big_endian ? (first << 8) | second
-                                                           : (second << 8) | first);
-        if (decoder.high_surrogate != 0) {
-            const char16_t high = decoder.high_surrogate;
-            decoder.high_surrogate = 0;
-            if (unit >= first_low_surrogate && unit <= last_surrogate) {
-                put_character(decoder,
-                              first_supplementary + ((high - first_surrogate) << 10) +
-                                  (unit - first_low_surrogate),
-                              out);
-                continue;
-            }
-            put_character(decoder, replacement, out);
+void put_utf16_unit(TextDecoder& decoder, char16_t unit, std::string& out) {
+    if (decoder.high_surrogate != 0) {
+        const char16_t high = decoder.high_surrogate;
+        decoder.high_surrogate = 0;
+        if (unit >= first_low_surrogate && unit <= last_surrogate) {
+            put_character(decoder,
+                          first_supplementary + ((high - first_surrogate) << 10) +
+                              (unit - first_low_surrogate),
+                          out);
+            return;
         }
-        if (unit >= first_surrogate && unit < first_low_surrogate) {
-            decoder.high_surrogate = unit;
-        } else if (unit >= first_low_surrogate && unit <= last_surrogate) {
-            put_character(decoder, replacement, out);
-        } else {
-            put_character(decoder, unit, out);
-        }
+        put_character(decoder, replacement, out);
+    }
+    if (unit >= ' ' && unit < delete_byte && decoder.line_length < wrap_width) {
+        decoder.line[decoder.line_length++] = static_cast<char>(unit);  // the common case
+        decoder.after_carriage_return = false;
+    } else if (unit >= first_surrogate && unit < first_low_surrogate) {
+        decoder.high_surrogate = unit;
+    } else if (unit >= first_low_surrogate && unit <= last_surrogate) {
+        put_character(decoder, replacement, out);
+    } else {
+        put_character(decoder, unit, out);
     }
 }
+
+void decode_utf16(TextDecoder& decoder, std::string_view bytes, std::string& out, bool big_endian) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    const auto unit_of = [big_endian](unsigned first, unsigned second) {
+        return static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+    };
+    if (at != end && decoder.partial_length == 1 && !decoder.ended) {
+        decoder.partial_length = 0;
+        put_utf16_unit(decoder, unit_of(decoder.partial[0], *at++), out);
+    }
+    for (; end - at >= 2 && !decoder.ended; at += 2)
+        put_utf16_unit(decoder, unit_of(at[0], at[1]), out);
+    if (at != end && !decoder.ended) {
+        decoder.partial[0] = *at;
+        decoder.partial_length = 1;
+    }
+}
+
+constexpr std::array<bool, 256> eight_bit_specials = [] {
+    std::array<bool, 256> table{};
+    table[nul] = table[line_feed] = table[carriage_return] = table[end_mark] = true;
+    return table;
+}();
 
 // Bytes as the classic run reads them; only the line ends are today's, and the lines wrap.
 void decode_eight_bit(TextDecoder& decoder, std::string_view bytes, std::string& out) {
-    for (char raw : bytes) {
-        if (decoder.ended) return;
-        const auto byte = static_cast<unsigned char>(raw);
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    char* line = decoder.line.data();
+    while (at != end && !decoder.ended) {
+        // Plain bytes straight into the line while it has room.
+        const auto room = static_cast<std::ptrdiff_t>(wrap_width - decoder.line_length);
+        const unsigned char* const stop = end - at > room ? at + room : end;
+        const unsigned char* const start = at;
+        char* const into = line + decoder.line_length;
+        while (at != stop && !eight_bit_specials[*at]) {
+            into[at - start] = static_cast<char>(nordic_letter_conversion[*at]);
+            ++at;
+        }
+        decoder.line_length += static_cast<std::size_t>(at - start);
+        if (at != start) decoder.after_carriage_return = false;
+        if (at == end) break;
+        const unsigned char byte = *at++;
         if (take_control(decoder, byte, out)) continue;
         put_byte(decoder, static_cast<char>(nordic_letter_conversion[byte]), out);
     }
@@ -402,9 +469,19 @@ void decide(TextEncodingSniffer& sniffer, TextEncoding verdict) {
 }  // namespace
 
 bool sniff_text(TextEncodingSniffer& sniffer, std::string_view bytes) {
-    for (char raw : bytes) {
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    while (at != end) {
         if (sniffer.decided) return true;
-        const auto byte = static_cast<unsigned char>(raw);
+        // Plain ASCII past the start, the bulk of most files, changes nothing but the count.
+        if (sniffer.continuation_left == 0 && sniffer.seen >= sniffer.start.size()) {
+            const unsigned char* stop = at;
+            while (stop != end && *stop < first_non_ascii && *stop != end_mark) ++stop;
+            sniffer.seen += static_cast<std::size_t>(stop - at);
+            at = stop;
+            if (at == end) break;
+        }
+        const unsigned char byte = *at++;
         if (byte == end_mark) {
             decide(sniffer, sniffed_encoding(sniffer, true));
             return true;

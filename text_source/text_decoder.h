@@ -24,14 +24,14 @@ inline constexpr std::size_t tab_width = 8;
 // eight-bit text as the classic run reads it. Bytes behind the end mark (26) are not text and
 // are not looked at.
 struct TextEncodingSniffer {
-    std::size_t seen = 0;                  // bytes fed so far, up to the end mark
-    std::array<unsigned char, 3> start{};  // the first bytes, for a byte-order mark
-    bool decided = false;                  // the verdict can no longer change
+    std::size_t seen = 0;                            // bytes fed so far, up to the end mark
+    std::array<unsigned char, 3> start{};            // the first bytes, for a byte-order mark
+    bool decided = false;                            // the verdict can no longer change
     TextEncoding verdict = TextEncoding::eight_bit;  // once decided
-    bool not_utf8 = false;                 // a byte that UTF-8 does not allow was seen
-    int continuation_left = 0;             // bytes still due of the UTF-8 sequence being checked
+    bool not_utf8 = false;                           // a byte that UTF-8 does not allow was seen
+    int continuation_left = 0;  // bytes still due of the UTF-8 sequence being checked
     int sequence_length = 0;
-    std::uint32_t sequence_value = 0;      // its bits so far
+    std::uint32_t sequence_value = 0;  // its bits so far
     bool saw_multi_byte = false;
 };
 

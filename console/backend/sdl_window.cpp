@@ -116,7 +116,7 @@ struct SdlWindow::State {
     SDL_Texture* texture = nullptr;
     bool video_up = false;
     bool full_screen_at_open = false;
-    std::string open_failure;  // the library's reason why the last open failed
+    std::string open_failure;    // the library's reason why the last open failed
     bool needs_repaint = false;  // everything again: a new surface or texture, a resize
     bool needs_present = false;  // push the whole window again (exposed, shown)
     bool work_seen = false;      // work is waiting for `show_after_ms`
