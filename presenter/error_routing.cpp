@@ -94,6 +94,10 @@ int shut_down(Presenter& presenter) {
     ignoring_errors([&] { text_source::close_text(presenter.reader); });
     ignoring_errors([&] { console::stop_tones(presenter.tones); });
     ignoring_errors([&] { console::close_screen(presenter.screen); });
+    return orderly_status;
+}
+
+int ending_status(const Presenter& presenter) {
     return ended_on_missing_text(presenter) ? failed_status : orderly_status;
 }
 

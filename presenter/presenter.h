@@ -87,7 +87,7 @@ inline int to_console_int(float value) { return static_cast<int>(std::nearbyint(
 
 // The whole program from the services' start-up to its end; returns the exit status after the
 // shutdown steps (file closed, tones stopped, screen given back): 0 for an orderly end, 1 when
-// the text was missing or the fatal end came.
+// the file-missing screen's key or the fatal end ended it.
 int run_presenter(Presenter& presenter);
 
 }  // namespace presenter
