@@ -172,10 +172,21 @@ std::string refusal_text(const CommandLine& command) {
 }
 
 std::string classic_text_advice(const text_source::TextLooks& looks) {
-    if (!looks.unicode && !looks.line_feeds_only) return {};
-    std::string what = looks.unicode && looks.line_feeds_only ? "UTF-8 text with LF line ends"
-                       : looks.unicode                        ? "UTF-8 text"
-                                                              : "text with LF line ends";
+    std::string what;
+    switch (looks.encoding) {
+        case text_source::TextEncoding::utf8:
+            what = "UTF-8 text";
+            break;
+        case text_source::TextEncoding::utf16le:
+        case text_source::TextEncoding::utf16be:
+            what = "UTF-16 text";
+            break;
+        case text_source::TextEncoding::eight_bit:
+            if (!looks.line_feeds_only) return {};
+            what = "text";
+            break;
+    }
+    if (looks.line_feeds_only) what += " with LF line ends";
     return std::string(program_name) + ": teksti.txt looks like " + what +
            ", which the classic run shows garbled; 'sunvarolmi teksti.txt' shows it as written\n";
 }

@@ -127,14 +127,26 @@ TEST(CommandLine, RefusalIsItsReasonAndTheUsageHint) {
 }
 
 TEST(CommandLine, ClassicAdviceOnlyForTodaysFiles) {
-    EXPECT_EQ(presenter::classic_text_advice({}), "");
-    for (const text_source::TextLooks looks :
-         {text_source::TextLooks{true, false}, text_source::TextLooks{false, true},
-          text_source::TextLooks{true, true}}) {
-        const std::string advice = presenter::classic_text_advice(looks);
-        EXPECT_TRUE(advice.starts_with("sunvarolmi: teksti.txt looks like ")) << advice;
-        EXPECT_NE(advice.find("'sunvarolmi teksti.txt'"), std::string::npos) << advice;
-        EXPECT_EQ(advice.find('\n'), advice.size() - 1) << advice;
+    using text_source::TextEncoding;
+    const struct {
+        text_source::TextLooks looks;
+        const char* what;
+    } cases[] = {
+        {{TextEncoding::eight_bit, false}, nullptr},
+        {{TextEncoding::utf8, false}, "UTF-8 text"},
+        {{TextEncoding::utf16le, false}, "UTF-16 text"},
+        {{TextEncoding::eight_bit, true}, "text with LF line ends"},
+        {{TextEncoding::utf8, true}, "UTF-8 text with LF line ends"},
+    };
+    for (const auto& c : cases) {
+        const std::string advice = presenter::classic_text_advice(c.looks);
+        if (c.what == nullptr) {
+            EXPECT_EQ(advice, "");
+            continue;
+        }
+        EXPECT_EQ(advice, "sunvarolmi: teksti.txt looks like " + std::string(c.what) +
+                              ", which the classic run shows garbled; 'sunvarolmi teksti.txt' "
+                              "shows it as written\n");
     }
 }
 

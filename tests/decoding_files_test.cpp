@@ -120,29 +120,30 @@ TEST_F(DecodingFilesTest, ClassicRunNotesTodaysFiles) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool unicode;
+        TextEncoding encoding;
         bool line_feeds_only;
     } cases[] = {
-        {"classic", "Hyv\xE4\xE4 p\xE4iv\xE4\xE4\r\n", false, false},
-        {"UTF-8 with CR LF", "Hyvää\r\n", true, false},
-        {"LF line ends", "yksi\nkaksi\n", false, true},
-        {"UTF-8 with LF", "Hyvää\npäivää\n", true, true},
+        {"classic", "Hyv\xE4\xE4 p\xE4iv\xE4\xE4\r\n", TextEncoding::eight_bit, false},
+        {"UTF-8 with CR LF", "Hyvää\r\n", TextEncoding::utf8, false},
+        {"LF line ends", "yksi\nkaksi\n", TextEncoding::eight_bit, true},
+        {"UTF-8 with LF", "Hyvää\npäivää\n", TextEncoding::utf8, true},
         {"UTF-8 only behind the end mark",
          "a\r\n\x1A"
          "ä\n",
-         false, false},
+         TextEncoding::eight_bit, false},
     };
     for (const Case& c : cases) {
         write("TEKSTI.TXT", c.bytes);
         const TextLooks looks =
             look_at_text(real_system_files(), place.directory().string(), "teksti.txt");
-        EXPECT_EQ(looks.unicode, c.unicode) << c.name;
+        EXPECT_EQ(looks.encoding, c.encoding) << c.name;
         EXPECT_EQ(looks.line_feeds_only, c.line_feeds_only) << c.name;
     }
     std::filesystem::remove(place.directory() / "TEKSTI.TXT");
     const TextLooks none =
         look_at_text(real_system_files(), place.directory().string(), "teksti.txt");
-    EXPECT_FALSE(none.unicode || none.line_feeds_only);
+    EXPECT_EQ(none.encoding, TextEncoding::eight_bit);
+    EXPECT_FALSE(none.line_feeds_only);
 }
 
 }  // namespace

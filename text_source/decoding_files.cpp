@@ -183,7 +183,7 @@ TextLooks look_at_text(SystemFiles& system, const std::string& directory, std::s
     TextEncodingSniffer sniffer;
     sniff_text(sniffer, sample);
     TextLooks looks;
-    looks.unicode = sniffed_encoding(sniffer, whole_file) != TextEncoding::eight_bit;
+    looks.encoding = sniffed_encoding(sniffer, whole_file);
     looks.line_feeds_only = sample.find(line_feed) != std::string::npos &&
                             sample.find(carriage_return) == std::string::npos;
     return looks;

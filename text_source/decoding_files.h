@@ -66,8 +66,8 @@ void read_person_text(TextReader& reader, DecodingFiles& files, const std::strin
 
 // What the classic run notes about its teksti.txt before it starts.
 struct TextLooks {
-    bool unicode = false;          // a byte-order mark, or valid UTF-8 with a multi-byte sequence
-    bool line_feeds_only = false;  // line feeds and no carriage return
+    TextEncoding encoding = TextEncoding::eight_bit;  // as the sniffer takes its beginning
+    bool line_feeds_only = false;                     // line feeds and no carriage return
 };
 // Looks at the first read_buffer_size bytes of the file that open_text(name) would open, with
 // the reader's own lookup. Nothing is noted when it cannot be opened; no error is raised.

@@ -39,8 +39,12 @@ constexpr char32_t glyph_table_end = 0x2670;
 // Bytes whose glyphs cannot stand in a text: the reader ends a line or the text at them, or
 // the screen acts on them (bell, tab, line feed, home, form feed, carriage return, cursor moves)
 // instead of showing them.
+constexpr int bell = 7;
+constexpr int first_cursor_move = 28;
+constexpr int last_cursor_move = 31;
 constexpr bool acts_instead_of_showing(int byte) {
-    return byte == 7 || (byte >= 9 && byte <= 13) || byte == end_mark || (byte >= 28 && byte <= 31);
+    return byte == bell || (byte >= tab && byte <= carriage_return) || byte == end_mark ||
+           (byte >= first_cursor_move && byte <= last_cursor_move);
 }
 
 // The byte of each character that has a glyph of its own; 0 for none.
