@@ -9,7 +9,9 @@
 namespace presenter {
 namespace {
 
-constexpr int exit_status = 0;
+// An orderly end; an end that leaves the job undone (the text missing, the fatal end).
+constexpr int orderly_status = 0;
+constexpr int failed_status = 1;
 constexpr std::string_view line_break = "\r\n";
 constexpr std::string_view key_prompt = "Hit any key to return to system";
 // The busy pause before the key prompt's wait: 200 x 1000 counting steps of 4 µs.
@@ -61,6 +63,10 @@ void end_program(Presenter& presenter) {
     throw EndProgram{};
 }
 
+bool ended_on_missing_text(const Presenter& presenter) {
+    return presenter.trap.in_handler && presenter.trap.active_handler == Handler::on_file_missing;
+}
+
 Route route_error(Presenter& presenter, int number) {
     ErrorTrap& trap = presenter.trap;
     trap.error_number = number;
@@ -88,7 +94,11 @@ int shut_down(Presenter& presenter) {
     ignoring_errors([&] { text_source::close_text(presenter.reader); });
     ignoring_errors([&] { console::stop_tones(presenter.tones); });
     ignoring_errors([&] { console::close_screen(presenter.screen); });
-    return exit_status;
+    return orderly_status;
+}
+
+int ending_status(const Presenter& presenter) {
+    return ended_on_missing_text(presenter) ? failed_status : orderly_status;
 }
 
 int fatal_end(Presenter& presenter) {
@@ -97,7 +107,7 @@ int fatal_end(Presenter& presenter) {
     ignoring_errors([&] { console::stop_tones(presenter.tones); });
     ignoring_errors([&] { terminal_key_prompt(presenter); });
     ignoring_errors([&] { console::close_screen(presenter.screen); });
-    return exit_status;
+    return failed_status;
 }
 
 }  // namespace presenter

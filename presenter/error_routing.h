@@ -42,10 +42,14 @@ Route route_error(Presenter& presenter, int number);
 
 // The report line of the fatal end for `number` in the current section.
 std::string fatal_report(const Presenter& presenter, int number);
+// The run ended in the file-missing handler.
+bool ended_on_missing_text(const Presenter& presenter);
 // The shutdown steps in order: close the file, stop the tones, give the screen back. Errors of
-// the steps are ignored; returns the exit status.
+// the steps are ignored; returns the exit status of an orderly end, 0.
 int shut_down(Presenter& presenter);
-// The report, the shutdown with the terminal key prompt between tones and screen; the exit status.
+// The exit status of end_program: 1 when it ends the file-missing screen, else 0.
+int ending_status(const Presenter& presenter);
+// The report, the shutdown with the terminal key prompt between tones and screen; exit status 1.
 int fatal_end(Presenter& presenter);
 
 }  // namespace presenter

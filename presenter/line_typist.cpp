@@ -11,6 +11,7 @@
 #include "presenter/error_routing.h"
 #include "presenter/page_header.h"
 #include "presenter/screen_texts.h"
+#include "text_source/nordic_letters.h"
 
 namespace presenter {
 
@@ -31,27 +32,6 @@ constexpr std::string_view left_arrow{"\0K", 2};
 constexpr std::string_view right_arrow{"\0M", 2};
 constexpr std::string_view space_key{" ", 1};
 constexpr char space = ' ';
-
-struct LetterPair {
-    std::uint8_t latin1;
-    std::uint8_t cp437;
-};
-constexpr std::array<LetterPair, 6> nordic_letters{{
-    {197, 143},  // Å
-    {196, 142},  // Ä
-    {214, 153},  // Ö
-    {229, 134},  // å
-    {228, 132},  // ä
-    {246, 148},  // ö
-}};
-
-constexpr std::array<std::uint8_t, 256> make_conversion() {
-    std::array<std::uint8_t, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) table[b] = static_cast<std::uint8_t>(b);
-    for (const LetterPair& pair : nordic_letters) table[pair.latin1] = pair.cp437;
-    return table;
-}
-constexpr std::array<std::uint8_t, 256> conversion = make_conversion();
 
 bool clicks_on(const PresenterState& state) { return state.sound_on == sound_on_value; }
 
@@ -95,13 +75,17 @@ void follow_speed(Presenter& presenter) {
 
 }  // namespace
 
-std::uint8_t to_code_page_437(std::uint8_t byte) { return conversion[byte]; }
+std::uint8_t to_code_page_437(std::uint8_t byte) {
+    return text_source::nordic_letter_conversion[byte];
+}
 
 void type_line(Presenter& presenter, std::string_view text, int row, int column) {
     presenter.section = typing_section;
     std::string line(text);
-    for (char& ch : line) {
-        ch = static_cast<char>(to_code_page_437(static_cast<std::uint8_t>(ch)));
+    if (!presenter.text_is_screen_bytes) {
+        for (char& ch : line) {
+            ch = static_cast<char>(to_code_page_437(static_cast<std::uint8_t>(ch)));
+        }
     }
     const std::string_view whole(line);
     const std::size_t length = whole.size();

@@ -119,7 +119,8 @@ int run_presenter(Presenter& presenter) {
         } catch (const ResumeAt& resume) {
             step = resumed_step(resume.place);
         } catch (const EndProgram&) {
-            return shut_down(presenter);
+            shut_down(presenter);
+            return ending_status(presenter);
         } catch (const console::QuitRequested&) {
             // The window closed or a signal came: the same orderly end as ESC.
             presenter.trap.error_number = 0;

@@ -53,6 +53,9 @@ struct Presenter {
     console::Clock& clock;
     console::TerminalPort& terminal;
     text_source::TextReader& reader;
+    // A decoded text (text_source/decoding_files.h) comes as the screen's bytes already; the
+    // classic teksti.txt has its six Latin-1 letters converted by the typist.
+    bool text_is_screen_bytes = false;
 
     // The running deadline of the delay units, so printing between units does not stretch the
     // pace (delay.cpp). None before the first unit.
@@ -74,6 +77,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .clock = clock,
                      .terminal = terminal,
                      .reader = reader,
+                     .text_is_screen_bytes = false,
                      .pace_started = false,
                      .pace_deadline = {}};
 }
@@ -81,8 +85,9 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.
 inline int to_console_int(float value) { return static_cast<int>(std::nearbyint(value)); }
 
-// The whole program from the services' start-up to its end; returns the exit status (always 0)
-// after the shutdown steps (file closed, tones stopped, screen given back).
+// The whole program from the services' start-up to its end; returns the exit status after the
+// shutdown steps (file closed, tones stopped, screen given back): 0 for an orderly end, 1 when
+// the file-missing screen's key or the fatal end ended it.
 int run_presenter(Presenter& presenter);
 
 }  // namespace presenter

@@ -1,6 +1,6 @@
 #pragma once
-// How the renderer reads its FILE: the presenter's reader pointed at that one file, whatever
-// its name or folder (a folder means its teksti.txt). Set up on the main thread before the
+// How the renderer reads its FILE: decoded as the presenter reads a FILE given on its command
+// line (any name; a folder means its teksti.txt). Set up on the main thread before the
 // presenter runs.
 
 #include <memory>

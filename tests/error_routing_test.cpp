@@ -60,7 +60,7 @@ TEST_P(NoScreen, ReportsIllegalFunctionCallInLineZero) {
     session.terminal.terminals = c.terminals;
     const test_support::SessionEnd end = session.run();
     ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(session.terminal.output,
               "\r\nIllegal function call in line 0" + report_tail + c.after_report);
     EXPECT_EQ(session.terminal.key_waits, c.key_waits);
@@ -100,7 +100,7 @@ TEST(ErrorRouting, ErrorInsideTheEndOfTextHandlerGoesToTheFatalEnd) {
     session.terminal.terminals = true;
     const test_support::SessionEnd end = session.run();
     ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(session.terminal.output, "\r\nPath/File access error in line 7" + report_tail +
                                            "\r\nHit any key to return to system\r\n");
     EXPECT_EQ(session.text(5, 1, 14), "Teksti loppui,");

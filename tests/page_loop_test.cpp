@@ -216,7 +216,7 @@ TEST(PageLoop, MissingFileShowsItsMessageAndAnyKeyEnds) {
     session.key_on_wait(keys::letter_a);
     const test_support::SessionEnd end = session.run();
     ASSERT_TRUE(end.ended);
-    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(session.row(1), file_missing_message);
     EXPECT_EQ(session.colour(1, 1), message_colour);
     for (int row = 2; row <= 30; ++row) EXPECT_EQ(session.row(row), "") << "row " << row;
@@ -334,15 +334,18 @@ TEST(BadInput, EveryFileLeadsToTheProgramsOwnScreens) {
     const struct {
         const char* name;
         std::function<void(Session&)> prepare;
+        int exit_status;  // 1 where the text counts as missing
     } cases[] = {
-        {"every byte value", [&](Session& s) { s.write_text(all_bytes); }},
-        {"one line of 100000 bytes", [](Session& s) { s.write_text(std::string(100'000, 'x')); }},
+        {"every byte value", [&](Session& s) { s.write_text(all_bytes); }, 0},
+        {"one line of 100000 bytes", [](Session& s) { s.write_text(std::string(100'000, 'x')); },
+         0},
         {"a directory of that name",
-         [](Session& s) { std::filesystem::create_directory(s.directory() / "teksti.txt"); }},
+         [](Session& s) { std::filesystem::create_directory(s.directory() / "teksti.txt"); }, 1},
         {"an upper-case name",
          [](Session& s) {
              std::ofstream(s.directory() / "TEKSTI.TXT", std::ios::binary) << "Rivi\r\n";
-         }},
+         },
+         0},
     };
     for (const auto& c : cases) {
         Session session(std::nullopt);
@@ -350,7 +353,7 @@ TEST(BadInput, EveryFileLeadsToTheProgramsOwnScreens) {
         session.key_on_wait(keys::esc);
         const test_support::SessionEnd end = session.run();
         ASSERT_TRUE(end.ended) << c.name;
-        EXPECT_EQ(end.exit_status, 0) << c.name;
+        EXPECT_EQ(end.exit_status, c.exit_status) << c.name;
         EXPECT_EQ(session.terminal.output, "") << c.name;
         bool message_seen = false;
         for (int row = 1; row <= 30; ++row) {

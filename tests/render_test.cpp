@@ -248,6 +248,22 @@ TEST_F(RenderTest, EachPageAtItsPromptAsThePresenterShowsIt) {
     }
 }
 
+// A person's UTF-8 file with LF line ends is read as the presenter reads a FILE: each letter
+// its code page 437 glyph, each LF a line end.
+TEST_F(RenderTest, AUtf8FileIsDecodedAsThePresenterDecodesIt) {
+    const std::string file =
+        write("notes.txt", "Hyv\xC3\xA4\xC3\xA4 p\xC3\xA4iv\xC3\xA4\xC3\xA4\nW\xC3\xB6rld\n");
+    const std::string out = (folder / "pages").string() + "/";
+    const RenderRun run =
+        render({"--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Presentation shown =
+        present("Hyv\x84\x84 p\x84iv\x84\x84\r\nW\x94rld\r\n", 2560, false, 500ms);
+    ASSERT_EQ(shown.prompts.size(), 1u);
+    int w = 0, h = 0;
+    EXPECT_TRUE(read_png_rgb(out + "page-001.png", w, h) == rgb_of(shown.prompt_pictures[0], 1));
+}
+
 // The GIF's frames, composed as a player shows them, each against the presenter's picture at
 // the moment the frame comes up; the delays add up to the whole presentation.
 TEST_F(RenderTest, GifFramesAreThePicturesOfTheirMoments) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -115,6 +116,8 @@ struct SdlWindow::State {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool video_up = false;
+    bool full_screen_at_open = false;
+    std::string open_failure;    // the library's reason why the last open failed
     bool needs_repaint = false;  // everything again: a new surface or texture, a resize
     bool needs_present = false;  // push the whole window again (exposed, shown)
     bool work_seen = false;      // work is waiting for `show_after_ms`
@@ -170,14 +173,22 @@ struct SdlWindow::State {
         video_up = false;
     }
 
+    bool fail_to_open(std::string reason) {
+        open_failure = std::move(reason);
+        if (open_failure.empty()) open_failure = "unknown reason";
+        close_video();
+        return false;
+    }
+
     bool open_video() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ignore_stale_x11_wakeups();  // before SDL takes the handler it falls back to
-        if (!start_video_quietly()) return false;
+        if (!start_video_quietly()) return fail_to_open(SDL_GetError());
         video_up = true;
         if (!shows_a_picture()) {
-            close_video();
-            return false;
+            const char* driver = SDL_GetCurrentVideoDriver();
+            return fail_to_open(std::string("no display, only SDL's ") +
+                                (driver != nullptr ? driver : "unknown") + " video driver");
         }
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
@@ -187,7 +198,8 @@ struct SdlWindow::State {
         const int scale = place_picture(usable.w, usable.h).scale;
         window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   picture_width * scale, picture_height * scale,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      (full_screen_at_open ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         bool has_surface = false;
         if (window != nullptr) {
             SDL_SetWindowMinimumSize(window, picture_width, picture_height);
@@ -197,18 +209,14 @@ struct SdlWindow::State {
             has_surface = SDL_GetWindowSurface(window) != nullptr;
             if (!has_surface) open_renderer();
         }
-        if (!has_surface && texture == nullptr) {
-            close_video();
-            return false;
-        }
+        if (!has_surface && texture == nullptr) return fail_to_open(SDL_GetError());
         SDL_DisplayMode mode{};
         if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
             frame_ms = std::max<Uint32>(1, milliseconds_per_second / mode.refresh_rate);
         if (wake_event == 0) wake_event = SDL_RegisterEvents(1);
-        if (wake_event == static_cast<Uint32>(-1)) {
-            close_video();
-            return false;
-        }
+        if (wake_event == static_cast<Uint32>(-1)) return fail_to_open(SDL_GetError());
+        if (full_screen_at_open) SDL_ShowCursor(SDL_DISABLE);
+        open_failure.clear();
         SDL_StartTextInput();
         {
             std::lock_guard lock(push_mutex);
@@ -479,6 +487,10 @@ SdlWindow::SdlWindow(TextScreen& screen, KeyQueue& keys)
     : state_(std::make_unique<State>(screen, keys)) {}
 
 SdlWindow::~SdlWindow() = default;
+
+void SdlWindow::start_in_full_screen() { state_->full_screen_at_open = true; }
+
+std::string SdlWindow::open_failure() const { return state_->open_failure; }
 
 bool SdlWindow::provide_screen() { return state_->ask(Request::open); }
 

@@ -5,6 +5,7 @@
 // a request to the main thread and wait for its answer. No SDL type appears here.
 
 #include <memory>
+#include <string>
 
 #include "console/key_queue.h"
 #include "console/screen_port.h"
@@ -35,6 +36,13 @@ public:
     void clear_terminal() override;
     void picture_changed() override;
     void beep() override;
+
+    // Main thread, before run_event_loop: the window opens in full screen (Alt+Enter still
+    // switches).
+    void start_in_full_screen();
+    // Main thread, after run_event_loop: the library's reason why the window could not be
+    // opened; empty when it opened or was never asked for.
+    std::string open_failure() const;
 
     // Main thread: serves the requests, the events and the presents until stop_event_loop; the
     // window (if still open) is closed before it returns. SDL_Quit is the caller's, afterwards.

@@ -1,6 +1,7 @@
 # The page loop of the real program in Xvfb with real key presses: page 1, ENTER to page 2, the
 # end-of-text message below the last line, ENTER starting again at page 1, ESC ending with exit
-# status 0 and the window gone; then a directory without teksti.txt: its message, a key ends.
+# status 0 and the window gone; then a directory without teksti.txt: its message, a key ends
+# with status 1 and one line on the standard error.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_display
@@ -43,6 +44,8 @@ e2e_cell_colour_is 1 1 10 || e2e_fail "the file-missing message is not light gre
 e2e_row_is 2 "" || e2e_fail "more than the file-missing message on the screen"
 e2e_key a
 e2e_wait_exit 10
-[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS after the key"
+[ "$E2E_STATUS" -eq 1 ] || e2e_fail "exit status $E2E_STATUS after the key"
+[ "$(cat "$E2E_WORK/stderr.txt")" = "sunvarolmi: cannot open teksti.txt" ] ||
+    e2e_fail "stderr after the file-missing screen: $(cat "$E2E_WORK/stderr.txt")"
 e2e_window_gone || e2e_fail "window still there after the key"
 e2e_pass

@@ -1,8 +1,8 @@
 # SIGTERM and SIGINT at every stage of the real program, run on a pseudo-terminal as from a
 # shell: before the window is up, in the start-up pause, while typing, at the page prompt, at the
 # end-of-text prompt, on the file-missing screen and at the fatal report's key prompt. Each must
-# end with exit status 0, the terminal cleared and homed as the program's last output, and the
-# terminal's settings as they were before the program started.
+# end with exit status 0 (1 after the fatal report), the terminal cleared and homed as the
+# program's last output, and the terminal's settings as they were before the program started.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_display
@@ -114,10 +114,11 @@ pty_start() {
     E2E_PID="$(cat "$pidfile")"
 }
 
-# pty_check STAGE SIGNAL [ENDING]: waits for the run to end and checks its status, its terminal
-# settings and the end of its output (by default the clear-and-home sequence).
+# pty_check STAGE SIGNAL [ENDING [STATUS]]: waits for the run to end and checks its status (by
+# default 0), its terminal settings and the end of its output (by default the clear-and-home
+# sequence).
 pty_check() {
-    local stage="$1" signal="$2" ending="${3:-$clear_home}"
+    local stage="$1" signal="$2" ending="${3:-$clear_home}" expected="${4:-0}"
     wait "$runner_pid" || e2e_fail "$stage: the pty runner failed"
     E2E_PID=""
     local status same output
@@ -125,11 +126,11 @@ pty_check() {
     same="$(sed -n 's/^same_settings=//p' "$result")"
     output="$(cat "$result.out"; printf x)"
     output="${output%x}"
-    [ "$status" = 0 ] || e2e_fail "$stage, SIG$signal: exit status $status"
+    [ "$status" = "$expected" ] || e2e_fail "$stage, SIG$signal: exit status $status"
     [ "$same" = 1 ] || e2e_fail "$stage, SIG$signal: terminal settings changed"
     [ "${output: -${#ending}}" = "$ending" ] ||
         e2e_fail "$stage, SIG$signal: output ends $(tail -c 60 "$result.out" | od -c | head -4)"
-    e2e_log "$stage, SIG$signal: exit 0, terminal restored"
+    e2e_log "$stage, SIG$signal: exit $status, terminal restored"
 }
 
 # stage_window: finds the window of the run just started (the pty runner's program).
@@ -187,12 +188,12 @@ for signal in TERM INT; do
     pty_check "file missing" "$signal"
 
     # No display: the fatal report and its key prompt, in raw mode, on the terminal. The report
-    # stays visible: nothing clears the terminal after it.
+    # stays visible: nothing clears the terminal after it. The fatal end's status is 1.
     printf 'Rivi\r\n' >"$E2E_WORK/run/teksti.txt"
     saved_display="$DISPLAY"
     unset DISPLAY
     pty_start --signal-on "Hit any key" "$signal"
-    pty_check "fatal key prompt" "$signal" "$key_prompt_end"
+    pty_check "fatal key prompt" "$signal" "$key_prompt_end" 1
     grep -q "Illegal function call in line 0" "$result.out" ||
         e2e_fail "fatal key prompt: no report"
     export DISPLAY="$saved_display"
@@ -201,6 +202,6 @@ done
 # The fatal report's key prompt ended by a key, as a user would.
 unset DISPLAY
 pty_start --key-on "Hit any key" x
-pty_check "fatal key prompt, a key" "none" "$key_prompt_end"
+pty_check "fatal key prompt, a key" "none" "$key_prompt_end" 1
 
 e2e_pass

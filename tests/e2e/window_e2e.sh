@@ -114,7 +114,8 @@ e2e_window_gone || e2e_fail "window still there after ESC"
 # picture at twice its size, centred in a black border, and gives the demo no key; a second
 # Alt+Enter brings the window back.
 command -v evilwm >/dev/null || e2e_fail "evilwm missing (scripts/install-deps installs it)"
-evilwm >"$E2E_WORK/wm.txt" 2>&1 &
+# A font of its own: the one it asks for by default comes with fonts that may be missing.
+evilwm -fn fixed >"$E2E_WORK/wm.txt" 2>&1 &
 wm_pid=$!
 # Only a window manager that is up counts: SDL looks for one once, when its video starts.
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }

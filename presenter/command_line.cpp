@@ -1,0 +1,215 @@
+#include "presenter/command_line.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "common/program_error.h"
+#include "presenter/screen_texts.h"
+
+namespace presenter {
+namespace {
+
+constexpr std::string_view program_name = "sunvarolmi";
+constexpr float clicks_on_value = 1.0f;
+
+constexpr std::string_view usage =
+    "Usage: sunvarolmi [OPTIONS] [FILE]\n"
+    "Types a text onto a 640x480 screen, page by page, one character at a time.\n"
+    "\n"
+    "  FILE          the text to show; any name, and a folder means its teksti.txt.\n"
+    "                UTF-8, UTF-16 and eight-bit text are read as written and long\n"
+    "                lines are wrapped. Without FILE: teksti.txt here.\n"
+    "  --fullscreen  start in full screen (Alt+Enter switches at any time)\n"
+    "  --window      start in a window (the default)\n"
+    "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
+    "  --clicks      start with the key clicks on\n"
+    "  --help        show this text and end\n"
+    "  --version     show the version and end\n"
+    "\n"
+    "Keys: left and right arrow slower and faster, space clicks on and off,\n"
+    "ENTER finishes the line or turns the page, ESC ends.\n"
+    "With no arguments at all the classic run reads ./teksti.txt by its old rules.\n";
+
+constexpr std::string_view usage_hint =
+    "Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more.\n";
+
+enum OptionCode : int {
+    full_screen_option = 1000,
+    window_option,
+    speed_option,
+    clicks_option,
+    help_option = 'h',
+    version_option = 'V',
+};
+
+constexpr option long_options[] = {
+    {"fullscreen", no_argument, nullptr, full_screen_option},
+    {"window", no_argument, nullptr, window_option},
+    {"speed", required_argument, nullptr, speed_option},
+    {"clicks", no_argument, nullptr, clicks_option},
+    {"help", no_argument, nullptr, help_option},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
+};
+// Leading ':' : a missing value is told apart from an unknown option. Leading '+' is not
+// wanted: options may follow FILE.
+constexpr const char* short_options = ":hV";
+
+bool parse_speed(std::string_view text, int& speed) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return false;
+    if (value < lowest_start_speed || value > highest_start_speed) return false;
+    speed = value;
+    return true;
+}
+
+CommandLine refuse(CommandLine command, std::string reason) {
+    command.action = CommandAction::refuse;
+    command.refusal = std::move(reason);
+    return command;
+}
+
+// The option as the person wrote it; getopt has just stepped past it.
+std::string written_option(char* const argv[], int index) {
+    std::string_view word = argv[index];
+    if (const std::size_t equals = word.find('='); equals != std::string_view::npos)
+        word = word.substr(0, equals);
+    return std::string(word);
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char* const argv[]) {
+    CommandLine command;
+    command.classic = argc <= 1;
+    if (command.classic) return command;
+
+    // getopt_long reorders the words it is given; the caller's stay as they are.
+    std::vector<char*> words(argv, argv + argc);
+    words.push_back(nullptr);
+    opterr = 0;
+    optind = 0;  // a fresh scan, as glibc reads it
+    for (;;) {
+        const int code = getopt_long(argc, words.data(), short_options, long_options, nullptr);
+        if (code == -1) break;
+        switch (code) {
+            case full_screen_option:
+                command.full_screen = true;
+                break;
+            case window_option:
+                command.full_screen = false;
+                break;
+            case speed_option:
+                if (!parse_speed(optarg, command.speed)) {
+                    return refuse(command, "--speed wants a whole number from 50 to 2560, not '" +
+                                               std::string(optarg) + "'");
+                }
+                break;
+            case clicks_option:
+                command.clicks = true;
+                break;
+            case help_option:
+                command.action = CommandAction::show_help;
+                return command;
+            case version_option:
+                command.action = CommandAction::show_version;
+                return command;
+            case ':':
+                return refuse(command, written_option(words.data(), optind - 1) + " needs a value");
+            default: {
+                const std::string word = written_option(words.data(), optind - 1);
+                // A long option that takes no value but was given one reads as unknown to
+                // getopt when spelled in full; say what is wrong with it.
+                if (optopt != 0 && optopt != '?' && word.starts_with("--"))
+                    return refuse(command, word + " takes no value");
+                if (word.starts_with("--")) return refuse(command, "unknown option '" + word + "'");
+                return refuse(
+                    command, "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+            }
+        }
+    }
+    const int files = argc - optind;
+    if (files > 1) {
+        return refuse(command, "one text at a time, not '" + std::string(words[optind]) +
+                                   "' and '" + std::string(words[optind + 1]) + "'");
+    }
+    if (files == 1) {
+        if (*words[optind] == '\0') return refuse(command, "the name of the text is empty");
+        command.file = words[optind];
+    }
+    return command;
+}
+
+std::string set_up_run(const CommandLine& command, Presenter& presenter,
+                       text_source::DecodingFiles& files) {
+    const std::string classic_name(text_file_name);
+    if (command.classic) return classic_name;
+    presenter.start.speed = static_cast<float>(command.speed);
+    presenter.start.sound_on = command.clicks ? clicks_on_value : 0.0f;
+    presenter.text_is_screen_bytes = true;
+    if (!command.file) {
+        presenter.reader.system = &files;
+        return classic_name;
+    }
+    text_source::read_person_text(presenter.reader, files, *command.file);
+    if (files.pinned_path.empty()) return *command.file + "/" + classic_name;
+    return *command.file;
+}
+
+std::string_view usage_text() { return usage; }
+
+std::string refusal_text(const CommandLine& command) {
+    std::string text(program_name);
+    text += ": ";
+    text += command.refusal;
+    text += '\n';
+    text += usage_hint;
+    return text;
+}
+
+std::string classic_text_advice(const text_source::TextLooks& looks) {
+    std::string what;
+    switch (looks.encoding) {
+        case text_source::TextEncoding::utf8:
+            what = "UTF-8 text";
+            break;
+        case text_source::TextEncoding::utf16le:
+        case text_source::TextEncoding::utf16be:
+            what = "UTF-16 text";
+            break;
+        case text_source::TextEncoding::eight_bit:
+            if (!looks.line_feeds_only) return {};
+            what = "text";
+            break;
+    }
+    if (looks.line_feeds_only) what += " with LF line ends";
+    return std::string(program_name) + ": teksti.txt looks like " + what +
+           ", which the classic run shows garbled; 'sunvarolmi teksti.txt' shows it as written\n";
+}
+
+std::string failure_line(const RunEnd& end) {
+    if (end.status == 0) return {};
+    std::string line(program_name);
+    if (!end.window_failure.empty()) {
+        line += ": cannot open a window: " + end.window_failure;
+    } else if (end.text_missing) {
+        line += ": cannot open " + end.text_name;
+        if (end.open_error < 0) {
+            line += ": ";
+            line += std::strerror(-end.open_error);
+        }
+    } else if (end.error_number != 0) {
+        line += ": ";
+        line += common::error_text(end.error_number);
+    } else {
+        return {};  // reported where it happened
+    }
+    line += '\n';
+    return line;
+}
+
+}  // namespace presenter

@@ -1,0 +1,67 @@
+#pragma once
+// The program's command line and the lines it writes about it: what a run was asked for, the
+// usage and version texts, and the one-line diagnostics on the standard error. Pure apart from
+// getopt_long's own globals; called on the main thread before anything else starts.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "presenter/presenter.h"
+#include "text_source/decoding_files.h"
+
+namespace presenter {
+
+inline constexpr int lowest_start_speed = 50;
+inline constexpr int highest_start_speed = 2560;
+inline constexpr int default_start_speed = 300;
+
+// Exit statuses beside the presenter's own 0 and 1.
+inline constexpr int bad_command_line_status = 2;
+
+enum class CommandAction { run, show_help, show_version, refuse };
+
+struct CommandLine {
+    CommandAction action = CommandAction::run;
+    // No arguments at all: the classic run on ./teksti.txt, by its old rules, undecoded.
+    bool classic = true;
+    std::optional<std::string> file;  // FILE; none: teksti.txt in the current directory
+    bool full_screen = false;
+    int speed = default_start_speed;
+    bool clicks = false;
+    std::string refusal;  // why the command line was refused, one line without the name
+};
+
+// Reads the arguments the way getopt_long does (options and FILE in any order, `--` ending the
+// options, unambiguous abbreviations). Never writes anything itself.
+CommandLine parse_command_line(int argc, char* const argv[]);
+
+// --help's text, ending in a line break.
+std::string_view usage_text();
+inline constexpr std::string_view version_text = "sunvarolmi 1.0\n";
+// What a refused command line writes on the standard error: its reason and the usage hint.
+std::string refusal_text(const CommandLine& command);
+
+// The classic run's one line of advice about a teksti.txt written by a modern editor; empty when
+// the file looks as the classic rules expect.
+std::string classic_text_advice(const text_source::TextLooks& looks);
+
+// Sets the presenter and its reader up as the command line asks: the start speed and clicks,
+// the person's text read decoded through `files`. The classic run is left exactly as it is.
+// Returns the text's name as the diagnostics give it.
+std::string set_up_run(const CommandLine& command, Presenter& presenter,
+                       text_source::DecodingFiles& files);
+
+// How a run ended, for the line that names why it failed.
+struct RunEnd {
+    int status = 0;              // run_presenter's
+    std::string window_failure;  // the library's reason when no window could be opened
+    bool text_missing = false;   // the run ended on the file-missing screen
+    std::string text_name;       // the text as the person named it
+    int open_error = 0;          // the negative errno of the open that failed; 0: not known
+    int error_number = 0;        // the error that reached the fatal end
+};
+// The one line on the standard error after a run that failed; empty after an orderly end.
+std::string failure_line(const RunEnd& end);
+
+}  // namespace presenter

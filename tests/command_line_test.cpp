@@ -1,0 +1,276 @@
+// The command line as a person types it: what each option asks for, the refusals, the lines on
+// the standard error; and a whole session on a person's own UTF-8 file, checked on the picture.
+
+#include "presenter/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "presenter/error_routing.h"
+#include "presenter/screen_texts.h"
+#include "support/session.h"
+
+namespace {
+
+using presenter::CommandAction;
+using presenter::CommandLine;
+using test_support::Session;
+namespace keys = test_support::keys;
+
+CommandLine parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "sunvarolmi");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return presenter::parse_command_line(static_cast<int>(words.size()), argv.data());
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string> words;
+    std::optional<std::string> file;
+    bool full_screen;
+    int speed;
+    bool clicks;
+};
+
+// clang-format off
+const std::vector<RunCase> run_cases = {
+    {"FileOnly", {"my text.txt"}, "my text.txt", false, 300, false},
+    {"EveryOptionAroundTheFile", {"--fullscreen", "a+b:c;.txt", "--speed", "2560", "--clicks"},
+     "a+b:c;.txt", true, 2560, true},
+    {"SpeedWithEqualsAndTheLowest", {"--speed=50"}, std::nullopt, false, 50, false},
+    {"WindowAfterFullScreenWins", {"--fullscreen", "--window"}, std::nullopt, false, 300, false},
+    {"AbbreviatedOption", {"--full"}, std::nullopt, true, 300, false},
+    {"DashDashEndsTheOptions", {"--", "--speed"}, "--speed", false, 300, false},
+};
+// clang-format on
+
+class Accepted : public testing::TestWithParam<RunCase> {};
+
+TEST_P(Accepted, AsThePersonMeantIt) {
+    const RunCase& c = GetParam();
+    // Twice: a second scan must not depend on what the first left in getopt's globals.
+    for (int round = 0; round < 2; ++round) {
+        const CommandLine command = parse(c.words);
+        EXPECT_EQ(command.action, CommandAction::run);
+        EXPECT_FALSE(command.classic);
+        EXPECT_EQ(command.file, c.file);
+        EXPECT_EQ(command.full_screen, c.full_screen);
+        EXPECT_EQ(command.speed, c.speed);
+        EXPECT_EQ(command.clicks, c.clicks);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Accepted, testing::ValuesIn(run_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> words;
+    std::string refusal;
+};
+
+// clang-format off
+const std::vector<RefusedCase> refused_cases = {
+    {"UnknownLongOption", {"--slow"}, "unknown option '--slow'"},
+    {"UnknownShortOption", {"-q"}, "unknown option '-q'"},
+    {"SpeedMissing", {"--speed"}, "--speed needs a value"},
+    {"SpeedTooLow", {"--speed", "49"}, "--speed wants a whole number from 50 to 2560, not '49'"},
+    {"SpeedTooHigh", {"--speed=2561"}, "--speed wants a whole number from 50 to 2560, not '2561'"},
+    {"SpeedNotWhole", {"--speed", "300.5"},
+     "--speed wants a whole number from 50 to 2560, not '300.5'"},
+    {"SpeedHuge", {"--speed", "99999999999999999999"},
+     "--speed wants a whole number from 50 to 2560, not '99999999999999999999'"},
+    {"ValueForAFlag", {"--clicks=yes"}, "--clicks takes no value"},
+    {"TwoFiles", {"a.txt", "b.txt"}, "one text at a time, not 'a.txt' and 'b.txt'"},
+    {"EmptyName", {""}, "the name of the text is empty"},
+};
+// clang-format on
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, WithItsReason) {
+    for (int round = 0; round < 2; ++round) {
+        const CommandLine command = parse(GetParam().words);
+        EXPECT_EQ(command.action, CommandAction::refuse);
+        EXPECT_EQ(command.refusal, GetParam().refusal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refused, testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpAndVersionWinOverEverythingAfterThem) {
+    EXPECT_EQ(parse({"x.txt", "--help", "--bogus"}).action, CommandAction::show_help);
+    EXPECT_EQ(parse({"-h"}).action, CommandAction::show_help);
+    EXPECT_EQ(parse({"--version", "--speed=1"}).action, CommandAction::show_version);
+}
+
+TEST(CommandLine, NoArgumentsIsTheClassicRun) {
+    const CommandLine command = parse({});
+    EXPECT_TRUE(command.classic);
+    EXPECT_EQ(command.action, CommandAction::run);
+    EXPECT_EQ(command.file, std::nullopt);
+}
+
+TEST(CommandLine, RefusalIsItsReasonAndTheUsageHint) {
+    EXPECT_EQ(presenter::refusal_text(parse({"--slow"})),
+              "sunvarolmi: unknown option '--slow'\n"
+              "Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more.\n");
+}
+
+TEST(CommandLine, ClassicAdviceOnlyForTodaysFiles) {
+    using text_source::TextEncoding;
+    const struct {
+        text_source::TextLooks looks;
+        const char* what;
+    } cases[] = {
+        {{TextEncoding::eight_bit, false}, nullptr},
+        {{TextEncoding::utf8, false}, "UTF-8 text"},
+        {{TextEncoding::utf16le, false}, "UTF-16 text"},
+        {{TextEncoding::eight_bit, true}, "text with LF line ends"},
+        {{TextEncoding::utf8, true}, "UTF-8 text with LF line ends"},
+    };
+    for (const auto& c : cases) {
+        const std::string advice = presenter::classic_text_advice(c.looks);
+        if (c.what == nullptr) {
+            EXPECT_EQ(advice, "");
+            continue;
+        }
+        EXPECT_EQ(advice, "sunvarolmi: teksti.txt looks like " + std::string(c.what) +
+                              ", which the classic run shows garbled; 'sunvarolmi teksti.txt' "
+                              "shows it as written\n");
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    presenter::RunEnd end;
+    std::string line;
+};
+
+class FailureLine : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureLine, NamesTheCause) {
+    EXPECT_EQ(presenter::failure_line(GetParam().end), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureLine,
+    testing::Values(FailureCase{"OrderlyEnd", {0, "", false, "a.txt", 0, 0}, ""},
+                    FailureCase{"NoWindow",
+                                {1, "No available video device", false, "teksti.txt", 0, 5},
+                                "sunvarolmi: cannot open a window: No available video device\n"},
+                    FailureCase{"MissingText",
+                                {1, "", true, "kirje.txt", -ENOENT, 0},
+                                "sunvarolmi: cannot open kirje.txt: No such file or directory\n"},
+                    FailureCase{"MissingClassicText",
+                                {1, "", true, "teksti.txt", 0, 0},
+                                "sunvarolmi: cannot open teksti.txt\n"},
+                    FailureCase{"OtherFatalError",
+                                {1, "", false, "teksti.txt", 0, 7},
+                                "sunvarolmi: Out of memory\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A session on a person's own file, set up as the command line asks.
+struct PersonalRun {
+    Session session{std::nullopt};
+    text_source::DecodingFiles files;
+    std::string text_name;
+
+    void start(std::vector<std::string> words) {
+        text_name = presenter::set_up_run(parse(std::move(words)), session.presenter, files);
+    }
+    std::string path(const std::string& name) const {
+        return (session.directory() / name).string();
+    }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(session.directory() / name, std::ios::binary) << bytes;
+    }
+};
+
+std::string utf8_lines(int from, int to) {
+    std::string text;
+    for (int n = from; n <= to; ++n) text += "Rivi " + std::to_string(n) + " ä\n";
+    return text;
+}
+
+// A person's file in today's form: UTF-8, LF line ends, a line longer than the screen.
+std::string todays_file() {
+    return "┌─ Hyvää päivää ─┐\n"
+           "Pitkä rivi, jossa on sanoja ja sanoja ja sanoja ja yhä lisää sanoja rivin loppuun "
+           "asti.\nTAUKO\n" +
+           utf8_lines(5, 22) + "Sivu 2: “ok” – …\n";
+}
+
+TEST(PersonalText, Utf8WithLineFeedsShowsItsGlyphsOnTheirRows) {
+    for (const bool second_page : {false, true}) {
+        PersonalRun run;
+        // A name the classic reader's rules would refuse.
+        const std::string file = run.path("oma: teksti+1.txt");
+        run.write("oma: teksti+1.txt", todays_file());
+        run.start({"--speed", "2560", "--clicks", file});
+        Session& session = run.session;
+        EXPECT_EQ(run.text_name, file);
+        if (second_page) session.key_on_wait(keys::enter);
+        const test_support::SessionEnd end = session.run();  // the keys run out at a prompt
+        ASSERT_FALSE(end.ended);
+        EXPECT_EQ(session.presenter.state.speed, 2560);
+        EXPECT_EQ(session.text(1, 51, 6), "P\x84\x84ll\x84");  // the clicks are on
+        if (!second_page) {
+            EXPECT_EQ(session.row(4), "\xDA\xC4 Hyv\x84\x84 p\x84iv\x84\x84 \xC4\xBF");
+            EXPECT_EQ(session.row(5),
+                      "Pitk\x84 rivi, jossa on sanoja ja sanoja ja sanoja ja "
+                      "yh\x84 lis\x84\x84 sanoja rivin");
+            EXPECT_EQ(session.row(6), "loppuun asti.");
+            EXPECT_EQ(session.row(7), "");  // the pause
+            EXPECT_EQ(session.row(8), "Rivi 5 \x84");
+            EXPECT_EQ(session.row(25), "Rivi 22 \x84");
+            EXPECT_EQ(session.row(27), presenter::page_prompt);
+        } else {
+            EXPECT_EQ(session.row(4), "Sivu 2: \"ok\" - ...");
+            EXPECT_EQ(session.row(5), presenter::end_of_text_message);
+        }
+    }
+}
+
+// The classic run reads the same file by its old rules: its bytes undecoded.
+TEST(PersonalText, TheClassicRunKeepsItsRules) {
+    Session session(todays_file());
+    ASSERT_FALSE(session.run().ended);
+    EXPECT_EQ(session.text(4, 1, 10), "\xE2\x94\x8C\xE2\x94\x80 Hyv");
+}
+
+TEST(PersonalText, AFolderMeansItsTekstiTxtInAnyCase) {
+    PersonalRun run;
+    std::filesystem::create_directory(run.path("kansio"));
+    run.write("kansio/TEKSTI.TXT", "Ääni\n");
+    run.start({run.path("kansio")});
+    EXPECT_EQ(run.text_name, run.path("kansio") + "/teksti.txt");
+    ASSERT_FALSE(run.session.run().ended);
+    EXPECT_EQ(run.session.row(4), "\x8E\x84ni");
+}
+
+TEST(PersonalText, MissingFileShowsTheClassicScreenAndNamesTheCause) {
+    PersonalRun run;
+    run.start({"--window", run.path("puuttuu.txt")});
+    run.session.key_on_wait(keys::letter_a);
+    const test_support::SessionEnd end = run.session.run();
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.exit_status, 1);
+    EXPECT_EQ(run.session.row(1), presenter::file_missing_message);
+    EXPECT_EQ(
+        presenter::failure_line({end.exit_status, "",
+                                 presenter::ended_on_missing_text(run.session.presenter),
+                                 run.text_name, run.files.last_open_error(), 0}),
+        "sunvarolmi: cannot open " + run.path("puuttuu.txt") + ": No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The reader on a person's file through the decoding layer: the classic rules on the decoded
+// text whatever the system's reads cut, interruptions, every open starting anew; and what the
+// classic run notes about a teksti.txt of today.
+
+#include "text_source/decoding_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/program_error.h"
+#include "support/session.h"
+
+namespace text_source {
+namespace {
+
+// Hands back at most `slice` bytes a read and makes every third read an interruption first.
+class ChoppyFiles final : public PassThroughFiles {
+public:
+    std::size_t slice = 1;
+    int reads = 0;
+    long read_bytes(int descriptor, std::span<char> into) override {
+        if (++reads % 3 == 0) return -EINTR;
+        return PassThroughFiles::read_bytes(descriptor, into.first(std::min(slice, into.size())));
+    }
+};
+
+std::vector<std::string> all_lines(TextReader& reader) {
+    std::vector<std::string> lines;
+    try {
+        for (;;) lines.push_back(read_line(reader));
+    } catch (const common::ProgramError& error) {
+        EXPECT_EQ(error.number(), common::input_past_end);
+    }
+    return lines;
+}
+
+class DecodingFilesTest : public testing::Test {
+protected:
+    test_support::Session place{std::nullopt};  // only for its temporary directory
+    std::string path(const std::string& name) const { return (place.directory() / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(place.directory() / name, std::ios::binary) << bytes;
+    }
+};
+
+TEST_F(DecodingFilesTest, ReaderGetsTheDecodedLinesWhateverTheReadsCut) {
+    const std::string text = "Ääkköset: åäö\nToinen “rivi”\r\nKolmas\rTAUKO\n" +
+                             std::string(100, 'x') +
+                             "\x1A"
+                             "ei tätä";
+    const std::vector<std::string> expected = {"\x8E\x84kk\x94set: \x86\x84\x94",
+                                               "Toinen \"rivi\"",
+                                               "Kolmas",
+                                               "TAUKO",
+                                               std::string(79, 'x'),
+                                               std::string(21, 'x')};
+    write("a;b.txt", text);
+    for (const std::size_t slice :
+         {std::size_t{1}, std::size_t{2}, std::size_t{7}, read_buffer_size}) {
+        ChoppyFiles choppy;
+        choppy.slice = slice;
+        DecodingFiles files(choppy);
+        TextReader reader;
+        read_person_text(reader, files, path("a;b.txt"));
+        for (int open = 0; open < 2; ++open) {  // every open starts at the first line again
+            open_text(reader, "teksti.txt");
+            EXPECT_EQ(all_lines(reader), expected) << "slice " << slice;
+            close_text(reader);
+        }
+    }
+}
+
+TEST_F(DecodingFilesTest, AFileReplacedWhileClosedIsReadInItsNewForm) {
+    write("oma.txt", "vanha \xE4\r\n");
+    DecodingFiles files;
+    TextReader reader;
+    read_person_text(reader, files, path("oma.txt"));
+    open_text(reader, "teksti.txt");
+    EXPECT_EQ(all_lines(reader), std::vector<std::string>{"vanha \x84"});
+    close_text(reader);
+    write("oma.txt", "uusi ä\n");
+    open_text(reader, "teksti.txt");
+    EXPECT_EQ(all_lines(reader), std::vector<std::string>{"uusi \x84"});
+    close_text(reader);
+}
+
+TEST_F(DecodingFilesTest, RefusalsKeepTheirErrors) {
+    std::filesystem::create_directory(place.directory() / "kansio");
+    struct Case {
+        const char* name;
+        std::string path;
+        int error;
+        int open_error;
+    } cases[] = {
+        {"missing file", path("puuttuu.txt"), common::file_not_found, -ENOENT},
+        {"folder without teksti.txt", path("kansio"), common::file_not_found, -ENOENT},
+        {"missing folder on the way", path("ei/oma.txt"), common::file_not_found, -ENOENT},
+    };
+    for (const Case& c : cases) {
+        DecodingFiles files;
+        TextReader reader;
+        read_person_text(reader, files, c.path);
+        try {
+            open_text(reader, "teksti.txt");
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const common::ProgramError& error) {
+            EXPECT_EQ(error.number(), c.error) << c.name;
+        }
+        EXPECT_EQ(files.last_open_error(), c.open_error) << c.name;
+        EXPECT_EQ(reader.descriptor, -1) << c.name;
+    }
+}
+
+TEST_F(DecodingFilesTest, ClassicRunNotesTodaysFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+        bool line_feeds_only;
+    } cases[] = {
+        {"classic", "Hyv\xE4\xE4 p\xE4iv\xE4\xE4\r\n", TextEncoding::eight_bit, false},
+        {"UTF-8 with CR LF", "Hyvää\r\n", TextEncoding::utf8, false},
+        {"LF line ends", "yksi\nkaksi\n", TextEncoding::eight_bit, true},
+        {"UTF-8 with LF", "Hyvää\npäivää\n", TextEncoding::utf8, true},
+        {"UTF-8 only behind the end mark",
+         "a\r\n\x1A"
+         "ä\n",
+         TextEncoding::eight_bit, false},
+    };
+    for (const Case& c : cases) {
+        write("TEKSTI.TXT", c.bytes);
+        const TextLooks looks =
+            look_at_text(real_system_files(), place.directory().string(), "teksti.txt");
+        EXPECT_EQ(looks.encoding, c.encoding) << c.name;
+        EXPECT_EQ(looks.line_feeds_only, c.line_feeds_only) << c.name;
+    }
+    std::filesystem::remove(place.directory() / "TEKSTI.TXT");
+    const TextLooks none =
+        look_at_text(real_system_files(), place.directory().string(), "teksti.txt");
+    EXPECT_EQ(none.encoding, TextEncoding::eight_bit);
+    EXPECT_FALSE(none.line_feeds_only);
+}
+
+}  // namespace
+}  // namespace text_source

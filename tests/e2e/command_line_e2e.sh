@@ -1,0 +1,122 @@
+# The command line of the real program: --help and --version; every refusal ending with status
+# 2 and its two lines before any window opens; a person's UTF-8 file with LF line ends, named as
+# the classic reader would refuse, shown decoded and wrapped on page 1 and page 2 at the given
+# speed with the clicks on; a FILE that is missing (status 1 and its line); the classic run's
+# advice about a teksti.txt of today; --fullscreen.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+
+a=$'\x84'
+usage_hint="Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more."
+
+# run_without_display ARGS...: the program with no display at all, so that a window it tried
+# to open would end it with status 1; sets status, out and err.
+run_without_display() {
+    status=0
+    (cd "$E2E_WORK" && exec timeout 20 env -u DISPLAY "$E2E_PROGRAM" "$@" \
+        </dev/null >"$E2E_WORK/out.txt" 2>"$E2E_WORK/err.txt") || status=$?
+    out="$(cat "$E2E_WORK/out.txt")"
+    err="$(cat "$E2E_WORK/err.txt")"
+}
+
+run_without_display --help
+[ "$status" -eq 0 ] && [ -z "$err" ] || e2e_fail "--help: status $status, stderr '$err'"
+[ "$(head -n 1 <<<"$out")" = "Usage: sunvarolmi [OPTIONS] [FILE]" ] || e2e_fail "--help: $out"
+grep -q -- '--speed N' <<<"$out" || e2e_fail "--help does not name --speed"
+run_without_display --version
+[ "$status" -eq 0 ] && [ "$out" = "sunvarolmi 1.0" ] || e2e_fail "--version: $status '$out'"
+
+while IFS='|' read -r words reason; do
+    # shellcheck disable=SC2086  # the words are meant to split
+    run_without_display $words
+    [ "$status" -eq 2 ] || e2e_fail "'$words': status $status, stderr '$err'"
+    [ -z "$out" ] || e2e_fail "'$words': wrote '$out' on the standard output"
+    [ "$err" = "sunvarolmi: $reason"$'\n'"$usage_hint" ] || e2e_fail "'$words': stderr '$err'"
+done <<'CASES'
+--bogus|unknown option '--bogus'
+-z x.txt|unknown option '-z'
+--speed|--speed needs a value
+--speed 2561|--speed wants a whole number from 50 to 2560, not '2561'
+--speed=fast|--speed wants a whole number from 50 to 2560, not 'fast'
+--clicks=on|--clicks takes no value
+a.txt b.txt|one text at a time, not 'a.txt' and 'b.txt'
+CASES
+
+e2e_start_display
+
+# Page 1: a box line, a line of 87 columns that wraps at its last space before column 80, a
+# pause, then numbered lines to line 22; page 2: quotes, a dash and an ellipsis spelled plainly.
+mkdir -p "$E2E_WORK/texts" "$E2E_WORK/elsewhere"
+file="$E2E_WORK/texts/oma: teksti+1.txt"
+{
+    printf '┌─ Hyvää päivää ─┐\n'
+    printf 'Pitkä rivi, jossa on sanoja ja sanoja ja sanoja ja yhä lisää sanoja rivin loppuun asti.\n'
+    printf 'TAUKO\n'
+    for n in $(seq 5 22); do printf 'Rivi %d ä\n' "$n"; done
+    printf 'Sivu 2: “ok” – …\n'
+} >"$file"
+
+page_one_shown() {
+    e2e_row_is 4 $'\xda\xc4'" Hyv$a$a p${a}iv$a$a "$'\xc4\xbf' &&
+        e2e_row_is 5 "Pitk$a rivi, jossa on sanoja ja sanoja ja sanoja ja yh$a lis$a$a sanoja rivin" &&
+        e2e_row_is 6 "loppuun asti." && e2e_row_is 7 "" && e2e_row_is 8 "Rivi 5 $a" &&
+        e2e_row_is 25 "Rivi 22 $a" && e2e_cell_colour_is 25 1 4
+}
+page_two_shown() {
+    e2e_row_is 4 'Sivu 2: "ok" - ...' &&
+        [ "$(e2e_read text 5 1 14)" = "Teksti loppui," ]
+}
+
+e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" --speed 2560 --clicks "$file"
+e2e_find_window
+e2e_wait_until 30 "page 1 of the UTF-8 file" page_one_shown
+[ "$(e2e_read text 1 51 6)" = "P$a${a}ll$a" ] || e2e_fail "the clicks are not on"
+[ "$(e2e_read geometry | cut -d' ' -f1-2)" = "1280 960" ] || e2e_fail "not a window: $(e2e_read geometry)"
+e2e_key Return
+e2e_wait_until 20 "page 2 and the end of the text" page_two_shown
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS after ESC"
+[ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
+
+# A FILE that is not there: the classic screen, then status 1 and the cause on stderr.
+e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" "$E2E_WORK/texts/puuttuu.txt"
+e2e_find_window
+e2e_wait_until 20 "the file-missing message" e2e_row_is 1 "Tiedostoa Teksti.txt ei l"$'\x94'"ytynyt tai se oli v$a${a}r${a}nlainen."
+e2e_key a
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 1 ] || e2e_fail "missing FILE: exit status $E2E_STATUS"
+[ "$(cat "$E2E_WORK/stderr.txt")" = "sunvarolmi: cannot open $E2E_WORK/texts/puuttuu.txt: No such file or directory" ] ||
+    e2e_fail "missing FILE: stderr $(cat "$E2E_WORK/stderr.txt")"
+
+# The classic run on the same UTF-8 file: its old rules on the screen, one line of advice.
+cp "$file" "$E2E_WORK/elsewhere/teksti.txt"
+e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM"
+e2e_find_window
+classic_shown() { [ "$(e2e_read text 4 1 7)" = $'\xe2\x94\x8c\xe2\x94\x80 ' ]; }
+e2e_wait_until 20 "the UTF-8 bytes undecoded" classic_shown
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "classic: exit status $E2E_STATUS"
+grep -qx "sunvarolmi: teksti.txt looks like UTF-8 text with LF line ends, .*'sunvarolmi teksti.txt'.*" \
+    "$E2E_WORK/stderr.txt" || e2e_fail "classic: stderr $(cat "$E2E_WORK/stderr.txt")"
+[ "$(wc -l <"$E2E_WORK/stderr.txt")" -eq 1 ] || e2e_fail "classic: more than one line on stderr"
+
+# --fullscreen, which needs a window manager to grant it: the picture fills the whole display,
+# twice its size in a black border; a folder means its teksti.txt.
+command -v evilwm >/dev/null || e2e_fail "evilwm missing (scripts/install-deps installs it)"
+# A font of its own: the one it asks for by default comes with fonts that may be missing.
+evilwm -fn fixed >"$E2E_WORK/wm.txt" 2>&1 &
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for tries in $(seq 100); do wm_up && break; sleep 0.1; done
+wm_up || e2e_fail "the window manager did not come up"
+cp "$file" "$E2E_WORK/texts/Teksti.txt"
+e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" --fullscreen "$E2E_WORK/texts"
+e2e_find_window
+e2e_wait_until 20 "the first line in full screen" e2e_row_is 4 $'\xda\xc4'" Hyv$a$a p${a}iv$a$a "$'\xc4\xbf'
+[ "$(e2e_read geometry)" = "1400 1100 2 60 70" ] || e2e_fail "not full screen: $(e2e_read geometry)"
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "full screen: exit status $E2E_STATUS"
+
+e2e_pass

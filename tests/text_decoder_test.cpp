@@ -1,0 +1,180 @@
+// A person's own text decoded into the classic reader's bytes: each encoding and its marks,
+// line ends, characters with and without a glyph, the fall-back of a file that is not UTF-8,
+// and the wrapping of long lines; the same bytes in any chunks give the same text.
+
+#include "text_source/text_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace text_source {
+namespace {
+
+using namespace std::string_literals;
+
+struct DecodeCase {
+    const char* name;
+    std::string input;
+    TextEncoding encoding;
+    std::string expected;
+};
+
+// UTF-16 code units, little- or big-endian, mark first.
+std::string utf16(std::u16string_view units, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF"s : "\xFF\xFE"s;
+    for (char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+const std::vector<DecodeCase> decode_cases = {
+    {"Utf8NordicLettersWithLineFeeds", "Hyvää päivää\nÅsa Öljy\n", TextEncoding::utf8,
+     "Hyv\x84\x84 p\x84iv\x84\x84\r\n\x8Fsa \x99ljy\r\n"},
+    {"Utf8MarkIsDroppedAndCrLfKept",
+     "\xEF\xBB\xBF"
+     "é ü ß\r\nx",
+     TextEncoding::utf8, "\x82 \x81 \xE1\r\nx"},
+    {"Utf8MarkAloneMakesUtf8", "\xEF\xBB\xBFplain", TextEncoding::utf8, "plain"},
+    {"SymbolsWithAGlyph", "£½«»°±·■ Ω", TextEncoding::utf8,
+     "\x9C\xAB\xAE\xAF\xF8\xF1\xFA\xFE \xEA"},
+    {"BoxAndBlockCharacters", "┌─┬┐│┼└┘═║░▒▓█▄▀", TextEncoding::utf8,
+     "\xDA\xC4\xC2\xBF\xB3\xC5\xC0\xD9\xCD\xBA\xB0\xB1\xB2\xDB\xDC\xDF"},
+    {"NearestPlainSpelling", "š’“”–—… Łódź Œ", TextEncoding::utf8,
+     "s'\"\"--... L\xA2"
+     "dz OE"},
+    {"NoGlyphAndNoSpellingIsAQuestionMark", "Ж中😀", TextEncoding::utf8, "???"},
+    // Their glyphs' bytes would end a line or the text, or the screen would act on them.
+    {"GlyphsOnControlBytesAreSpelledOut", "♪→◙•↔▲♀○☺é", TextEncoding::utf8,
+     "?->?\xF9<->^?o\x01\x82"},
+    {"InvisibleCharactersAndMarksVanish", "e\u0301\u200B\u00AD-\uFEFFx", TextEncoding::utf8, "e-x"},
+    {"TabReachesTheNextStop", "ä\tb\tc", TextEncoding::utf8, "\x84       b       c"},
+    {"ControlCharacterIsAQuestionMark", "ä\x07", TextEncoding::utf8, "\x84?"},
+    {"Utf16LittleEndian", utf16(u"ä\r\nb€"s, false), TextEncoding::utf16le, "\x84\r\nbEUR"},
+    {"Utf16BigEndian", utf16(u"Ö\nx"s, true), TextEncoding::utf16be, "\x99\r\nx"},
+    {"Utf16PairAndLoneHalves",
+     utf16(u"a\U0001F600b\xD800"
+           "c\xDC00"s,
+           false),
+     TextEncoding::utf16le, "a?b?c?"},
+    {"Utf16NulVanishesAndEndMarkEnds",
+     utf16(u"a\0b\x1A"
+           "c"s,
+           false),
+     TextEncoding::utf16le, "ab\x1A"},
+    {"MixedLineEnds", "a\r\nb\rc\nd\n\re\r\r\nf", TextEncoding::eight_bit,
+     "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf"},
+    {"NulVanishesEvenInsideCrLf", "a\r\0\nb\0c"s, TextEncoding::eight_bit, "a\r\nbc"},
+    {"EndMarkEndsTheText",
+     "abc\x1A"
+     "def\r\n",
+     TextEncoding::eight_bit, "abc\x1A"},
+    // One byte that is not UTF-8 makes the whole file eight-bit, as the classic run reads it.
+    {"InvalidUtf8FallsBackToEightBit", "ä \xE4\r\n", TextEncoding::eight_bit, "\xC3\xA4 \x84\r\n"},
+    {"Utf8CutAtTheEndFallsBack", "ä\xC3", TextEncoding::eight_bit, "\xC3\xA4\xC3"},
+    {"OverlongUtf8FallsBack", "ä\xC0\xAF", TextEncoding::eight_bit, "\xC3\xA4\xC0\xAF"},
+    {"Utf8AfterTheEndMarkIsNotLookedAt", "x\x1Aä", TextEncoding::eight_bit, "x\x1A"},
+    {"EightBitLatin1LettersAsTheTypistShowsThem", "\xC4\xD6\xC5\xE4\xF6\xE5 \x84\x94\x09",
+     TextEncoding::eight_bit, "\x8E\x99\x8F\x84\x94\x86 \x84\x94\x09"},
+    {"PlainAsciiIsEightBit", "TAUKO\r\n", TextEncoding::eight_bit, "TAUKO\r\n"},
+};
+
+class Decoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decoding, EncodingAndBytes) {
+    const DecodeCase& c = GetParam();
+    EXPECT_EQ(detect_text_encoding(c.input), c.encoding);
+    EXPECT_EQ(decode_whole_text(c.input), c.expected);
+}
+
+// Every cut of the file between two reads gives the same text and the same verdict.
+TEST_P(Decoding, AnyChunksGiveTheSameText) {
+    const DecodeCase& c = GetParam();
+    for (std::size_t size : {1u, 2u, 3u, 5u}) {
+        TextEncodingSniffer sniffer;
+        for (std::size_t at = 0; at < c.input.size(); at += size)
+            sniff_text(sniffer, std::string_view(c.input).substr(at, size));
+        ASSERT_EQ(sniffed_encoding(sniffer), c.encoding) << "chunks of " << size;
+
+        TextDecoder decoder = make_text_decoder(c.encoding);
+        std::string out;
+        for (std::size_t at = 0; at < c.input.size(); at += size)
+            decode_text(decoder, std::string_view(c.input).substr(at, size), out);
+        finish_text(decoder, out);
+        EXPECT_EQ(out, c.expected) << "chunks of " << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Decoding, testing::ValuesIn(decode_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextEncodingSniffer, ABeginningForgivesACutSequenceAndAMarkIsSureAtOnce) {
+    TextEncodingSniffer cut;
+    sniff_text(cut, "ä\xC3");
+    EXPECT_EQ(sniffed_encoding(cut, false), TextEncoding::utf8);
+    EXPECT_EQ(sniffed_encoding(cut, true), TextEncoding::eight_bit);
+
+    TextEncodingSniffer marked;
+    EXPECT_TRUE(sniff_text(marked, "\xFF\xFE"));
+    TextEncodingSniffer invalid;
+    EXPECT_TRUE(sniff_text(invalid, "ab\xFF"));
+    TextEncodingSniffer valid;
+    EXPECT_FALSE(sniff_text(valid, "äää"));
+}
+
+struct WrapCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;  // as the classic reader will see them
+};
+
+std::string text_of(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+const std::string a79(79, 'a');
+const std::string b40(40, 'b');
+
+const std::vector<WrapCase> wrap_cases = {
+    {"SeventyNineColumnsStay", a79 + "\n", {a79}},
+    {"BreaksAtTheLastSpaceThatFits", b40 + " " + b40 + " ccc\n", {b40, b40 + " ccc"}},
+    {"SpaceRightAfterAFullLineIsDropped", a79 + " next\n", {a79, "next"}},
+    {"SpaceEndingAFullLineMakesNoEmptyLine", a79 + " \nx\n", {a79, "x"}},
+    {"OnlyTheBreakingSpaceIsDropped", b40 + "  " + b40 + "\n", {b40 + " ", b40}},
+    {"LongWordIsBroken",
+     std::string(100, 'w') + "\n",
+     {std::string(79, 'w'), std::string(21, 'w')}},
+    {"LeadingSpaceIsNoPlaceToBreak",
+     " " + std::string(99, 'w') + "\n",
+     {" " + std::string(78, 'w'), std::string(21, 'w')}},
+    {"LongLineWrapsAgainAndAgain", a79 + " " + a79 + " " + a79 + "\n", {a79, a79, a79}},
+    {"ALetterOfTwoBytesIsOneColumn",
+     "ä" + std::string(78, 'x') + " yy\n",
+     {"\x84" + std::string(78, 'x'), "yy"}},
+    {"AnEllipsisIsThreeColumns",
+     std::string(77, 'x') + "… z\n",
+     {std::string(77, 'x') + "..", ". z"}},
+    // A wrapped piece that reads "TAUKO" keeps a space at its end, so it is shown, not a pause.
+    {"PauseMarkerStaysAndNoneIsMadeByWrapping",
+     "TAUKO\n" + a79 + " TAUKO\n",
+     {"TAUKO", a79, "TAUKO "}},
+};
+
+class Wrapping : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(Wrapping, NoLineLongerThanSeventyNine) {
+    const WrapCase& c = GetParam();
+    EXPECT_EQ(decode_whole_text(c.input), text_of(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Wrapping, testing::ValuesIn(wrap_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace text_source

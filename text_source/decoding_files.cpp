@@ -1,0 +1,192 @@
+#include "text_source/decoding_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "common/program_error.h"
+
+namespace text_source {
+
+struct DecodingFiles::OpenFile {
+    int descriptor = -1;
+    TextDecoder decoder;
+    std::unique_ptr<char[]> chunk;  // decoding_chunk_size bytes as read
+    std::string decoded;            // decoded, handed out from `handed` on
+    std::size_t handed = 0;
+    bool finished = false;  // the physical end has been decoded
+};
+
+namespace {
+
+constexpr char line_feed = '\n';
+constexpr char carriage_return = '\r';
+constexpr char end_mark = 26;
+
+long read_retrying(SystemFiles& system, int descriptor, std::span<char> into) {
+    long count;
+    do {
+        count = system.read_bytes(descriptor, into);
+    } while (count == -EINTR);
+    return count;
+}
+
+bool is_regular(SystemFiles& system, int descriptor) {
+    const int mode = system.file_mode(descriptor);
+    return mode >= 0 && S_ISREG(static_cast<mode_t>(mode));
+}
+
+// Reads the file from its start until its encoding is sure; a negative errno when a read fails.
+long sniff_file(SystemFiles& system, int descriptor, std::span<char> chunk,
+                TextEncoding& encoding) {
+    TextEncodingSniffer sniffer;
+    for (;;) {
+        const long count = read_retrying(system, descriptor, chunk);
+        if (count < 0) return count;
+        if (count == 0) break;
+        if (sniff_text(sniffer, {chunk.data(), static_cast<std::size_t>(count)})) break;
+    }
+    encoding = sniffed_encoding(sniffer, true);
+    return 0;
+}
+
+}  // namespace
+
+DecodingFiles::DecodingFiles(SystemFiles& lower) : lower_(lower) {}
+DecodingFiles::~DecodingFiles() = default;
+
+int DecodingFiles::open_for_reading(const std::string& path) {
+    const std::string& opened = pinned_path.empty() ? path : pinned_path;
+    // The reader holds one file at a time; a second is refused as too many open files.
+    if (open_) return last_open_error_ = -EMFILE;
+    std::unique_ptr<OpenFile> file;
+    try {
+        file = std::make_unique<OpenFile>();
+        file->chunk = std::make_unique_for_overwrite<char[]>(decoding_chunk_size);
+    } catch (const std::bad_alloc&) {
+        return last_open_error_ = -ENOMEM;
+    }
+    const std::span<char> chunk(file->chunk.get(), decoding_chunk_size);
+
+    int descriptor = lower_.open_for_reading(opened);
+    if (descriptor < 0) return last_open_error_ = descriptor;
+    last_open_error_ = 0;
+    // A directory or a FIFO is not read here: the reader refuses it by its mode.
+    if (!is_regular(lower_, descriptor)) return descriptor;
+
+    TextEncoding encoding = TextEncoding::eight_bit;
+    const long sniffed = sniff_file(lower_, descriptor, chunk, encoding);
+    lower_.close_file(descriptor);
+    if (sniffed < 0) return last_open_error_ = static_cast<int>(sniffed);
+
+    descriptor = lower_.open_for_reading(opened);
+    if (descriptor < 0) return last_open_error_ = descriptor;
+    if (!is_regular(lower_, descriptor)) return descriptor;
+    file->descriptor = descriptor;
+    file->decoder = make_text_decoder(encoding);
+    open_ = std::move(file);
+    return descriptor;
+}
+
+int DecodingFiles::file_mode(int descriptor) { return lower_.file_mode(descriptor); }
+
+long DecodingFiles::read_bytes(int descriptor, std::span<char> into) {
+    if (!open_ || open_->descriptor != descriptor) return lower_.read_bytes(descriptor, into);
+    OpenFile& file = *open_;
+    while (file.handed == file.decoded.size()) {
+        if (file.finished || file.decoder.ended) return 0;
+        file.decoded.clear();
+        file.handed = 0;
+        // An interruption goes up to the reader, which asks again; nothing is lost meanwhile.
+        const long count = lower_.read_bytes(descriptor, {file.chunk.get(), decoding_chunk_size});
+        if (count < 0) return count;
+        try {
+            if (count == 0) {
+                finish_text(file.decoder, file.decoded);
+                file.finished = true;
+            } else {
+                decode_text(file.decoder, {file.chunk.get(), static_cast<std::size_t>(count)},
+                            file.decoded);
+            }
+        } catch (const std::bad_alloc&) {
+            return -ENOMEM;
+        }
+    }
+    const std::size_t count = std::min(into.size(), file.decoded.size() - file.handed);
+    std::memcpy(into.data(), file.decoded.data() + file.handed, count);
+    file.handed += count;
+    return static_cast<long>(count);
+}
+
+int DecodingFiles::close_file(int descriptor) {
+    if (open_ && open_->descriptor == descriptor) open_.reset();
+    return lower_.close_file(descriptor);
+}
+
+int DecodingFiles::list_names(const std::string& directory,
+                              const std::function<void(std::string_view)>& visit) {
+    // A pinned file has no other spelling to look for.
+    if (!pinned_path.empty()) return 0;
+    return lower_.list_names(directory, visit);
+}
+
+void read_person_text(TextReader& reader, DecodingFiles& files, const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        files.pinned_path.clear();
+        reader.directory = path;
+    } else {
+        files.pinned_path = path;
+    }
+    reader.system = &files;
+}
+
+TextLooks look_at_text(SystemFiles& system, const std::string& directory, std::string_view name) {
+    TextReader reader;
+    reader.directory = directory;
+    reader.system = &system;
+    try {
+        open_text(reader, name);
+    } catch (const common::ProgramError&) {
+        return {};
+    }
+    std::string sample;
+    try {
+        sample.resize(read_buffer_size);
+    } catch (const std::bad_alloc&) {
+        sample.clear();
+    }
+    std::size_t filled = 0;
+    bool whole_file = false;
+    while (filled < sample.size()) {
+        const long count = read_retrying(system, reader.descriptor,
+                                         {sample.data() + filled, sample.size() - filled});
+        if (count <= 0) {
+            whole_file = count == 0;
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    try {
+        close_text(reader);
+    } catch (const common::ProgramError&) {
+        // Only looked at; the run opens it again by itself.
+    }
+    sample.resize(filled);
+    if (const std::size_t mark = sample.find(end_mark); mark != std::string::npos) {
+        sample.resize(mark);
+        whole_file = true;
+    }
+    TextEncodingSniffer sniffer;
+    sniff_text(sniffer, sample);
+    TextLooks looks;
+    looks.encoding = sniffed_encoding(sniffer, whole_file);
+    looks.line_feeds_only = sample.find(line_feed) != std::string::npos &&
+                            sample.find(carriage_return) == std::string::npos;
+    return looks;
+}
+
+}  // namespace text_source

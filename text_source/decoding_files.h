@@ -1,0 +1,76 @@
+#pragma once
+// A person's own text file, presented to the text reader decoded (text_decoder.h), so that the
+// reader reads it by its classic rules, streaming, with flat memory. A file layer under a
+// TextReader (TextReader::system); called on the reader's thread only.
+//
+// Decoded text is code page 437 as the screen shows it, the six Latin-1 letters of an
+// eight-bit file already converted: a presenter reading it must not convert them again (see
+// presenter::Presenter::text_is_screen_bytes).
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "text_source/system_files.h"
+#include "text_source/text_decoder.h"
+#include "text_source/text_reader.h"
+
+namespace text_source {
+
+// Bytes read from the file at a time while decoding (the decoded text may be a few times more).
+inline constexpr std::size_t decoding_chunk_size = 16 * 1024;
+
+class DecodingFiles final : public SystemFiles {
+public:
+    // Reads through `lower`: the real system unless a test gives another.
+    explicit DecodingFiles(SystemFiles& lower = real_system_files());
+    ~DecodingFiles() override;
+    DecodingFiles(const DecodingFiles&) = delete;
+    DecodingFiles& operator=(const DecodingFiles&) = delete;
+
+    // When not empty, every open opens this path, whatever name the reader asks for: the way a
+    // file of any name reaches a presenter that always asks for teksti.txt. The reader's name
+    // rules never see it.
+    std::string pinned_path;
+
+    // Opens the file and reads it once to learn its encoding (until the verdict is sure), then
+    // opens it again to decode from its first byte. Anything but a regular file is handed over
+    // undecoded, for the reader to refuse.
+    int open_for_reading(const std::string& path) override;
+    int file_mode(int descriptor) override;
+    // The next decoded bytes; 0 after the end mark or the physical end.
+    long read_bytes(int descriptor, std::span<char> into) override;
+    int close_file(int descriptor) override;
+    int list_names(const std::string& directory,
+                   const std::function<void(std::string_view)>& visit) override;
+
+    // The negative errno of the last open that failed, 0 after one that succeeded: for the
+    // line that names the cause on the standard error.
+    int last_open_error() const { return last_open_error_; }
+
+    struct OpenFile;
+
+private:
+    SystemFiles& lower_;
+    int last_open_error_ = 0;
+    std::unique_ptr<OpenFile> open_;
+};
+
+// Makes `reader` read the person's `path` decoded through `files`. A folder means its
+// teksti.txt, found in any letter case as the classic run finds it; anything else is opened by
+// exactly that path (any name, any bytes), under whatever name the presenter asks for.
+void read_person_text(TextReader& reader, DecodingFiles& files, const std::string& path);
+
+// What the classic run notes about its teksti.txt before it starts.
+struct TextLooks {
+    TextEncoding encoding = TextEncoding::eight_bit;  // as the sniffer takes its beginning
+    bool line_feeds_only = false;                     // line feeds and no carriage return
+};
+// Looks at the first read_buffer_size bytes of the file that open_text(name) would open, with
+// the reader's own lookup. Nothing is noted when it cannot be opened; no error is raised.
+TextLooks look_at_text(SystemFiles& system, const std::string& directory, std::string_view name);
+
+}  // namespace text_source
