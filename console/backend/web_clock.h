@@ -1,0 +1,33 @@
+#pragma once
+// The presenter's clock in a browser page: its sleeps and key waits hand the browser's main
+// thread back to the page (Asyncify unwinds the presenter and rewinds it when the timer or the
+// key comes), so the page paints, takes keys and plays sound meanwhile, and a prompt costs
+// nothing while it waits. Called on the presenter's side of the main thread; the page's key
+// handler calls wake_key_wait.
+
+#include <functional>
+
+#include "console/clock.h"
+#include "console/key_queue.h"
+
+namespace console {
+
+class WebClock final : public Clock {
+public:
+    explicit WebClock(KeyQueue& keys) : keys_(keys) {}
+
+    // Run before every wait, e.g. to let the sound start for clicks just queued.
+    std::function<void()> before_wait;
+
+    Nanoseconds now() override;
+    void sleep_until(Nanoseconds deadline) override;
+    void wait_for_key() override;
+
+    // A press was pushed or the end requested: a waiting wait_for_key looks again.
+    static void wake_key_wait();
+
+private:
+    KeyQueue& keys_;
+};
+
+}  // namespace console

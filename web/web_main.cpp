@@ -1,0 +1,176 @@
+// The program's entry in a browser page: the same presenter as on the desktop, on the web
+// backends. One presentation after another: each starts on the text the page hands over (the
+// bundled sample, a dropped or picked file, or the one named in the address), and when one ends
+// by ESC the page says so and waits for ENTER. Everything runs on the browser's main thread; the
+// presenter gives it back to the page at every wait (Asyncify).
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+
+#include "console/backend/web_audio.h"
+#include "console/backend/web_clock.h"
+#include "console/backend/web_display.h"
+#include "console/backend/web_keyboard.h"
+#include "console/click_tone.h"
+#include "console/key_queue.h"
+#include "console/terminal_port.h"
+#include "console/text_screen.h"
+#include "presenter/presenter.h"
+#include "text_source/text_reader.h"
+#include "web/chosen_text.h"
+
+// Resolves with the byte count of the text to present next, or -1 for the bundled sample; the
+// bytes are then copied by page_copy_text.
+EM_ASYNC_JS(int, page_next_text, (), { return await Page.nextText(); });
+EM_JS(void, page_copy_text, (char* into), { HEAPU8.set(Page.chosenBytes, into); });
+// Says the presentation has ended and resolves when the person asks for the next one.
+EM_ASYNC_JS(void, page_presentation_ended, (), { await Page.presentationEnded(); });
+// The page's sound: its sample rate while it runs, 0 while it does not.
+EM_JS(int, page_sound_rate, (), { return Page.soundRate(); });
+
+namespace {
+
+constexpr const char* bundled_sample = "/bundled/teksti.txt";
+constexpr const char* presented_directory = "/presenting";
+constexpr const char* presented_file = "/presenting/teksti.txt";
+
+// The fatal report's lines go to the browser's console; there is no terminal to wait on.
+class PageTerminal final : public console::TerminalPort {
+public:
+    void write_output(std::string_view text) override {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+    bool input_and_output_are_terminals() override { return false; }
+    void discard_typed_keys() override {}
+    void wait_for_terminal_key() override {}
+};
+
+// The records of one presentation, from its start to its end.
+struct Presentation {
+    console::KeyQueue keys;
+    console::TextScreen screen;
+    console::ToneService tones;
+    console::WebDisplay display{screen};
+    console::WebClock clock{keys};
+    console::WebAudio audio{tones, clock};
+    PageTerminal terminal;
+    text_source::TextReader reader;
+    presenter::Presenter presenter{
+        presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
+    bool restart_requested = false;
+
+    Presentation() {
+        screen.port = &display;
+        screen.tones = &tones;
+        reader.directory = presented_directory;
+        clock.before_wait = [this] { audio.start_sound_when_needed(); };
+        const int rate = page_sound_rate();
+        audio.set_running(rate > 0, static_cast<std::uint32_t>(rate));
+    }
+};
+
+// The presentation running now, for the page's calls; none between presentations.
+Presentation* current = nullptr;
+// Whether the player had nothing to sound in the last samples rendered.
+bool sound_idle = true;
+
+std::string read_whole_file(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The bytes the reader will find as teksti.txt: the sample as the classic run reads it, a chosen
+// text decoded as the command line decodes a FILE.
+std::string next_text() {
+    const int length = page_next_text();
+    if (length < 0) return read_whole_file(bundled_sample);
+    std::string chosen(static_cast<std::size_t>(length), '\0');
+    if (length > 0) page_copy_text(chosen.data());
+    return web::classic_bytes_of_chosen_text(chosen);
+}
+
+void place_text(const std::string& bytes) {
+    mkdir(presented_directory, 0755);
+    std::ofstream file(presented_file, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One presentation; true when it ended because the page chose another text.
+bool present() {
+    Presentation presentation;
+    current = &presentation;
+    try {
+        presenter::run_presenter(presentation.presenter);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "sunvarolmi: unexpected failure: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "sunvarolmi: unexpected failure\n");
+    }
+    current = nullptr;
+    return presentation.restart_requested;
+}
+
+}  // namespace
+
+// The page's calls into the program.
+extern "C" {
+
+// A keydown: its DOM `code` and `key`, and the modifiers as bits (1 Shift, 2 Ctrl, 4 left Alt,
+// 8 right Alt, 16 NumLock). Returns 1 when it gave the presenter a press.
+EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, const char* key, int modifiers) {
+    if (current == nullptr) return 0;
+    const console::KeyModifiers held{.shift = (modifiers & 1) != 0,
+                                     .ctrl = (modifiers & 2) != 0,
+                                     .left_alt = (modifiers & 4) != 0,
+                                     .right_alt = (modifiers & 8) != 0,
+                                     .num_lock = (modifiers & 16) != 0};
+    const console::KeyPresses presses = console::key_presses_for_dom(code, key, held);
+    for (std::size_t i = 0; i < presses.count; ++i)
+        console::push_key(current->keys, presses.presses[i]);
+    if (presses.count > 0) console::WebClock::wake_key_wait();
+    return presses.count > 0 ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_draw_frame() {
+    if (current != nullptr) current->display.draw_frame();
+}
+
+// The page's sound started (its sample rate) or stopped (0).
+EMSCRIPTEN_KEEPALIVE void web_sound_state(int sample_rate) {
+    if (current != nullptr)
+        current->audio.set_running(sample_rate > 0, static_cast<std::uint32_t>(sample_rate));
+}
+
+// The next `frames` samples of the clicks, or 0 (silence) between presentations; afterwards
+// web_sound_idle tells whether the player had nothing to sound.
+EMSCRIPTEN_KEEPALIVE const std::int16_t* web_render_sound(int frames) {
+    sound_idle = true;
+    if (current == nullptr || frames <= 0) return nullptr;
+    return current->audio.render(static_cast<std::size_t>(frames), sound_idle).data();
+}
+EMSCRIPTEN_KEEPALIVE int web_sound_idle() { return sound_idle ? 1 : 0; }
+
+// The page chose another text: the presentation ends at its next wait, and the next one starts.
+EMSCRIPTEN_KEEPALIVE void web_request_restart() {
+    if (current == nullptr) return;
+    current->restart_requested = true;
+    console::request_quit(current->keys);
+    console::WebClock::wake_key_wait();
+}
+
+}  // extern "C"
+
+int main() {
+    for (;;) {
+        place_text(next_text());
+        if (!present()) page_presentation_ended();
+    }
+}
