@@ -127,6 +127,9 @@ bool is_one_character(std::string_view key) {
     return key.size() == length;
 }
 
+// A dead key or an input method's key names a character that comes later, with another key.
+bool is_pending_character(std::string_view key) { return key == "Dead" || key == "Process"; }
+
 }  // namespace
 
 KeyPosition position_for_dom_code(std::string_view code) {
@@ -137,12 +140,12 @@ KeyPosition position_for_dom_code(std::string_view code) {
 
 KeyPresses key_presses_for_dom(std::string_view code, std::string_view key,
                                KeyModifiers modifiers) {
-    const bool names_character = is_one_character(key);
+    const bool typed = is_one_character(key);
     // The DOM gives the typed text as `key` even with Ctrl or Alt held; the translation decides
     // what of it counts.
-    const std::string text(names_character ? key : std::string_view{});
-    return key_presses_for_key(position_for_dom_code(code), modifiers, names_character,
-                               names_character ? text.c_str() : nullptr);
+    const std::string text(typed ? key : std::string_view{});
+    return key_presses_for_key(position_for_dom_code(code), modifiers,
+                               typed || is_pending_character(key), typed ? text.c_str() : nullptr);
 }
 
 }  // namespace console
