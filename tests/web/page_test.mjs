@@ -3,7 +3,8 @@
 // headless presenter's picture, the end by ESC and the start again by ENTER, and a text named in
 // the address.
 //   node page_test.mjs SITE_DIR PICTURE_TOOL OUTPUT_DIR
-// The browser is SUNVAROLMI_CHROMIUM, or chromium on the PATH.
+// The browser is SUNVAROLMI_CHROMIUM, or chromium on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a
+// PNG file for the page as it stands at the first prompt (the README's picture).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -180,6 +181,8 @@ try {
   await pause(settleMs);
   await comparePicture(page, expectedPicture('sample', sample, ['right', 'space',
                            ...Array(24).fill('right')]), 'the canvas at the first prompt');
+  if (process.env.SUNVAROLMI_PAGE_SCREENSHOT)
+    await page.screenshot({ path: process.env.SUNVAROLMI_PAGE_SCREENSHOT });
 
   const frames = await page.evaluate(() => Page.frames);
   await pause(idleLookMs);
