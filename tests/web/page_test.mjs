@@ -7,11 +7,11 @@
 // PNG file for the page as it stands at the first prompt (the README's picture).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { chromiumArgs, findChromium, serve } from './static_server.mjs';
 
 const [siteDir, pictureTool, outputDir] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -29,41 +29,6 @@ let failures = 0;
 function check(condition, what) {
   console.log((condition ? 'ok     ' : 'FAILED ') + what);
   if (!condition) ++failures;
-}
-
-function findChromium() {
-  if (process.env.SUNVAROLMI_CHROMIUM) return process.env.SUNVAROLMI_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {}
-    }
-  }
-  throw new Error('no chromium on the PATH; set SUNVAROLMI_CHROMIUM');
-}
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.txt': 'text/plain', '.png': 'image/png' };
-
-// A plain static server: the site, and the test's own texts beside it. No special headers.
-function serve() {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
-    const file = [path.join(siteDir, name || 'index.html'), path.join(here, name)]
-        .find(candidate => !candidate.includes('..') && fs.existsSync(candidate) &&
-                           fs.statSync(candidate).isFile());
-    if (!file) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 function expectedPicture(mode, text, keys) {
@@ -132,14 +97,11 @@ async function pressKeys(page, key, count) {
 }
 
 fs.mkdirSync(outputDir, { recursive: true });
-const server = await serve();
+const server = await serve(siteDir, here);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
-const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
-if (process.getuid?.() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
-                                         userDataDir: profile, args });
+                                         userDataDir: profile, args: chromiumArgs() });
 try {
   const page = await browser.newPage();
   page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });

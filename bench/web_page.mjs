@@ -1,0 +1,72 @@
+// The page's costs in the system's headless Chromium: the size of its files (raw and gzip -9,
+// target at most 400 KB compressed), the time from the start of the load to the first picture
+// (target under 300 ms), and the work the page does while a prompt waits (Chromium's own task
+// and script time over a few seconds; target: next to nothing).
+//   node bench/web_page.mjs [SITE_DIR [LOADS [IDLE_SECONDS]]]   (defaults: build-web/site, 10, 5)
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+
+const top = path.join(path.dirname(fileURLToPath(import.meta.url)), '..');
+const require = createRequire(path.join(top, 'tests/web/package.json'));
+const puppeteer = require('puppeteer-core');
+const { chromiumArgs, findChromium, serve } = await import('../tests/web/static_server.mjs');
+
+const siteDir = process.argv[2] || path.join(top, 'build-web/site');
+const loads = Number(process.argv[3] || 10);
+const idleSeconds = Number(process.argv[4] || 5);
+
+let raw = 0;
+let compressed = 0;
+for (const name of fs.readdirSync(siteDir)) {
+  const bytes = fs.readFileSync(path.join(siteDir, name));
+  const packed = zlib.gzipSync(bytes, { level: 9 }).length;
+  raw += bytes.length;
+  compressed += packed;
+  console.log(`${name.padEnd(18)} ${String(bytes.length).padStart(8)} B, ${String(packed).padStart(7)} B gzip`);
+}
+console.log(`page files         ${String(raw).padStart(8)} B, ${String(compressed).padStart(7)} B gzip`);
+
+// An empty text: the end-of-text prompt comes right after the start-up pause.
+const texts = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-bench-'));
+fs.writeFileSync(path.join(texts, 'empty.txt'), '');
+const server = await serve(siteDir, texts);
+const origin = `http://127.0.0.1:${server.address().port}`;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
+const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
+                                         userDataDir: profile, args: chromiumArgs() });
+try {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const page = await browser.newPage();
+    await page.setCacheEnabled(false);
+    await page.goto(origin + '/index.html');
+    await page.waitForFunction(() => Page.firstPictureAt !== null);
+    times.push(await page.evaluate(() => Page.firstPictureAt));
+    await page.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`first picture      median ${times[times.length >> 1].toFixed(0)} ms, ` +
+              `slowest ${times[times.length - 1].toFixed(0)} ms of ${loads} loads`);
+
+  const page = await browser.newPage();
+  await page.goto(origin + '/index.html?text=empty.txt');
+  await page.waitForFunction(() => Page.firstPictureAt !== null);
+  await page.keyboard.press('Enter');  // ends the start-up pause
+  await page.waitForFunction(() => Page.keyWaiter !== null, { polling: 50 });
+  await new Promise(resolve => setTimeout(resolve, 1500));  // the sound suspends itself
+  const before = await page.metrics();
+  await new Promise(resolve => setTimeout(resolve, idleSeconds * 1000));
+  const after = await page.metrics();
+  const share = key => (100 * (after[key] - before[key]) / idleSeconds).toFixed(3);
+  console.log(`idle prompt        tasks ${share('TaskDuration')} %, scripts ` +
+              `${share('ScriptDuration')} % of one core over ${idleSeconds} s`);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+  fs.rmSync(texts, { recursive: true, force: true });
+}
