@@ -5,6 +5,7 @@
 // presenter gives it back to the page at every wait (Asyncify).
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 
 #include "console/backend/web_audio.h"
 #include "console/backend/web_clock.h"
@@ -26,6 +26,7 @@
 #include "text_source/text_reader.h"
 #include "web/chosen_text.h"
 
+// clang-format off
 // Resolves with the byte count of the text to present next, or -1 for the bundled sample; the
 // bytes are then copied by page_copy_text.
 EM_ASYNC_JS(int, page_next_text, (), { return await Page.nextText(); });
@@ -34,6 +35,7 @@ EM_JS(void, page_copy_text, (char* into), { HEAPU8.set(Page.chosenBytes, into); 
 EM_ASYNC_JS(void, page_presentation_ended, (), { await Page.presentationEnded(); });
 // The page's sound: its sample rate while it runs, 0 while it does not.
 EM_JS(int, page_sound_rate, (), { return Page.soundRate(); });
+// clang-format on
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+// clang-format off
 EM_JS(void, page_start_sound, (), { Page.startSound(); });
+// clang-format on
 
 namespace console {
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 
+// clang-format off
 // Resolves after `milliseconds` on the page's timer.
 EM_ASYNC_JS(void, page_sleep, (double milliseconds),
             { await new Promise(resolve => setTimeout(resolve, milliseconds)); });
@@ -15,6 +16,7 @@ EM_JS(void, page_wake_key_wait, (), {
     const resolve = Page.keyWaiter;
     Page.keyWaiter = null;
     if (resolve) resolve();
+    // clang-format on
 });
 
 namespace console {

@@ -4,12 +4,14 @@
 
 #include <mutex>
 
+// clang-format off
 // The page's side (page.js): its `Page` record shows the canvas, asks for frames and paints.
 EM_JS(void, page_show_picture, (), { Page.showPicture(); });
 EM_JS(void, page_request_frame, (), { Page.requestFrame(); });
 EM_JS(void, page_paint, (const void* pixels, int width, int height),
       { Page.paint(pixels, width, height); });
 EM_JS(void, page_beep, (), { Page.beep(); });
+// clang-format on
 
 namespace console {
 namespace {

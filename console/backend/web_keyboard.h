@@ -15,7 +15,6 @@ KeyPosition position_for_dom_code(std::string_view code);
 
 // One keydown: its `code`, its `key` (the character typed, or a name such as "Enter" or "Dead")
 // and the modifiers held.
-KeyPresses key_presses_for_dom(std::string_view code, std::string_view key,
-                               KeyModifiers modifiers);
+KeyPresses key_presses_for_dom(std::string_view code, std::string_view key, KeyModifiers modifiers);
 
 }  // namespace console

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
         rgba.insert(rgba.end(), {rgb.red, rgb.green, rgb.blue, 0xff});
     }
     std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+    out.write(reinterpret_cast<const char*>(rgba.data()),
+              static_cast<std::streamsize>(rgba.size()));
     if (!out) return fail(std::string("cannot write ") + argv[3]);
     return 0;
 }
