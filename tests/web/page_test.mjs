@@ -1,7 +1,7 @@
 // The page in the system's headless Chromium, driven through the DevTools protocol: the first
 // picture, the whole scale, the gauge, the clicks, the canvas at the first prompt against the
-// headless presenter's picture, the end by ESC and the start again by ENTER, and a text named in
-// the address.
+// headless presenter's picture, no work at the prompt, the end by ESC and the start again by
+// ENTER, a text picked in the bar and one named in the address.
 //   node page_test.mjs SITE_DIR PICTURE_TOOL OUTPUT_DIR
 // The browser is SUNVAROLMI_CHROMIUM, or chromium on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a
 // PNG file for the page as it stands at the first prompt (the README's picture).
@@ -163,6 +163,19 @@ try {
   check(await page.evaluate(() => !Page.ended && Page.frames > 0 &&
                                   document.getElementById('picture').style.display === 'block'),
         'ENTER starts it again');
+
+  // A text picked in the bar while the sample is being typed: the presentation starts again on it.
+  await page.goto(origin + '/index.html');
+  await page.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+  await page.keyboard.press('Enter');
+  await pause(settleMs);
+  const picker = await page.$('#picker');
+  await picker.uploadFile(path.join(here, chosenText));
+  await page.waitForFunction(() => Page.currentText !== null, { timeout: 10000 });
+  await atPrompt(page);
+  await pause(settleMs);
+  await comparePicture(page, expectedPicture('chosen', path.join(here, chosenText), []),
+                       'a text picked while another is typed, at its first prompt');
 
   // A text named in the address, decoded as a chosen text.
   await page.goto(`${origin}/index.html?text=${chosenText}`);
