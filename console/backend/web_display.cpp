@@ -49,7 +49,7 @@ void WebDisplay::draw_frame() {
     {
         std::lock_guard lock(screen_.picture_mutex);
         for (std::size_t i = 0; i < pixels_.size(); ++i)
-            pixels_[i] = canvas_pixel(colour_table[screen_.picture[i] & 0x0f]);
+            pixels_[i] = canvas_pixel(colour_table[screen_.picture[i] % colour_table.size()]);
     }
     page_paint(pixels_.data(), picture_width, picture_height);
 }
