@@ -44,7 +44,9 @@ export function findChromium() {
 export function chromiumArgs() {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--autoplay-policy=no-user-gesture-required'];
+                '--autoplay-policy=no-user-gesture-required',
+                // Containers often give /dev/shm only a few megabytes.
+                '--disable-dev-shm-usage'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return args;
 }
