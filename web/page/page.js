@@ -83,7 +83,9 @@ const Page = {
       const node = this.sound.createScriptProcessor(soundFrames, 1, 1);
       node.onaudioprocess = event => this.fillSound(event.outputBuffer.getChannelData(0));
       node.connect(this.sound.destination);
-      this.sound.onstatechange = () => Module._web_sound_state(this.soundRate());
+      this.sound.onstatechange = () => {
+        if (Module._web_sound_state) Module._web_sound_state(this.soundRate());
+      };
     }
     this.soundIdleSince = null;
     if (this.sound.state !== 'running') this.sound.resume().catch(() => {});
@@ -94,7 +96,7 @@ const Page = {
   },
 
   fillSound(out) {
-    const pointer = Module._web_render_sound(out.length);
+    const pointer = Module._web_render_sound ? Module._web_render_sound(out.length) : 0;
     if (!pointer) {
       out.fill(0);
     } else {
@@ -104,7 +106,7 @@ const Page = {
         this.soundPeak = Math.max(this.soundPeak, Math.abs(out[i]));
       }
     }
-    if (!Module._web_sound_idle()) {
+    if (pointer && !Module._web_sound_idle()) {
       this.soundIdleSince = null;
     } else if (this.soundIdleSince === null) {
       this.soundIdleSince = performance.now();
