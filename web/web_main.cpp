@@ -23,8 +23,8 @@
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
 #include "presenter/presenter.h"
+#include "text_source/decoding_files.h"
 #include "text_source/text_reader.h"
-#include "web/chosen_text.h"
 
 // clang-format off
 // Resolves with the byte count of the text to present next, or -1 for the bundled sample; the
@@ -41,7 +41,8 @@ namespace {
 
 constexpr const char* bundled_sample = "/bundled/teksti.txt";
 constexpr const char* presented_directory = "/presenting";
-constexpr const char* presented_file = "/presenting/teksti.txt";
+constexpr const char* sample_copy = "/presenting/teksti.txt";
+constexpr const char* chosen_copy = "/presenting/chosen";
 
 // The fatal report's lines go to the browser's console; there is no terminal to wait on.
 class PageTerminal final : public console::TerminalPort {
@@ -65,11 +66,18 @@ struct Presentation {
     console::WebAudio audio{tones, clock};
     PageTerminal terminal;
     text_source::TextReader reader;
+    text_source::DecodingFiles decoding;
     presenter::Presenter presenter{
         presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
     bool restart_requested = false;
 
-    Presentation() {
+    // `chosen`: the text is the person's, read decoded as the command line reads a FILE;
+    // otherwise it is the sample, read as the classic run reads its teksti.txt.
+    explicit Presentation(bool chosen) {
+        if (chosen) {
+            text_source::read_person_text(reader, decoding, chosen_copy);
+            presenter.text_is_screen_bytes = true;  // the decoding layer hands over screen bytes
+        }
         screen.port = &display;
         screen.tones = &tones;
         reader.directory = presented_directory;
@@ -89,25 +97,28 @@ std::string read_whole_file(const char* path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The bytes the reader will find as teksti.txt: the sample as the classic run reads it, a chosen
-// text decoded as the command line decodes a FILE.
-std::string next_text() {
-    const int length = page_next_text();
-    if (length < 0) return read_whole_file(bundled_sample);
-    std::string chosen(static_cast<std::size_t>(length), '\0');
-    if (length > 0) page_copy_text(chosen.data());
-    return web::classic_bytes_of_chosen_text(chosen);
-}
-
-void place_text(const std::string& bytes) {
+void write_file(const char* path, const std::string& bytes) {
     mkdir(presented_directory, 0755);
-    std::ofstream file(presented_file, std::ios::binary | std::ios::trunc);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Puts the next text where its presentation reads it; true when it is a chosen one.
+bool place_next_text() {
+    const int length = page_next_text();
+    if (length < 0) {
+        write_file(sample_copy, read_whole_file(bundled_sample));
+        return false;
+    }
+    std::string chosen(static_cast<std::size_t>(length), '\0');
+    if (length > 0) page_copy_text(chosen.data());
+    write_file(chosen_copy, chosen);
+    return true;
+}
+
 // One presentation; true when it ended because the page chose another text.
-bool present() {
-    Presentation presentation;
+bool present(bool chosen) {
+    Presentation presentation(chosen);
     current = &presentation;
     try {
         presenter::run_presenter(presentation.presenter);
@@ -172,7 +183,7 @@ EMSCRIPTEN_KEEPALIVE void web_request_restart() {
 
 int main() {
     for (;;) {
-        place_text(next_text());
-        if (!present()) page_presentation_ended();
+        const bool chosen = place_next_text();
+        if (!present(chosen)) page_presentation_ended();
     }
 }

@@ -1,8 +1,8 @@
 // Writes the picture the headless presenter shows at its first prompt, as the page's canvas
 // holds it (RGBA, row by row), for the page test to compare with:
 //   page_picture_tool sample|chosen TEXT_FILE OUT_FILE [KEY...]
-// `sample` presents the file as the classic run reads it, `chosen` decodes it as the page does a
-// text the person chose. An ENTER ends the start-up pause at once; then the keys (right, left,
+// `sample` presents the file as the classic run reads it, `chosen` decodes it as the page (and
+// the command line) does a text the person chose. An ENTER ends the start-up pause at once; then the keys (right, left,
 // space) arrive far enough apart for the typist to take each one.
 
 #include <chrono>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/session.h"
-#include "web/chosen_text.h"
+#include "text_source/text_decoder.h"
 
 namespace {
 
@@ -40,13 +40,15 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[2], std::ios::binary);
     if (!in) return fail(std::string("cannot read ") + argv[2]);
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (mode == "chosen") {
-        text = web::classic_bytes_of_chosen_text(text);
+    const bool chosen = mode == "chosen";
+    if (chosen) {
+        text = text_source::decode_whole_text(text);
     } else if (mode != "sample") {
         return fail("the mode is sample or chosen");
     }
 
     test_support::Session session(text);
+    session.presenter.text_is_screen_bytes = chosen;
     session.key_at(pause_skipped_at, test_support::keys::enter);
     for (int i = 4; i < argc; ++i) {
         const auto key = key_names.find(argv[i]);
