@@ -2,8 +2,8 @@
 // holds it (RGBA, row by row), for the page test to compare with:
 //   page_picture_tool sample|chosen TEXT_FILE OUT_FILE [KEY...]
 // `sample` presents the file as the classic run reads it, `chosen` decodes it as the page (and
-// the command line) does a text the person chose. An ENTER ends the start-up pause at once; then the keys (right, left,
-// space) arrive far enough apart for the typist to take each one.
+// the command line) does a text the person chose. An ENTER ends the start-up pause at once; then
+// the keys (right, left, space) arrive far enough apart for the typist to take each one.
 
 #include <chrono>
 #include <cstdio>
