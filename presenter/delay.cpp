@@ -30,7 +30,7 @@ void char_delay(Presenter& presenter) {
     const console::Nanoseconds unit = counting_step * unit_steps(presenter.state.speed);
     const console::Nanoseconds now = presenter.clock.now();
     // Continue from the previous deadline so the printing between units does not add up; after
-    // a long stop (a prompt) start afresh from now.
+    // a long stop start afresh from now (a wait for a key always starts afresh).
     const bool keep_pace = presenter.pace_started && presenter.pace_deadline >= now - unit;
     const console::Nanoseconds deadline = (keep_pace ? presenter.pace_deadline : now) + unit;
     presenter.pace_deadline = deadline;
@@ -47,6 +47,8 @@ void pause(Presenter& presenter) {
 }
 
 std::string wait_for_prompt_key(Presenter& presenter) {
+    // However soon the key comes, the first unit after it is a whole one.
+    presenter.pace_started = false;
     for (;;) {
         presenter.clock.wait_for_key();
         std::string key = console::poll_key(presenter.keys);

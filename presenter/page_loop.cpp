@@ -100,6 +100,11 @@ Step resumed_step(Place place) {
 
 int run_presenter(Presenter& presenter) {
     presenter.section = start_up_section;
+    // A quit request must not wait for a long read to give its line.
+    console::KeyQueue& keys = presenter.keys;
+    presenter.reader.before_read = [&keys] {
+        if (console::quit_requested(keys)) throw console::QuitRequested{};
+    };
     try {
         console::init_tones(presenter.tones);
     } catch (const common::ProgramError& error) {

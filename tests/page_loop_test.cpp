@@ -321,6 +321,24 @@ TEST(DelayUnit, KeepsThePaceAcrossTheWorkBetweenUnits) {
     }
 }
 
+// A wait for a key (a prompt) starts the pace afresh: however soon after the last unit the key
+// comes, the unit after it lasts a whole unit (a pause at the top of the next page included).
+TEST(DelayUnit, AfterAWaitForAKeyTheFirstUnitIsWhole) {
+    const std::chrono::nanoseconds answer_times[] = {0ns, 1ms, 10ms, unit_at_300 - 1ms};
+    for (const std::chrono::nanoseconds answered : answer_times) {
+        Session session("");
+        session.presenter.state.speed = 300;
+        presenter::char_delay(session.presenter);
+        session.clock.advance(answered);
+        console::push_key(session.keys, keys::enter);
+        ASSERT_EQ(presenter::wait_for_prompt_key(session.presenter), "\r");
+        const std::chrono::nanoseconds asked = session.clock.now();
+        console::push_key(session.keys, keys::letter_a);  // already waiting: one unit of pause
+        presenter::pause(session.presenter);
+        EXPECT_EQ(session.clock.now() - asked, unit_at_300) << answered.count();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -181,4 +181,35 @@ TEST(FileDeletedWhileOpen, TheOpenFileIsReadToItsEndAndTheRestartFindsNothing) {
     EXPECT_EQ(session.reader.descriptor, -1);
 }
 
+// A file of nothing but NUL bytes (a sparse file of terabytes) gives no line for a long time; a
+// quit request that comes meanwhile ends the program at the next read, the orderly way.
+class EndlessNuls final : public text_source::PassThroughFiles {
+public:
+    std::function<void()> at_read;
+    int quit_read = 3;
+    int reads = 0;
+    static constexpr int last_read = 5000;  // 5000 x 64 KiB: the end comes, much later
+
+    long read_bytes(int, std::span<char> into) override {
+        if (reads == last_read) return 0;
+        if (reads++ == quit_read) at_read();
+        std::fill(into.begin(), into.end(), '\0');
+        return static_cast<long>(into.size());
+    }
+};
+
+TEST(QuitRequest, EndsALongRunOfNulBytesAtTheNextRead) {
+    Session session(text_of({"never shown"}));
+    EndlessNuls files;
+    files.at_read = [&] { console::request_quit(session.keys); };
+    session.reader.system = &files;
+    const test_support::SessionEnd end = session.run();
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.exit_status, 0);
+    EXPECT_LE(files.reads, files.quit_read + 1) << "the reading went on after the request";
+    EXPECT_EQ(session.reader.descriptor, -1);
+    EXPECT_EQ(session.display.give_back_count, 1);
+    EXPECT_EQ(session.terminal.output, "");
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "common/program_error.h"
@@ -149,6 +151,7 @@ int open_by_name(TextReader& reader, std::string_view name) {
 
 // Fetches the next bytes of the file; false at its physical end.
 bool refill(TextReader& reader) {
+    if (reader.before_read) reader.before_read();
     long count;
     do {
         count =
@@ -207,6 +210,24 @@ void take_plain_run(TextReader& reader, std::string& line) {
     reader.next += count;
 }
 
+// Drops at once the NUL bytes that wait in the buffer: a sparse file holds them by the
+// gigabyte. Dropping one NUL or a run of them leaves the same line, and `after_lf` false.
+void drop_nul_run(TextReader& reader) {
+    const char* begin = reader.buffer.get();
+    std::size_t at = reader.next;
+    const std::size_t end = reader.filled;
+    using Word = std::uint64_t;
+    while (at < end && at % sizeof(Word) != 0 && begin[at] == 0) ++at;
+    if (at % sizeof(Word) == 0) {
+        for (Word word; at + sizeof(Word) <= end; at += sizeof(Word)) {
+            std::memcpy(&word, begin + at, sizeof(Word));
+            if (word != 0) break;
+        }
+    }
+    while (at < end && begin[at] == 0) ++at;
+    reader.next = at;
+}
+
 // After a line's ending CR: an LF belongs to the line end, any other byte is given back.
 void finish_line_end(TextReader& reader) {
     const int following = take_byte(reader);
@@ -253,6 +274,7 @@ std::string read_line(TextReader& reader) {
         switch (byte) {
             case nul:
                 after_lf = false;
+                drop_nul_run(reader);
                 break;
             case line_feed:
                 append_byte(line, byte);

@@ -4,6 +4,7 @@
 // Called on the presenter thread only; every failure raises its numbered error (common::fail).
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ struct TextReader {
     std::string directory = ".";
     // The system calls the reader makes; tests may put a failing layer here.
     SystemFiles* system = &real_system_files();
+    // Called before every read of the file, so that a long read (a file of millions of NUL
+    // bytes gives no line for a long time) can be abandoned: it may throw, and the line being
+    // read is then lost. The presenter checks its quit request here.
+    std::function<void()> before_read;
 
     int descriptor = -1;  // the open file, or -1 when none is open
     // Set when the end mark or the physical end has been met; from then on the file is not
