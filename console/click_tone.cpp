@@ -277,3 +277,13 @@ std::vector<ToneEntry> queued_entries(ToneService& tones) {
 }
 
 }  // namespace console
+
+namespace console {
+
+void sound_beep(ToneService& tones) {
+    if (!tones.queue.buffer) return;
+    if (!append_entry(tones, ToneEntry{1, beep_ticks, beep_divisor})) return;
+    start_player(tones);
+}
+
+}  // namespace console

@@ -108,3 +108,14 @@ std::uint16_t output_divisor(const ToneService& tones);
 std::vector<ToneEntry> queued_entries(ToneService& tones);
 
 }  // namespace console
+
+namespace console {
+
+// The system beep of byte 7 on the desktop: one short tone through the tone output, queued in
+// the background like a click (the caller has waited for silence first). Nothing when the
+// queue buffer is gone. Presenter thread.
+inline constexpr std::uint16_t beep_divisor = 1331;  // 896 Hz
+inline constexpr std::uint16_t beep_ticks = 116;     // 0.2 s
+void sound_beep(ToneService& tones);
+
+}  // namespace console

@@ -194,7 +194,7 @@ bool is_modifier_or_lock(KeyPosition position) {
 }
 
 // The editing key a position stands for; the keypad's digits count only without NumLock (or
-// with Ctrl, which takes them as editing keys too).
+// with Shift, Ctrl or Alt, which take them as editing keys too).
 const EditKeyCodes* edit_key(KeyPosition position, bool keypad_edits) {
     switch (position) {
         case KeyPosition::home:
@@ -310,26 +310,48 @@ std::optional<KeyPresses> fixed_character_key(KeyPosition position, bool shift, 
     }
 }
 
-// Ctrl with a key that gives a character: the control codes of the PC keyboard.
-KeyPresses ctrl_key(KeyPosition position, std::uint8_t scan) {
-    if (position >= KeyPosition::a && position <= KeyPosition::z)
-        return one(
-            static_cast<std::uint8_t>(code_ctrl_a + (usage(position) - usage(KeyPosition::a))),
-            scan);
-    switch (position) {
-        case KeyPosition::digit_2:
-            return extended(ctrl_2);
-        case KeyPosition::digit_6:
-            return one(30, scan);
-        case KeyPosition::minus:
+// Ctrl with a key that gives a character: the control codes of the PC keyboard, from the letter
+// the layout names the key (from its US place when the layout is not known). A key that is no
+// letter a-z on the layout (Å, Ä, Ö, Ü) gives no control code; the brackets, the backslash and
+// the minus go by the layout too; the digits 2 and 6 by their place in the top row.
+KeyPresses ctrl_key(KeyPosition position, std::uint32_t layout_character, std::uint8_t scan) {
+    if (layout_character == 0 && position >= KeyPosition::a && position <= KeyPosition::z)
+        layout_character = 'a' + (usage(position) - usage(KeyPosition::a));
+    if (layout_character == 0) {
+        switch (position) {
+            case KeyPosition::minus:
+                layout_character = '-';
+                break;
+            case KeyPosition::leftbracket:
+                layout_character = '[';
+                break;
+            case KeyPosition::backslash:
+                layout_character = '\\';
+                break;
+            case KeyPosition::rightbracket:
+                layout_character = ']';
+                break;
+            case KeyPosition::space:
+                layout_character = ' ';
+                break;
+            default:
+                break;
+        }
+    }
+    if (layout_character >= 'a' && layout_character <= 'z')
+        return one(static_cast<std::uint8_t>(code_ctrl_a + (layout_character - 'a')), scan);
+    if (position == KeyPosition::digit_2) return extended(ctrl_2);
+    if (position == KeyPosition::digit_6) return one(30, scan);
+    switch (layout_character) {
+        case '-':
             return one(31, scan);
-        case KeyPosition::leftbracket:
+        case '[':
             return one(27, scan);
-        case KeyPosition::backslash:
+        case '\\':
             return one(28, scan);
-        case KeyPosition::rightbracket:
+        case ']':
             return one(29, scan);
-        case KeyPosition::space:
+        case ' ':
             return one(code_space, scan);
         default:
             break;
@@ -358,7 +380,7 @@ std::uint8_t set1_scan_code(KeyPosition position) {
 }
 
 KeyPresses key_presses_for_key(KeyPosition position, KeyModifiers modifiers, bool names_character,
-                               const char* text) {
+                               const char* text, std::uint32_t layout_character) {
     if (is_modifier_or_lock(position)) return {};
     const bool shift = modifiers.shift;
     const bool ctrl = modifiers.ctrl;
@@ -380,7 +402,8 @@ KeyPresses key_presses_for_key(KeyPosition position, KeyModifiers modifiers, boo
                                           : codes.plain;
         return extended(static_cast<std::uint8_t>(base + step));
     }
-    if (const EditKeyCodes* edit = edit_key(position, !num_lock || ctrl || alt)) {
+    // Shift turns the keypad's digits back into editing keys under NumLock, as on a PC.
+    if (const EditKeyCodes* edit = edit_key(position, !num_lock || shift || ctrl || alt)) {
         const std::uint8_t code = alt ? edit->alt : ctrl ? edit->ctrl : edit->plain;
         return code == 0 ? KeyPresses{} : extended(code);
     }
@@ -393,7 +416,7 @@ KeyPresses key_presses_for_key(KeyPosition position, KeyModifiers modifiers, boo
         if (position >= KeyPosition::a && position <= KeyPosition::z) return extended(scan);
         return unlisted(scan);
     }
-    if (ctrl) return ctrl_key(position, scan);
+    if (ctrl) return ctrl_key(position, layout_character, scan);
     if (text != nullptr) return characters(text, scan);
     // A key that types a character but brought no text: its text, if any, comes on its own
     // (an input method), and makes the press then.

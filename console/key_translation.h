@@ -150,8 +150,12 @@ std::uint8_t set1_scan_code(KeyPosition position);
 // a sign) rather than a function (arrows, F1). Keys that give a character take it from `text`
 // (code page 437), except ENTER, ESC, TAB, BACKSPACE and Ctrl combinations, whose codes come
 // from the key itself.
+// `layout_character` is the character the keyboard's layout puts on the key, unshifted, as a
+// Unicode code point ('z' for the key that types z, 0xe5 for Å): Ctrl with a letter gives that
+// letter's code wherever the key lies, and a key that is no letter a-z there gives none. 0 when
+// the backend cannot tell: the key's place on a US keyboard decides.
 KeyPresses key_presses_for_key(KeyPosition position, KeyModifiers modifiers, bool names_character,
-                               const char* text);
+                               const char* text, std::uint32_t layout_character = 0);
 
 // Text without a key (input method, dead key, injected text): one press per character that code
 // page 437 has, with scan code 0.

@@ -26,20 +26,35 @@ void ignoring_errors(Step step) {
     }
 }
 
+// Keys typed on the terminal are not shown from the start of the busy pause to the key's end.
+class SilentInput {
+public:
+    explicit SilentInput(console::TerminalPort& terminal) : terminal_(terminal) {
+        terminal_.begin_silent_input();
+    }
+    ~SilentInput() { terminal_.end_silent_input(); }
+    SilentInput(const SilentInput&) = delete;
+    SilentInput& operator=(const SilentInput&) = delete;
+
+private:
+    console::TerminalPort& terminal_;
+};
+
 void terminal_key_prompt(Presenter& presenter) {
     console::TerminalPort& terminal = presenter.terminal;
     if (!terminal.input_and_output_are_terminals()) return;
     terminal.write_output(line_break);
     terminal.write_output(key_prompt);
-    try {
-        presenter.clock.sleep_until(presenter.clock.now() + prompt_pause);
-    } catch (const console::QuitRequested&) {
-        // The end was asked for already: no point waiting for a key.
-        terminal.write_output(line_break);
-        return;
+    {
+        SilentInput silent(terminal);
+        try {
+            presenter.clock.sleep_until(presenter.clock.now() + prompt_pause);
+            terminal.discard_typed_keys();
+            terminal.wait_for_terminal_key();
+        } catch (const console::QuitRequested&) {
+            // The end was asked for already: no point waiting for a key.
+        }
     }
-    terminal.discard_typed_keys();
-    terminal.wait_for_terminal_key();
     terminal.write_output(line_break);
 }
 

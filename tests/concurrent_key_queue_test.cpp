@@ -1,6 +1,6 @@
-#include "console/key_queue.h"
-
 #include <gtest/gtest.h>
+
+#include "console/key_queue.h"
 
 namespace console {
 namespace {

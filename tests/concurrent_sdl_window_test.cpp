@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "console/backend/sdl_window.h"
+#include "console/clock.h"
 #include "console/key_queue.h"
 #include "console/text_screen.h"
 
@@ -74,13 +75,19 @@ TEST(ConcurrentSdlWindow, NoDisplayAnswersFalseAndTheLoopStillEnds) {
     EXPECT_EQ(answer, 0);
 }
 
-// A quit request from another thread (a signal, say) while the window is open: the loop goes on
-// serving the presenter until it has given the screen back and stopped it.
+// A quit request from another thread (a signal, say) at any moment of the handshake: the
+// presenter's requests no longer wait for an answer (an open that has not been answered ends
+// with QuitRequested), nothing hangs, and the loop still ends when stopped.
 TEST(ConcurrentSdlWindow, QuitRequestLeavesTheHandshakeWorking) {
     WindowRun run("dummy");
-    std::atomic<bool> opened{false};
+    std::atomic<bool> answered{false};
     std::jthread presenter([&] {
-        opened = run.window.provide_screen();
+        try {
+            run.window.provide_screen();
+            answered = true;
+        } catch (const console::QuitRequested&) {
+            answered = true;
+        }
         {
             std::unique_lock lock(run.keys.mutex);
             run.keys.changed.wait(lock, [&] { return run.keys.quit_requested; });
@@ -94,7 +101,21 @@ TEST(ConcurrentSdlWindow, QuitRequestLeavesTheHandshakeWorking) {
     });
     run.window.run_event_loop();
     presenter.join();
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(answered);
+}
+
+// The main thread held up in SDL (an X server that does not answer): after a quit request the
+// presenter's requests return at once, so its orderly end never waits for the main thread.
+TEST(ConcurrentSdlWindow, AfterAQuitRequestNothingWaitsForAMainThreadThatIsHeldUp) {
+    WindowRun run("dummy");
+    console::request_quit(run.keys);
+    std::jthread presenter([&] {
+        EXPECT_THROW(run.window.provide_screen(), console::QuitRequested);
+        run.window.give_back_screen();
+    });
+    presenter.join();  // no event loop ran at all
+    run.window.stop_event_loop();
+    run.window.run_event_loop();
 }
 
 }  // namespace

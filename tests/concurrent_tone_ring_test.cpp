@@ -4,7 +4,6 @@
 // doubled: the tone heard lasts exactly as many ticks as the clicks queued.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>

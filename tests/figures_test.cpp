@@ -80,11 +80,22 @@ TEST(FigurePoint, FractionalCoordinatesRoundHalvesToEven) {
         float value;
         std::int32_t whole;
     } cases[] = {
-        {503.5f, 504},   {504.5f, 504},  {508.5f, 508},   {509.5f, 510},
-        {516.0f, 516},   {516.49f, 516}, {516.51f, 517},  {-0.5f, 0},
-        {-1.5f, -2},     {-2.5f, -2},    {-2.6f, -3},     {0.49999997f, 0},
-        {big, 1000000000}, {-big, -1000000000},
-        {inf, figure_coordinate_limit},  {-inf, -figure_coordinate_limit},
+        {503.5f, 504},
+        {504.5f, 504},
+        {508.5f, 508},
+        {509.5f, 510},
+        {516.0f, 516},
+        {516.49f, 516},
+        {516.51f, 517},
+        {-0.5f, 0},
+        {-1.5f, -2},
+        {-2.5f, -2},
+        {-2.6f, -3},
+        {0.49999997f, 0},
+        {big, 1000000000},
+        {-big, -1000000000},
+        {inf, figure_coordinate_limit},
+        {-inf, -figure_coordinate_limit},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) {
@@ -455,9 +466,12 @@ TEST(BadInput, ExtremePointsStayOnThePicture) {
             case 0:
                 return integer_point(static_cast<std::int16_t>(whole(random)),
                                      static_cast<std::int16_t>(whole(random)));
-            case 1: return fractional_point(wide(random), wide(random));
-            case 2: return fractional_point(specials[special(random)], wide(random));
-            default: return fractional_point(wide(random), specials[special(random)]);
+            case 1:
+                return fractional_point(wide(random), wide(random));
+            case 2:
+                return fractional_point(specials[special(random)], wide(random));
+            default:
+                return fractional_point(wide(random), specials[special(random)]);
         }
     };
     Canvas canvas;

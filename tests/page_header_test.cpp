@@ -77,9 +77,9 @@ TEST(PageHeader, TextsStandInTheirCellsAndColours) {
     EXPECT_EQ(test_support::row_text(picture, 1),
               std::string(4, ' ') + "Sunvarolmipeskadorinuva v 1.0" + std::string(11, ' ') +
                   "\x8e\x84net:Poissa" + std::string(8, ' ') + "Tekstin nopeus:");
-    EXPECT_EQ(test_support::row_text(picture, 2),
-              std::string(9, ' ') + "Tekij\x84: Ouvol" + std::string(17, ' ') + "Sivu: 1" +
-                  std::string(16, ' ') + std::string(17, '?'));
+    EXPECT_EQ(test_support::row_text(picture, 2), std::string(9, ' ') + "Tekij\x84: Ouvol" +
+                                                      std::string(17, ' ') + "Sivu: 1" +
+                                                      std::string(16, ' ') + std::string(17, '?'));
     EXPECT_EQ(test_support::row_text(picture, 3), std::string(80, '?'));
     EXPECT_EQ(test_support::row_text(picture, 4), "");
     for (int x = 0; x < console::picture_width; ++x) {
@@ -99,11 +99,9 @@ TEST(PageHeader, ShowsClickStateAndPageNumber) {
         std::string clicks;
         std::string page_text;
     } cases[] = {
-        {0, 1, "Poissa", "Sivu: 1 "},
-        {1, 2, "P\x84\x84ll\x84", "Sivu: 2 "},
+        {0, 1, "Poissa", "Sivu: 1 "},        {1, 2, "P\x84\x84ll\x84", "Sivu: 2 "},
         {2, 12, "Poissa", "Sivu: 12 "},  // only exactly 1 means on
-        {0.5f, 123, "Poissa", "Sivu: 123 "},
-        {-1, 1, "Poissa", "Sivu: 1 "},
+        {0.5f, 123, "Poissa", "Sivu: 123 "}, {-1, 1, "Poissa", "Sivu: 1 "},
     };
     for (const auto& c : cases) {
         HeaderScreen header(300, c.sound_on, c.page);
@@ -153,8 +151,9 @@ TEST(SpeedGauge, BarsRoundHalvesToEvenAndTheFrameClosesLast) {
             ASSERT_EQ(header.pixel(gauge_right, y), light_green) << y;
             for (const ColourRun& run : c.inside) {
                 for (int x = run.from; x <= run.to; ++x) {
-                    int expected = edge_row ? light_green : run.colour == kept ? background
-                                                                               : run.colour;
+                    int expected = edge_row             ? light_green
+                                   : run.colour == kept ? background
+                                                        : run.colour;
                     ASSERT_EQ(header.pixel(x, y), expected) << x << "," << y;
                 }
             }

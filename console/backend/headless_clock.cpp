@@ -4,9 +4,7 @@
 
 namespace console {
 
-void VirtualClock::script_key(Nanoseconds at, KeyPress press) {
-    script_.push_back({at, press});
-}
+void VirtualClock::script_key(Nanoseconds at, KeyPress press) { script_.push_back({at, press}); }
 
 void VirtualClock::script_key_on_wait(KeyPress press) { on_wait_.push_back(press); }
 

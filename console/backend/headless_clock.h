@@ -50,7 +50,7 @@ private:
     struct Periodic {
         std::int64_t numerator;
         std::int64_t denominator;
-        std::int64_t count;     // periods run so far
+        std::int64_t count;  // periods run so far
         std::int64_t origin_ns;
         std::function<void()> hook;
         Nanoseconds due() const {

@@ -35,7 +35,11 @@ KeyPresses key_presses_for(const SDL_Keysym& key, const char* text) {
                                  .right_alt = (key.mod & KMOD_RALT) != 0,
                                  .num_lock = (key.mod & KMOD_NUM) != 0};
     const bool names_character = (key.sym & SDLK_SCANCODE_MASK) == 0;
-    return key_presses_for_key(position_of(key.scancode), modifiers, names_character, text);
+    // The key's own keycode is the character the layout puts on it.
+    const std::uint32_t layout_character =
+        names_character ? static_cast<std::uint32_t>(key.sym) : 0;
+    return key_presses_for_key(position_of(key.scancode), modifiers, names_character, text,
+                               layout_character);
 }
 
 }  // namespace console

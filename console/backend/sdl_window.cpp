@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "console/backend/sdl_window_paint.h"
 #include "console/backend/sdl_x11_errors.h"
 #include "console/backend/terminal.h"
+#include "console/click_tone.h"
+#include "console/clock.h"
 #include "console/program_icon.h"
 
 namespace console {
@@ -91,6 +94,7 @@ struct SdlWindow::State {
     bool answered = false;
     bool answer = false;
     bool stopping = false;
+    bool loop_ended = false;  // run_event_loop has returned or thrown
 
     // Set by any thread: the picture changed since the last upload.
     std::atomic<bool> picture_dirty{false};
@@ -141,8 +145,11 @@ struct SdlWindow::State {
         SDL_PushEvent(&event);
     }
 
-    // Posts a request to the main thread and waits for its answer.
-    bool ask(Request what) {
+    // Posts a request to the main thread and waits for its answer. Once the program is asked
+    // to end the answer is not awaited: the main thread may be held up in SDL (an X server that
+    // does not answer, a lost display), and the presenter's end must not wait for it. Nor when
+    // the main thread no longer serves requests.
+    std::optional<bool> ask(Request what) {
         std::unique_lock lock(mutex);
         request = what;
         answered = false;
@@ -150,7 +157,8 @@ struct SdlWindow::State {
         lock.unlock();
         push_wake();
         lock.lock();
-        changed.wait(lock, [&] { return answered; });
+        changed.wait(lock, [&] { return answered || loop_ended || quit_requested(keys); });
+        if (!answered) return std::nullopt;
         return answer;
     }
 
@@ -492,7 +500,11 @@ void SdlWindow::start_in_full_screen() { state_->full_screen_at_open = true; }
 
 std::string SdlWindow::open_failure() const { return state_->open_failure; }
 
-bool SdlWindow::provide_screen() { return state_->ask(Request::open); }
+bool SdlWindow::provide_screen() {
+    const std::optional<bool> opened = state_->ask(Request::open);
+    if (!opened) throw QuitRequested{};
+    return *opened;
+}
 
 void SdlWindow::give_back_screen() {
     state_->ask(Request::close);
@@ -506,7 +518,15 @@ void SdlWindow::picture_changed() {
     state_->push_wake();
 }
 
-void SdlWindow::beep() { ring_terminal_bell(); }
+// The picture is on the desktop, where a terminal's bell is seldom heard: the beep sounds
+// through the tone output.
+void SdlWindow::beep() {
+    if (state_->screen.tones != nullptr) {
+        sound_beep(*state_->screen.tones);
+    } else {
+        ring_terminal_bell();
+    }
+}
 
 void SdlWindow::stop_event_loop() {
     {
@@ -528,6 +548,15 @@ void SdlWindow::wake() {
 
 void SdlWindow::run_event_loop() {
     State& state = *state_;
+    // However the loop ends, nobody is left to answer the presenter's requests.
+    struct LoopEnd {
+        State& state;
+        ~LoopEnd() {
+            std::lock_guard lock(state.mutex);
+            state.loop_ended = true;
+            state.changed.notify_all();
+        }
+    } loop_end{state};
     for (;;) {
         state.serve_requests();
         {

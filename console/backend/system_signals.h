@@ -13,6 +13,12 @@ namespace console {
 // In the main thread before any other thread starts: every thread inherits the mask.
 void block_quit_signals();
 
+// Every other signal that ends the program keeps its meaning (and so the exit status tells it),
+// but first the terminal's settings are put back (raw mode at the fatal end's key prompt).
+// SIGPIPE is ignored: a standard output whose reader has gone is a failing write like any
+// other. In the main thread, at the start.
+void handle_ending_signals();
+
 class QuitSignalThread {
 public:
     // `after_request` runs on the signal thread after each quit request (wakes the window).

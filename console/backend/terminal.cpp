@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string_view>
 
@@ -14,6 +15,12 @@ constexpr std::string_view clear_and_home = "\x1b[H\x1b[2J";
 constexpr std::string_view bell = "\a";
 // How often the key wait looks for a quit request; the wait itself sleeps in poll.
 constexpr int quit_check_ms = 100;
+
+// The terminal's settings from before raw mode, for end_silent_input and for an end that comes
+// while raw mode is on (a signal, the exit guard). Written before `raw_mode_on` is set.
+termios settings_before_raw{};
+std::atomic<bool> raw_mode_on{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in signal handlers");
 
 void write_all(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -38,16 +45,22 @@ void ProcessTerminal::discard_typed_keys() {
     if (::isatty(STDIN_FILENO) == 1) ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
-void ProcessTerminal::wait_for_terminal_key() {
+void ProcessTerminal::begin_silent_input() {
+    if (raw_mode_on.load()) return;
     termios saved{};
-    const bool is_terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (is_terminal) {
-        termios raw = saved;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;  // no terminal
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    settings_before_raw = saved;
+    raw_mode_on.store(true);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void ProcessTerminal::end_silent_input() { restore_terminal_settings(); }
+
+void ProcessTerminal::wait_for_terminal_key() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     while (!quit_requested(keys_)) {
         const int ready = ::poll(&input, 1, quit_check_ms);
@@ -59,7 +72,10 @@ void ProcessTerminal::wait_for_terminal_key() {
             break;
         }
     }
-    if (is_terminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+void restore_terminal_settings() {
+    if (raw_mode_on.exchange(false)) ::tcsetattr(STDIN_FILENO, TCSANOW, &settings_before_raw);
 }
 
 void clear_terminal_if_tty() {

@@ -14,6 +14,8 @@ public:
     explicit ProcessTerminal(KeyQueue& keys) : keys_(keys) {}
     void write_output(std::string_view text) override;
     bool input_and_output_are_terminals() override;
+    void begin_silent_input() override;
+    void end_silent_input() override;
     void discard_typed_keys() override;
     void wait_for_terminal_key() override;
 
@@ -21,6 +23,9 @@ private:
     KeyQueue& keys_;
 };
 
+// Puts the terminal's settings back as they were before begin_silent_input, if it is in force.
+// Async-signal-safe: the handlers of the signals that end the program call it, any thread.
+void restore_terminal_settings();
 // Clears the terminal and homes its cursor, only when the standard output is one.
 void clear_terminal_if_tty();
 // The terminal bell, only when the standard output is a terminal.

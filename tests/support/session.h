@@ -41,11 +41,19 @@ public:
     bool terminals = false;  // what input_and_output_are_terminals answers
     int discards = 0;
     int key_waits = 0;
+    bool silent = false;       // between begin_silent_input and end_silent_input
+    int silent_key_waits = 0;  // key waits made while silent
+
+    void begin_silent_input() override { silent = true; }
+    void end_silent_input() override { silent = false; }
 
     void write_output(std::string_view text) override { output += text; }
     bool input_and_output_are_terminals() override { return terminals; }
     void discard_typed_keys() override { ++discards; }
-    void wait_for_terminal_key() override { ++key_waits; }
+    void wait_for_terminal_key() override {
+        ++key_waits;
+        if (silent) ++silent_key_waits;
+    }
 };
 
 struct SessionEnd {

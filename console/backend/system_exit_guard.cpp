@@ -1,0 +1,101 @@
+#include "console/backend/system_exit_guard.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "console/backend/terminal.h"
+
+namespace console {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int hung_status = 1;
+
+// Nothing here waits for anybody: the terminal's settings back, a line on the standard error
+// when the orderly end did not finish, and out.
+[[noreturn]] void end_now(int status, bool presenter_done) {
+    restore_terminal_settings();
+    if (!presenter_done) {
+        constexpr char reason[] = "sunvarolmi: the end of the program hung; ended without it\n";
+        (void)::write(STDERR_FILENO, reason, sizeof reason - 1);
+    }
+    ::_exit(status);
+}
+
+}  // namespace
+
+ExitGuard::ExitGuard(KeyQueue& keys)
+    : keys_(keys), watcher_([this](std::stop_token stop) { watch(stop); }) {}
+
+ExitGuard::~ExitGuard() {
+    watcher_.request_stop();
+    {
+        std::lock_guard lock(keys_.mutex);
+        keys_.changed.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+    watcher_.join();
+}
+
+void ExitGuard::presenter_ended(int status) {
+    {
+        std::lock_guard lock(mutex_);
+        presenter_done_ = true;
+        if (!status_forced_) status_ = status;
+    }
+    changed_.notify_all();
+    // The watcher may still be waiting for the quit request, on the key queue's condition.
+    std::lock_guard lock(keys_.mutex);
+    keys_.changed.notify_all();
+}
+
+bool ExitGuard::wait_for_presenter(std::chrono::milliseconds bound) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return presenter_done_; });
+}
+
+void ExitGuard::force_status(int status) {
+    std::lock_guard lock(mutex_);
+    status_ = status;
+    status_forced_ = true;
+}
+
+void ExitGuard::watch(std::stop_token stop) {
+    // First the start of an end: a quit request, or the presenter done (ESC, the fatal end).
+    Clock::time_point quit_deadline = Clock::time_point::max();
+    {
+        std::unique_lock lock(keys_.mutex);
+        keys_.changed.wait(lock, [&] {
+            if (stop.stop_requested() || keys_.quit_requested) return true;
+            std::lock_guard inner(mutex_);
+            return presenter_done_;
+        });
+        if (stop.stop_requested()) return;
+        if (keys_.quit_requested) quit_deadline = Clock::now() + quit_bound;
+    }
+    std::unique_lock lock(mutex_);
+    Clock::time_point teardown_deadline = Clock::time_point::max();
+    for (;;) {
+        if (stop.stop_requested()) return;
+        if (presenter_done_ && teardown_deadline == Clock::time_point::max()) {
+            teardown_deadline = Clock::now() + teardown_bound;
+        }
+        const Clock::time_point deadline = std::min(quit_deadline, teardown_deadline);
+        if (Clock::now() >= deadline) break;
+        changed_.wait_until(lock, deadline, [&] {
+            return stop.stop_requested() ||
+                   (presenter_done_ && teardown_deadline == Clock::time_point::max());
+        });
+    }
+    const bool presenter_done = presenter_done_;
+    const int status = presenter_done || status_forced_ ? status_ : hung_status;
+    lock.unlock();
+    end_now(status, presenter_done);
+}
+
+}  // namespace console
