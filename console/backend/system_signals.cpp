@@ -75,8 +75,11 @@ void handle_ending_signals() {
         action.sa_sigaction = restore_then_end;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;  // a stack overflow still restores
         sigemptyset(&action.sa_mask);
-        sigaction(signal_number, &action,
-                  &earlier_actions[static_cast<std::size_t>(signal_number)]);
+        struct sigaction& earlier = earlier_actions[static_cast<std::size_t>(signal_number)];
+        sigaction(signal_number, nullptr, &earlier);
+        // A signal ignored by whoever started the program stays ignored.
+        if (earlier.sa_handler == SIG_IGN) continue;
+        sigaction(signal_number, &action, nullptr);
     }
 }
 
