@@ -18,6 +18,7 @@
 #include "console/backend/sdl_keyboard.h"
 #include "console/backend/sdl_window_paint.h"
 #include "console/backend/sdl_x11_errors.h"
+#include "console/backend/sdl_x11_window_manager.h"
 #include "console/backend/terminal.h"
 #include "console/click_tone.h"
 #include "console/clock.h"
@@ -121,11 +122,13 @@ struct SdlWindow::State {
     SDL_Texture* texture = nullptr;
     bool video_up = false;
     bool full_screen_at_open = false;
-    std::string open_failure;    // the library's reason why the last open failed
-    bool needs_repaint = false;  // everything again: a new surface or texture, a resize
-    bool needs_present = false;  // push the whole window again (exposed, shown)
-    bool work_seen = false;      // work is waiting for `show_after_ms`
-    bool was_idle = true;        // the last round slept without a timeout
+    std::string open_failure;      // the library's reason why the last open failed
+    bool covering_screen = false;  // full screen by the window's own size (no window manager)
+    SDL_Rect windowed_place{};     // where the window was before it covered the screen
+    bool needs_repaint = false;    // everything again: a new surface or texture, a resize
+    bool needs_present = false;    // push the whole window again (exposed, shown)
+    bool work_seen = false;        // work is waiting for `show_after_ms`
+    bool was_idle = true;          // the last round slept without a timeout
     Uint32 show_after_ms = 0;
     Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
     Uint32 next_present_ms = 0;
@@ -169,6 +172,7 @@ struct SdlWindow::State {
         texture = nullptr;
         renderer = nullptr;
         window = nullptr;
+        covering_screen = false;
         surface = nullptr;
         if (video_up) {
             {
@@ -362,11 +366,37 @@ struct SdlWindow::State {
     }
 
     void toggle_full_screen() {
-        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        const bool full =
+            covering_screen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (covering_screen || (!full && !full_screen_granted(window))) {
+            toggle_covering_screen();
+        } else {
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
         SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
         needs_repaint = true;
         needs_present = true;
+    }
+
+    // Full screen with no window manager to grant it: the window itself moves over the whole
+    // display and back. Its real size changes, so the surface and the picture's place follow.
+    void toggle_covering_screen() {
+        if (covering_screen) {
+            SDL_SetWindowSize(window, windowed_place.w, windowed_place.h);
+            SDL_SetWindowPosition(window, windowed_place.x, windowed_place.y);
+            covering_screen = false;
+            return;
+        }
+        SDL_Rect screen_bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen_bounds) !=
+            0) {
+            return;
+        }
+        SDL_GetWindowPosition(window, &windowed_place.x, &windowed_place.y);
+        SDL_GetWindowSize(window, &windowed_place.w, &windowed_place.h);
+        SDL_SetWindowPosition(window, screen_bounds.x, screen_bounds.y);
+        SDL_SetWindowSize(window, screen_bounds.w, screen_bounds.h);
+        covering_screen = true;
     }
 
     void push_presses(const KeyPresses& presses) {
