@@ -134,6 +134,21 @@ TEST_F(TonePlayerTest, StopTonesCutsOffAtOnceAndNothingSoundsAfterwards) {
     EXPECT_EQ(output.ticks(), 104u);
 }
 
+// The desktop's beep for byte 7: one tone of 0.2 s at 896 Hz, in the background, and the
+// music settings untouched; nothing once the service has stopped.
+TEST_F(TonePlayerTest, TheBeepIsOneShortToneAndLeavesTheSettings) {
+    const MusicSettings before = tones.settings;
+    sound_beep(tones);
+    EXPECT_EQ(output.ticks(), 0u);
+    run_ticks(beep_ticks + 5);
+    EXPECT_EQ(output.sound(),
+              (std::vector<SoundSpan>{{1, beep_ticks, beep_divisor}, {beep_ticks + 1, 5, 0}}));
+    EXPECT_EQ(tones.settings, before);
+    stop_tones(tones);
+    sound_beep(tones);
+    EXPECT_FALSE(tones.player.player_active);
+}
+
 TEST(TonePlayerWithoutOutput, WaitsRunTheTicksThemselves) {
     ToneService tones;
     init_tones(tones);
