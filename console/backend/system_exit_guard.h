@@ -17,7 +17,7 @@ namespace console {
 inline constexpr std::chrono::milliseconds quit_bound{2000};
 // From the presenter's end (its shutdown steps done: file closed, tones stopped, terminal given
 // back) to the end of the process: the window, the audio device and SDL get this long.
-inline constexpr std::chrono::milliseconds teardown_bound{100};
+inline constexpr std::chrono::milliseconds teardown_bound{50};
 
 class ExitGuard {
 public:
