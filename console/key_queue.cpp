@@ -22,6 +22,16 @@ std::optional<KeyPress> take_key(KeyQueue& queue) {
     return press;
 }
 
+bool holds_key(KeyQueue& queue, std::uint8_t char_code) {
+    std::lock_guard lock(queue.mutex);
+    for (std::size_t i = 0; i < queue.count; ++i) {
+        if (queue.presses[(queue.first + i) % key_queue_capacity].char_code == char_code) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void request_quit(KeyQueue& queue) {
     {
         std::lock_guard lock(queue.mutex);

@@ -38,6 +38,8 @@ struct KeyQueue {
 bool push_key(KeyQueue& queue, KeyPress press);
 // Takes the oldest press, or nothing when the queue is empty. Never waits.
 std::optional<KeyPress> take_key(KeyQueue& queue);
+// True when a press with this character code waits in the queue; takes nothing.
+bool holds_key(KeyQueue& queue, std::uint8_t char_code);
 // Asks the presenter to end the program at its next wait.
 void request_quit(KeyQueue& queue);
 bool quit_requested(KeyQueue& queue);

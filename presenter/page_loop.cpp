@@ -24,6 +24,10 @@ constexpr int start_up_section = 0;
 constexpr int restart_section = 1;
 constexpr int page_loop_section = 5;
 
+// More reads than the longest line of text can take (two buffers' worth with its NULs aside).
+constexpr std::size_t reads_of_a_text_line = 3;
+constexpr std::uint8_t esc_code = 27;
+
 [[noreturn]] void page_loop(Presenter& presenter) {
     for (;;) {
         presenter.section = page_loop_section;
@@ -100,10 +104,15 @@ Step resumed_step(Place place) {
 
 int run_presenter(Presenter& presenter) {
     presenter.section = start_up_section;
-    // A quit request must not wait for a long read to give its line.
-    console::KeyQueue& keys = presenter.keys;
-    presenter.reader.before_read = [&keys] {
-        if (console::quit_requested(keys)) throw console::QuitRequested{};
+    // A quit request must not wait for a long read to give its line, nor must ESC while the
+    // reader drops a long run of NUL bytes (a line of text never takes that many reads, so
+    // ESC is otherwise left to the typist and the prompts, as always).
+    presenter.reader.before_read = [&presenter] {
+        if (console::quit_requested(presenter.keys)) throw console::QuitRequested{};
+        if (presenter.reader.reads_in_line > reads_of_a_text_line &&
+            console::holds_key(presenter.keys, esc_code)) {
+            end_program(presenter);
+        }
     };
     try {
         console::init_tones(presenter.tones);

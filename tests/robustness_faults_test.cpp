@@ -186,7 +186,7 @@ TEST(FileDeletedWhileOpen, TheOpenFileIsReadToItsEndAndTheRestartFindsNothing) {
 class EndlessNuls final : public text_source::PassThroughFiles {
 public:
     std::function<void()> at_read;
-    int quit_read = 3;
+    int quit_read = 5;
     int reads = 0;
     static constexpr int last_read = 5000;  // 5000 x 64 KiB: the end comes, much later
 
@@ -198,10 +198,18 @@ public:
     }
 };
 
-TEST(QuitRequest, EndsALongRunOfNulBytesAtTheNextRead) {
+// What ends the long read: the quit request (a signal, the window closed) or ESC.
+struct LongReadEnd {
+    const char* name;
+    std::function<void(console::KeyQueue&)> request;
+};
+
+class EndDuringALongRead : public ::testing::TestWithParam<LongReadEnd> {};
+
+TEST_P(EndDuringALongRead, EndsTheProgramAtTheNextRead) {
     Session session(text_of({"never shown"}));
     EndlessNuls files;
-    files.at_read = [&] { console::request_quit(session.keys); };
+    files.at_read = [&] { GetParam().request(session.keys); };
     session.reader.system = &files;
     const test_support::SessionEnd end = session.run();
     ASSERT_TRUE(end.ended);
@@ -210,6 +218,24 @@ TEST(QuitRequest, EndsALongRunOfNulBytesAtTheNextRead) {
     EXPECT_EQ(session.reader.descriptor, -1);
     EXPECT_EQ(session.display.give_back_count, 1);
     EXPECT_EQ(session.terminal.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, EndDuringALongRead,
+    ::testing::Values(LongReadEnd{"quit_request", [](console::KeyQueue& k) { request_quit(k); }},
+                      LongReadEnd{"esc", [](console::KeyQueue& k) { push_key(k, keys::esc); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ESC waiting while ordinary lines are read is left for the typist, as always: a pause line
+// takes it and the text goes on.
+TEST(EndDuringALongRead, EscBeforeAPauseLineOfOrdinaryTextIsTheTypistsAsAlways) {
+    Session session(text_of({"a", "TAUKO", "shown"}));
+    // Both come in the start-up pause's first unit; the pause takes the first, and ESC waits
+    // while "a" (typed without a poll) and "TAUKO" are read, for the pause line to take.
+    session.key_at(std::chrono::milliseconds(10), keys::letter_a);
+    session.key_at(std::chrono::milliseconds(50), keys::esc);
+    ASSERT_FALSE(session.run().ended);
+    EXPECT_EQ(session.row(first_text_row + 2), "shown");
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ int open_by_name(TextReader& reader, std::string_view name) {
 
 // Fetches the next bytes of the file; false at its physical end.
 bool refill(TextReader& reader) {
+    ++reader.reads_in_line;
     if (reader.before_read) reader.before_read();
     long count;
     do {
@@ -265,6 +266,7 @@ void open_text(TextReader& reader, std::string_view name) {
 
 std::string read_line(TextReader& reader) {
     if (reader.descriptor < 0) common::fail(common::bad_file_name_or_number);
+    reader.reads_in_line = 0;
     int byte = take_byte(reader);
     if (byte == end_of_text) common::fail(common::input_past_end);
 

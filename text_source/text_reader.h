@@ -27,6 +27,9 @@ struct TextReader {
     // bytes gives no line for a long time) can be abandoned: it may throw, and the line being
     // read is then lost. The presenter checks its quit request here.
     std::function<void()> before_read;
+    // Reads made since the current read_line began: a line of text needs one or two, so many
+    // more mean a long run of NUL bytes.
+    std::size_t reads_in_line = 0;
 
     int descriptor = -1;  // the open file, or -1 when none is open
     // Set when the end mark or the physical end has been met; from then on the file is not

@@ -134,13 +134,15 @@ pty_check "SIGTERM while SDL waits for the X server" 0
 kill "$silent_pid" 2>/dev/null
 export DISPLAY="$saved_display"
 
-# --- A quit request while the reader drops a terabyte of NUL bytes (a sparse file).
+# --- A quit request, and ESC, while the reader drops a terabyte of NUL bytes (a sparse file).
 truncate -s 1T "$run_dir/teksti.txt" || e2e_fail "no sparse file"
-pty_start
-e2e_find_window 20
-sleep 2  # past the start-up pause: reading
-kill -TERM "$E2E_PID"
-pty_check "SIGTERM while reading NUL bytes" 0
+for ending in SIGTERM ESC; do
+    pty_start
+    e2e_find_window 20
+    sleep 2  # past the start-up pause: reading
+    if [ "$ending" = ESC ]; then e2e_key Escape; else kill -TERM "$E2E_PID"; fi
+    pty_check "$ending while reading NUL bytes" 0
+done
 printf 'Rivi\r\n' >"$run_dir/teksti.txt"
 
 # --- A small stack and little memory. Under a sanitizer the limits say nothing (it reserves
