@@ -82,18 +82,21 @@ int run_program(const presenter::CommandLine& command) {
     console::watch_for_lost_display(keys, [&] {
         // Inside Xlib, on the main thread, with the connection gone: the presenter ends the
         // orderly way on its own (the window asks for nothing more); then the rest, and out.
-        guard.force_status(failure_status);
+        guard.force_status(failure_status, console::lost_display_reason());
         guard.wait_for_presenter(console::quit_bound / 2);
         audio.reset();
         console::restore_terminal_settings();
-        const char* reason = console::lost_display_reason();
-        (void)::write(STDERR_FILENO, reason, std::char_traits<char>::length(reason));
+        guard.say_final_words();
         ::_exit(failure_status);
     });
     {
         std::jthread presenter_thread([&] {
             pthread_setname_np(pthread_self(), "presenter");  // for top, gdb and bench/
             status = run_presenter_thread(records->presenter);
+            // A lost display asked for the end: the end is not the orderly one it looks like.
+            if (console::display_lost()) {
+                guard.force_status(failure_status, console::lost_display_reason());
+            }
             guard.presenter_ended(status);
             window.stop_event_loop();
         });
@@ -108,7 +111,8 @@ int run_program(const presenter::CommandLine& command) {
     audio.reset();
     console::end_sdl();
     if (console::display_lost()) {
-        std::fputs(console::lost_display_reason(), stderr);
+        guard.force_status(failure_status, console::lost_display_reason());
+        guard.say_final_words();
         return failure_status;
     }
     const presenter::Presenter& presenter = records->presenter;

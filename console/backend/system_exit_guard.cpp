@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "console/backend/terminal.h"
 
@@ -13,16 +14,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int hung_status = 1;
 
-// Nothing here waits for anybody: the terminal's settings back, a line on the standard error
-// when the orderly end did not finish, and out.
-[[noreturn]] void end_now(int status, bool presenter_done) {
-    restore_terminal_settings();
-    if (!presenter_done) {
-        constexpr char reason[] = "sunvarolmi: the end of the program hung; ended without it\n";
-        (void)::write(STDERR_FILENO, reason, sizeof reason - 1);
-    }
-    ::_exit(status);
-}
+constexpr char hung_reason[] = "sunvarolmi: the end of the program hung; ended without it\n";
 
 }  // namespace
 
@@ -59,10 +51,17 @@ bool ExitGuard::wait_for_presenter(std::chrono::milliseconds bound) {
     return changed_.wait_for(lock, bound, [&] { return presenter_done_; });
 }
 
-void ExitGuard::force_status(int status) {
+void ExitGuard::force_status(int status, const char* final_words) {
+    final_words_ = final_words;
     std::lock_guard lock(mutex_);
     status_ = status;
     status_forced_ = true;
+}
+
+void ExitGuard::say_final_words() {
+    const char* words = final_words_;
+    if (words == nullptr || words_said_.exchange(true)) return;
+    (void)::write(STDERR_FILENO, words, std::char_traits<char>::length(words));
 }
 
 void ExitGuard::watch(std::stop_token stop) {
@@ -92,10 +91,15 @@ void ExitGuard::watch(std::stop_token stop) {
                    (presenter_done_ && teardown_deadline == Clock::time_point::max());
         });
     }
+    // Nothing from here on waits for anybody: the terminal's settings back, a line on the
+    // standard error when there is something to say, and out.
     const bool presenter_done = presenter_done_;
     const int status = presenter_done || status_forced_ ? status_ : hung_status;
+    if (!presenter_done && final_words_.load() == nullptr) final_words_ = hung_reason;
     lock.unlock();
-    end_now(status, presenter_done);
+    restore_terminal_settings();
+    say_final_words();
+    ::_exit(status);
 }
 
 }  // namespace console

@@ -4,6 +4,7 @@
 // blocking in the X server, an audio device that never returns, a terminal that takes no
 // output). Its own thread watches; main() makes it first and keeps it to the end.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -32,8 +33,11 @@ public:
     // Any thread: waits up to `bound` for presenter_ended; true when it came.
     bool wait_for_presenter(std::chrono::milliseconds bound);
     // The status to end with should the guard have to end the process (1 once the display was
-    // lost, whatever the presenter says).
-    void force_status(int status);
+    // lost, whatever the presenter says), and the line for the standard error (static text,
+    // ended by a line feed), said once by whoever ends the process.
+    void force_status(int status, const char* final_words);
+    // Writes the final words, once, whoever asks first. Any thread.
+    void say_final_words();
 
 private:
     void watch(std::stop_token stop);
@@ -45,6 +49,8 @@ private:
     bool presenter_done_ = false;
     int status_ = 0;
     bool status_forced_ = false;
+    std::atomic<const char*> final_words_{nullptr};
+    std::atomic<bool> words_said_{false};
     std::jthread watcher_;  // last: starts once the rest is ready
 };
 
