@@ -21,8 +21,6 @@ class SilentTerminal final : public console::TerminalPort {
 public:
     void write_output(std::string_view) override {}
     bool input_and_output_are_terminals() override { return false; }
-    void begin_silent_input() override {}
-    void end_silent_input() override {}
     void discard_typed_keys() override {}
     void wait_for_terminal_key() override {}
 };
