@@ -1,10 +1,11 @@
 # The ends that an attack on the real program tried: keys typed into the fatal end's busy pause
 # (never echoed), the other signals at its raw-mode key prompt (the terminal restored, the
 # signal's own status), a standard output whose reader has gone, a quit request while SDL waits
-# for an X server that never answers and while the reader drops terabytes of NUL bytes, the
-# display lost (the window destroyed by another client, the client killed, the server killed:
-# the orderly end, status 1, one line on the standard error), and a small stack and little
-# memory (the program runs, or ends with one line and status 1, never a crash).
+# for an X server that never answers, while the X server is stopped and while the reader drops
+# a terabyte of NUL bytes, the display lost (the window destroyed by another client, the client
+# killed, the server killed: the orderly end, status 1, one line on the standard error), and a
+# small stack and little memory (the program runs, or ends with one line and status 1, never a
+# crash).
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_display
@@ -133,6 +134,15 @@ kill -TERM "$E2E_PID"
 pty_check "SIGTERM while SDL waits for the X server" 0
 kill "$silent_pid" 2>/dev/null
 export DISPLAY="$saved_display"
+
+# --- A quit request while the X server is stopped: SDL blocks in it as the window closes.
+pty_start
+e2e_find_window 20
+e2e_wait_until 20 "the page" e2e_row_is 4 "Rivi"
+kill -STOP "$E2E_XVFB_PID"
+kill -TERM "$E2E_PID"
+pty_check "SIGTERM with the X server stopped" 0
+kill -CONT "$E2E_XVFB_PID"
 
 # --- A quit request, and ESC, while the reader drops a terabyte of NUL bytes (a sparse file).
 truncate -s 1T "$run_dir/teksti.txt" || e2e_fail "no sparse file"
