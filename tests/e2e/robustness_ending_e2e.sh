@@ -69,19 +69,21 @@ one_line_on_stderr() {
 
 saved_display="$DISPLAY"
 
-# --- The fatal end (no display) on a terminal.
+# --- The fatal end (no display) on a terminal. Its own status first, with the report in a file.
 unset DISPLAY
+fatal_status=0
+(cd "$run_dir" && "$E2E_PROGRAM" </dev/null >/dev/null 2>&1) || fatal_status=$?
 # A key typed as soon as the prompt shows, inside the busy pause: discarded, and never shown.
 pty_start --type-on "Hit any key" q --key-on "Hit any key" x
-pty_check "key in the busy pause" 0 "$key_prompt_end"
+pty_check "key in the busy pause" "$fatal_status" "$key_prompt_end"
 # Signals that end the program at the raw-mode key prompt, in the busy pause and in the wait
 # for the key after it: the terminal comes back first, and the status is the signal's. SIGPIPE
-# is ignored: a key then ends the prompt as usual.
-for entry in "HUP|-1" "QUIT@1.5|-3" "USR2@1.5|-12" "PIPE@1.5|0"; do
+# is ignored: a key then ends the prompt as usual, with the fatal end's status.
+for entry in "HUP|-1" "QUIT@1.5|-3" "USR2@1.5|-12" "PIPE@1.5|$fatal_status"; do
     IFS='|' read -r signal want <<<"$entry"
     options=(--signal-on "Hit any key" "$signal")
     ending="Hit any key to return to system"
-    if [ "$want" = 0 ]; then
+    if [ "$signal" = PIPE@1.5 ]; then
         options+=(--key-on "Hit any key" x)
         ending="$key_prompt_end"
     fi
@@ -90,8 +92,6 @@ for entry in "HUP|-1" "QUIT@1.5|-3" "USR2@1.5|-12" "PIPE@1.5|0"; do
 done
 # The report into a pipe whose reader has gone: the failed write is no crash, and the status is
 # the fatal end's (the same as with the report in a file).
-fatal_status=0
-(cd "$run_dir" && "$E2E_PROGRAM" </dev/null >/dev/null 2>&1) || fatal_status=$?
 closed_status="$(cd "$run_dir" && python3 -c '
 import os, subprocess, sys
 read_end, write_end = os.pipe()
