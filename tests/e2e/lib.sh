@@ -20,14 +20,18 @@
 #   e2e_pass
 #
 # Also: e2e_type TEXT, e2e_row_is ROW TEXT and e2e_cell_colour_is ROW COL COLOUR (conditions for
-# e2e_wait_until), e2e_close_window (the window manager's close button), e2e_fail MESSAGE.
+# e2e_wait_until), e2e_close_window (the window manager's close button), e2e_fail MESSAGE,
+# e2e_start_window_manager (evilwm, for what only a window manager grants: full screen) and
+# e2e_helper NAME COMMAND... (any other program the script needs running beside the test).
 # console_demo_tool (in the tools dir) is the real backend with a tiny program: it prints each
 # poll_key result in hex ("61", "00 4B", "none") on rows 6 to 29 in turn; ESC ends it.
 #
 # read_screen_tool commands (see e2e_read): geometry, text ROW [COL LEN], colour ROW COL (-1 blank,
 # -2 mixed), pixel X Y (picture coordinates), count COLOUR, picture OUT.png. Text is the code page
 # 437 bytes shown: write a-umlaut as $'\x84'. Everything is cleaned up on exit (the program,
-# Xvfb, $E2E_WORK); a failing script keeps its last screenshot in $E2E_KEEP (printed).
+# the helpers, Xvfb, $E2E_WORK). A failing script says what failed, prints the program's output
+# and the helpers' (Xvfb's, the window manager's), and keeps the screenshot the failed step
+# looked at and one of the whole screen at that moment in $E2E_KEEP (full paths printed).
 # Works as root or not, with CI=true and no standard input.
 
 E2E_TITLE="Sunvarolmipeskadorinuva v 1.0"
@@ -39,17 +43,30 @@ E2E_PID=""
 E2E_WINDOW=""
 E2E_STATUS=""
 E2E_XVFB_PID=""
-E2E_KEEP="${E2E_KEEP:-${TMPDIR:-/tmp}/sunvarolmi-e2e-failures}"
+E2E_LAST_SHOT=""   # the screenshot the last step looked at, kept when the script fails
+E2E_HELPER_PID=""
+E2E_HELPERS=()     # "NAME PID" of each helper program, whose log is $E2E_WORK/NAME.txt
+E2E_FAILED=""      # set once e2e_fail has reported, so the exit trap does not report again
+E2E_KEEP="$(realpath -m "${E2E_KEEP:-${TMPDIR:-/tmp}/sunvarolmi-e2e-failures}")"
 E2E_NAME="$(basename "${0%.sh}")"
 
 e2e_log() { printf '[%s] %s\n' "$E2E_NAME" "$*" >&2; }
 
 e2e_cleanup() {
+    local status=$? helper
+    # An ending that e2e_fail did not announce (a helper's own exit, an interrupt) is still a
+    # failure the reader should be able to follow.
+    if [ "$status" -ne 0 ] && [ -z "$E2E_FAILED" ]; then
+        e2e_report "ended with status $status outside the script's own checks"
+    fi
     if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         kill "$E2E_PID" 2>/dev/null
         sleep 0.2
         kill -9 "$E2E_PID" 2>/dev/null
     fi
+    for helper in "${E2E_HELPERS[@]}"; do
+        kill "${helper#* }" 2>/dev/null
+    done
     if [ -n "$E2E_XVFB_PID" ]; then
         kill "$E2E_XVFB_PID" 2>/dev/null
         wait "$E2E_XVFB_PID" 2>/dev/null
@@ -78,11 +95,23 @@ e2e_init() {
 }
 
 e2e_fail() {
+    E2E_FAILED=1
+    e2e_report "$*"
+    exit 1
+}
+
+# e2e_report MESSAGE: what failed, the pictures kept of it, and what the programs said.
+e2e_report() {
+    local stamp helper name stream
     e2e_log "FAIL: $*"
-    if [ -n "$E2E_SHOT" ] && [ -s "$E2E_SHOT" ]; then
-        mkdir -p "$E2E_KEEP"
-        local kept="$E2E_KEEP/$E2E_NAME-$(date +%H%M%S)-$$.png"
-        cp "$E2E_SHOT" "$kept" && e2e_log "last screenshot: $kept"
+    stamp="$E2E_KEEP/$E2E_NAME-$(date +%Y%m%d-%H%M%S)-$$"
+    if [ -n "$E2E_LAST_SHOT" ] && [ -s "$E2E_LAST_SHOT" ] && mkdir -p "$E2E_KEEP" &&
+        cp "$E2E_LAST_SHOT" "$stamp-step.png"; then
+        e2e_log "screenshot the failed step looked at: $stamp-step.png"
+    fi
+    if [ -n "$E2E_XVFB_PID" ] && kill -0 "$E2E_XVFB_PID" 2>/dev/null && mkdir -p "$E2E_KEEP" &&
+        timeout 10 import -window root "png:$stamp-screen.png" 2>/dev/null; then
+        e2e_log "the whole screen now: $stamp-screen.png"
     fi
     for stream in stdout stderr; do
         if [ -s "$E2E_WORK/$stream.txt" ]; then
@@ -91,7 +120,14 @@ e2e_fail() {
             echo >&2
         fi
     done
-    exit 1
+    for helper in xvfb "${E2E_HELPERS[@]}"; do
+        name="${helper%% *}"
+        if [ -s "$E2E_WORK/$name.txt" ]; then
+            e2e_log "$name said:"
+            tail -c 2000 "$E2E_WORK/$name.txt" >&2
+            echo >&2
+        fi
+    done
 }
 
 e2e_pass() {
@@ -103,6 +139,7 @@ e2e_pass() {
 # (-displayfd), so scripts started at the same moment (ctest -j) never share a display.
 e2e_start_display() {
     local number_file="$E2E_WORK/display-number" tries
+    command -v Xvfb >/dev/null || e2e_fail "Xvfb missing (scripts/install-deps installs it)"
     Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp -noreset \
         3>"$number_file" >"$E2E_WORK/xvfb.txt" 2>&1 &
     E2E_XVFB_PID=$!
@@ -117,7 +154,36 @@ e2e_start_display() {
         fi
         sleep 0.1
     done
-    e2e_fail "could not start Xvfb"
+    e2e_fail "Xvfb did not come up (or ended) within 10 s"
+}
+
+# e2e_helper NAME COMMAND [ARGS...]: starts a program the test needs beside the one it tests,
+# in the background, its output in $E2E_WORK/NAME.txt (printed when the script fails); it is
+# ended with the script. Sets E2E_HELPER_PID.
+e2e_helper() {
+    local name="$1"
+    shift
+    command -v "$1" >/dev/null || e2e_fail "$1 missing (scripts/install-deps installs it)"
+    "$@" </dev/null >"$E2E_WORK/$name.txt" 2>&1 &
+    E2E_HELPER_PID=$!
+    E2E_HELPERS+=("$name $E2E_HELPER_PID")
+}
+
+# e2e_start_window_manager: evilwm on the display, waited for until it has taken over (SDL looks
+# for a window manager once, when its video starts, so only one that is up counts).
+e2e_start_window_manager() {
+    local tries
+    # evilwm's own default font is an alias that only an optional font package provides;
+    # "fixed" is built into the X server, so the window manager needs no font package at all.
+    e2e_helper evilwm evilwm -fn fixed
+    for tries in $(seq 100); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            return 0
+        fi
+        kill -0 "$E2E_HELPER_PID" 2>/dev/null || e2e_fail "the window manager ended at once"
+        sleep 0.1
+    done
+    e2e_fail "the window manager did not take over the display within 10 s"
 }
 
 # e2e_start DIR COMMAND [ARGS...]: runs the command in DIR in the background.
@@ -162,6 +228,7 @@ e2e_type() {
 # e2e_shot [FILE]: a screenshot of the window's inside.
 e2e_shot() {
     local file="${1:-$E2E_SHOT}"
+    E2E_LAST_SHOT="$file"
     timeout 10 import -window "$E2E_WINDOW" "png:$file" 2>/dev/null
 }
 

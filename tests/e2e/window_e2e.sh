@@ -113,14 +113,8 @@ e2e_window_gone || e2e_fail "window still there after ESC"
 # Full screen needs a window manager to grant it. Alt+Enter fills the 1400x1100 screen with the
 # picture at twice its size, centred in a black border, and gives the demo no key; a second
 # Alt+Enter brings the window back.
-command -v evilwm >/dev/null || e2e_fail "evilwm missing (scripts/install-deps installs it)"
-# A font of its own: the one it asks for by default comes with fonts that may be missing.
-evilwm -fn fixed >"$E2E_WORK/wm.txt" 2>&1 &
-wm_pid=$!
-# Only a window manager that is up counts: SDL looks for one once, when its video starts.
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for tries in $(seq 100); do wm_up && break; sleep 0.1; done
-wm_up || e2e_fail "the window manager did not come up"
+e2e_start_window_manager
+wm_pid=$E2E_HELPER_PID
 e2e_start "$E2E_WORK" "$E2E_TOOLS/console_demo_tool"
 e2e_find_window
 e2e_wait_until 10 "the demo under a window manager" e2e_row_is 4 "Keys:"
