@@ -20,6 +20,8 @@ constexpr int clicks = 80;  // more than the ring holds, so the calls wait on th
 struct DriverCase {
     const char* driver;
     bool has_device;
+    const char* name() const { return has_device ? "WithDevice" : "WithoutDevice"; }
+    friend void PrintTo(const DriverCase& c, std::ostream* out) { *out << c.name(); }
 };
 
 class ConcurrentTones : public ::testing::TestWithParam<DriverCase> {
@@ -162,7 +164,8 @@ TEST(DeviceOutputTest, ClosesWhenIdleAndOpensForTheNextClick) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ConcurrentTones,
                          ::testing::Values(DriverCase{"dummy", true},
-                                           DriverCase{"no-such-driver", false}));
+                                           DriverCase{"no-such-driver", false}),
+                         [](const auto& info) { return std::string(info.param.name()); });
 
 }  // namespace
 }  // namespace console

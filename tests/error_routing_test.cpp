@@ -49,6 +49,8 @@ struct NoScreenCase {
     std::string after_report;
     int key_waits;
     std::chrono::nanoseconds busy_pause;
+    const char* name() const { return terminals ? "OnTerminals" : "NotOnTerminals"; }
+    friend void PrintTo(const NoScreenCase& c, std::ostream* out) { *out << c.name(); }
 };
 
 class NoScreen : public ::testing::TestWithParam<NoScreenCase> {};
@@ -73,7 +75,8 @@ TEST_P(NoScreen, ReportsIllegalFunctionCallInLineZero) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, NoScreen,
     ::testing::Values(NoScreenCase{false, "", 0, 0ms},
-                      NoScreenCase{true, "\r\nHit any key to return to system\r\n", 1, 800ms}));
+                      NoScreenCase{true, "\r\nHit any key to return to system\r\n", 1, 800ms}),
+    [](const auto& info) { return std::string(info.param.name()); });
 
 // A file layer that fails on demand, passing everything else to the real one.
 class FailingFiles final : public text_source::PassThroughFiles {

@@ -7,6 +7,7 @@
 
 #include "common/program_error.h"
 #include "console/click_tone.h"
+#include "support/case_name.h"
 
 namespace console {
 namespace {
@@ -25,6 +26,14 @@ std::vector<ToneEntry> play_from_startup(ToneService& tones, std::string_view te
 struct RecordCase {
     std::string text;
     std::vector<ToneEntry> records;
+    friend void PrintTo(const RecordCase& c, std::ostream* out) {
+        *out << ::testing::PrintToString(c.text);
+    }
+};
+
+// Each case is named after its music string.
+constexpr auto text_name = [](const auto& info) {
+    return test_support::case_name(info.param.text);
 };
 
 class MusicRecords : public ::testing::TestWithParam<RecordCase> {};
@@ -61,11 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"T300C", {{1, 714, c4}, {0, 102, rest}}},  // tempo 44: low eight bits
         RecordCase{"T-200C", {{1, 561, c4}, {0, 79, rest}}},  // tempo 56
         RecordCase{"L 1 6 ; C", {{1, 64, c4}, {0, 9, rest}}}, RecordCase{"T00120", {}},
-        RecordCase{"O--3 ML C", {{1, 300, 2281}}}));
+        RecordCase{"O--3 ML C", {{1, 300, 2281}}}),
+    text_name);
 
 struct ErrorCase {
     std::string text;
     std::vector<ToneEntry> survivors;  // records the call appended before the error
+    friend void PrintTo(const ErrorCase& c, std::ostream* out) {
+        *out << ::testing::PrintToString(c.text);
+    }
 };
 
 class MusicErrors : public ::testing::TestWithParam<ErrorCase> {};
@@ -101,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Five digits with anything after them, blanks aside, is too long a number.
         ErrorCase{"T00255L64G", {}}, ErrorCase{"T00120 ;", {}}, ErrorCase{"L 1 6 ; ; C", {}},
         ErrorCase{"MLC C-", {{1, 300, c4}}},
-        ErrorCase{"MLCD O7 E", {{1, 300, c4}, {1, 300, 1015}}}));
+        ErrorCase{"MLCD O7 E", {{1, 300, c4}, {1, 300, 1015}}}),
+    text_name);
 
 TEST(MusicSettingsTest, PersistBetweenCallsAndSurviveErrors) {
     ToneService tones;

@@ -64,6 +64,7 @@ struct EndCase {
     int enters;         // ENTERs at page prompts before the end comes
     int message_row;    // where the end-of-text message must stand
     int last_text_row;  // the last row holding text of the last page (0: none)
+    friend void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EndOfText : public ::testing::TestWithParam<EndCase> {};
@@ -190,6 +191,7 @@ struct PauseCase {
     const char* name;
     std::vector<std::chrono::milliseconds> key_times;
     int units;  // delay units until the end-of-text prompt
+    friend void PrintTo(const PauseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Pause : public ::testing::TestWithParam<PauseCase> {};
@@ -246,6 +248,7 @@ struct EscCase {
     std::vector<std::string> lines;
     int enters_first;
     bool while_typing;
+    friend void PrintTo(const EscCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Esc : public ::testing::TestWithParam<EscCase> {};

@@ -26,6 +26,7 @@ struct NoSound {
     const char* driver;
     const char* disk_file;  // for the disk driver; nullptr: unset
     bool device;            // whether a device opens at all
+    friend void PrintTo(const NoSound& c, std::ostream* out) { *out << c.name; }
 };
 
 class WithoutSound : public ::testing::TestWithParam<NoSound> {};

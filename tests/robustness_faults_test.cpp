@@ -70,6 +70,7 @@ void expect_page_then_message(const Session& session, const std::vector<std::str
 struct ReadFailure {
     const char* name;
     int failing_errno;
+    friend void PrintTo(const ReadFailure& c, std::ostream* out) { *out << c.name; }
 };
 
 class ReadErrorMidText : public ::testing::TestWithParam<ReadFailure> {};
@@ -112,6 +113,7 @@ struct Change {
     const char* name;
     std::function<void(Session&)> apply;
     std::vector<std::string> shown;  // the second run's page
+    friend void PrintTo(const Change& c, std::ostream* out) { *out << c.name; }
 };
 
 class FileChangedBetweenRuns : public ::testing::TestWithParam<Change> {};

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -76,6 +77,14 @@ struct SurfaceCase {
     Uint32 format;
     int width;
     int height;
+    // "ARGB8888_1280x960"
+    std::string name() const {
+        const std::string format_name = SDL_GetPixelFormatName(format);
+        const std::string prefix = "SDL_PIXELFORMAT_";
+        return format_name.substr(format_name.starts_with(prefix) ? prefix.size() : 0) + "_" +
+               std::to_string(width) + "x" + std::to_string(height);
+    }
+    friend void PrintTo(const SurfaceCase& c, std::ostream* out) { *out << c.name(); }
 };
 
 // The surface's pixel at x,y as a value comparable with SDL_MapRGB's.
@@ -137,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SurfaceCase{SDL_PIXELFORMAT_RGB565, 1925, 1443},
                       SurfaceCase{SDL_PIXELFORMAT_RGB332, 641, 481},
                       // Smaller than the picture (a tiny full screen): its middle is shown.
-                      SurfaceCase{SDL_PIXELFORMAT_ARGB8888, 600, 401}));
+                      SurfaceCase{SDL_PIXELFORMAT_ARGB8888, 600, 401}),
+    [](const auto& info) { return info.param.name(); });
 
 }  // namespace

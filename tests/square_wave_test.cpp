@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "console/click_tone.h"
@@ -105,7 +106,8 @@ TEST_P(ClickAtRate, BackToBackClicksAreOneUnbrokenToneOfTheRightPitchAndLength) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ClickAtRate, ::testing::Values(48'000u, 44'100u, 22'050u));
+INSTANTIATE_TEST_SUITE_P(Rates, ClickAtRate, ::testing::Values(48'000u, 44'100u, 22'050u),
+                         ::testing::PrintToStringParamName());
 
 TEST(ToneStreamTest, OneClickLastsSixTicksWithinOneSample) {
     ToneService tones;
@@ -152,6 +154,11 @@ TEST(ToneStreamTest, TicksFollowTheToneClockWithoutDrift) {
 struct PitchCase {
     double frequency;
     std::uint32_t rate;
+    // "440Hz_at_48000"
+    std::string name() const {
+        return std::to_string(std::lround(frequency)) + "Hz_at_" + std::to_string(rate);
+    }
+    friend void PrintTo(const PitchCase& c, std::ostream* out) { *out << c.name(); }
 };
 
 class SquarePitch : public ::testing::TestWithParam<PitchCase> {};
@@ -172,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Pitches, SquarePitch,
                                            PitchCase{1'193'180.0 / 2711, 48'000},
                                            PitchCase{1'193'180.0 / 18356, 48'000},
                                            PitchCase{1'193'180.0 / 150, 48'000},
-                                           PitchCase{1'193'180.0 / 150, 22'050}));
+                                           PitchCase{1'193'180.0 / 150, 22'050}),
+                         [](const auto& info) { return info.param.name(); });
 
 TEST(SquareWaveTest, PitchesTheRateCannotCarryAreSilent) {
     SquareWave wave;

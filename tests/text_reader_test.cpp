@@ -181,7 +181,11 @@ TEST_P(LineRules, BytesGiveTheirLines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadSizes, LineRules, testing::Values(SIZE_MAX, 1, 3));
+INSTANTIATE_TEST_SUITE_P(ReadSizes, LineRules, testing::Values(SIZE_MAX, 1, 3),
+                         [](const auto& info) {
+                             return info.param == SIZE_MAX ? std::string("WholeReads")
+                                                           : "ReadsOf" + std::to_string(info.param);
+                         });
 
 // The byte-by-byte rules written out plainly, with the given-back byte held on its own, to
 // compare the buffered reader with.
