@@ -107,7 +107,7 @@ TEST_P(ClickAtRate, BackToBackClicksAreOneUnbrokenToneOfTheRightPitchAndLength) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ClickAtRate, ::testing::Values(48'000u, 44'100u, 22'050u),
-                         ::testing::PrintToStringParamName());
+                         [](const auto& info) { return std::to_string(info.param) + "Hz"; });
 
 TEST(ToneStreamTest, OneClickLastsSixTicksWithinOneSample) {
     ToneService tones;

@@ -107,7 +107,7 @@ e2e_report() {
     stamp="$E2E_KEEP/$E2E_NAME-$(date +%Y%m%d-%H%M%S)-$$"
     if [ -n "$E2E_LAST_SHOT" ] && [ -s "$E2E_LAST_SHOT" ] && mkdir -p "$E2E_KEEP" &&
         cp "$E2E_LAST_SHOT" "$stamp-step.png"; then
-        e2e_log "screenshot the failed step looked at: $stamp-step.png"
+        e2e_log "the last screenshot, which the failed step looked at: $stamp-step.png"
     fi
     if [ -n "$E2E_XVFB_PID" ] && kill -0 "$E2E_XVFB_PID" 2>/dev/null && mkdir -p "$E2E_KEEP" &&
         timeout 10 import -window root "png:$stamp-screen.png" 2>/dev/null; then
