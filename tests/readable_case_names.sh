@@ -4,9 +4,15 @@
 # to build. Prints each such test. Usage: readable_case_names.sh TEST_PROGRAM...
 status=0
 for program in "$@"; do
-    listing=$("$program" --gtest_list_tests) || { echo "cannot list the tests of $program"; exit 1; }
+    listing=$("$program" --gtest_list_tests) || {
+        echo "cannot list the tests of $program"
+        exit 1
+    }
     awk '/^[^ ]/ { suite = $1 }
-         /^  / { sub(/ *#.*/, ""); if ($1 ~ /\/[0-9]+$/) { print "numbered, not named: " suite $1; bad = 1 } }
+         /^  / {
+             sub(/ *#.*/, "")
+             if ($1 ~ /\/[0-9]+$/) { print "numbered, not named: " suite $1; bad = 1 }
+         }
          END { exit bad }' <<<"$listing" || status=1
 done
 exit $status
