@@ -104,12 +104,7 @@ grep -qx "sunvarolmi: teksti.txt looks like UTF-8 text with LF line ends, .*'sun
 
 # --fullscreen, which needs a window manager to grant it: the picture fills the whole display,
 # twice its size in a black border; a folder means its teksti.txt.
-command -v evilwm >/dev/null || e2e_fail "evilwm missing (scripts/install-deps installs it)"
-# A font of its own: the one it asks for by default comes with fonts that may be missing.
-evilwm -fn fixed >"$E2E_WORK/wm.txt" 2>&1 &
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for tries in $(seq 100); do wm_up && break; sleep 0.1; done
-wm_up || e2e_fail "the window manager did not come up"
+e2e_start_window_manager
 cp "$file" "$E2E_WORK/texts/Teksti.txt"
 e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" --fullscreen "$E2E_WORK/texts"
 e2e_find_window
