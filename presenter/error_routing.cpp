@@ -26,7 +26,8 @@ void ignoring_errors(Step step) {
     }
 }
 
-// Keys typed on the terminal are not shown from the start of the busy pause to the key's end.
+// Keys typed on the terminal are not shown from the prompt, before its busy pause, to the key's
+// end.
 class SilentInput {
 public:
     explicit SilentInput(console::TerminalPort& terminal) : terminal_(terminal) {
@@ -44,9 +45,10 @@ void terminal_key_prompt(Presenter& presenter) {
     console::TerminalPort& terminal = presenter.terminal;
     if (!terminal.input_and_output_are_terminals()) return;
     terminal.write_output(line_break);
-    terminal.write_output(key_prompt);
     {
+        // Silent before the prompt shows: a key typed the moment it appears is never echoed.
         SilentInput silent(terminal);
+        terminal.write_output(key_prompt);
         try {
             presenter.clock.sleep_until(presenter.clock.now() + prompt_pause);
             terminal.discard_typed_keys();

@@ -106,6 +106,9 @@ TEST(ErrorRouting, ErrorInsideTheEndOfTextHandlerGoesToTheFatalEnd) {
     EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(session.terminal.output, "\r\nPath/File access error in line 7" + report_tail +
                                            "\r\nHit any key to return to system\r\n");
+    // Silent before the prompt shows, so a key typed the moment it appears is never echoed.
+    EXPECT_EQ(session.terminal.silent_output, "Hit any key to return to system");
+    EXPECT_EQ(session.terminal.silent_key_waits, 1);
     EXPECT_EQ(session.text(5, 1, 14), "Teksti loppui,");
     EXPECT_EQ(session.display.give_back_count, 1);
 }

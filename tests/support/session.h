@@ -41,13 +41,17 @@ public:
     bool terminals = false;  // what input_and_output_are_terminals answers
     int discards = 0;
     int key_waits = 0;
-    bool silent = false;       // between begin_silent_input and end_silent_input
-    int silent_key_waits = 0;  // key waits made while silent
+    bool silent = false;        // between begin_silent_input and end_silent_input
+    int silent_key_waits = 0;   // key waits made while silent
+    std::string silent_output;  // what was written while silent
 
     void begin_silent_input() override { silent = true; }
     void end_silent_input() override { silent = false; }
 
-    void write_output(std::string_view text) override { output += text; }
+    void write_output(std::string_view text) override {
+        output += text;
+        if (silent) silent_output += text;
+    }
     bool input_and_output_are_terminals() override { return terminals; }
     void discard_typed_keys() override { ++discards; }
     void wait_for_terminal_key() override {
