@@ -58,15 +58,6 @@ constexpr option long_options[] = {
 // wanted: options may follow FILE.
 constexpr const char* short_options = ":hV";
 
-bool parse_speed(std::string_view text, int& speed) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return false;
-    if (value < lowest_start_speed || value > highest_start_speed) return false;
-    speed = value;
-    return true;
-}
-
 CommandLine refuse(CommandLine command, std::string reason) {
     command.action = CommandAction::refuse;
     command.refusal = std::move(reason);
@@ -82,6 +73,15 @@ std::string written_option(char* const argv[], int index) {
 }
 
 }  // namespace
+
+bool parse_speed(std::string_view text, int& speed) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return false;
+    if (value < lowest_start_speed || value > highest_start_speed) return false;
+    speed = value;
+    return true;
+}
 
 CommandLine parse_command_line(int argc, char* const argv[]) {
     CommandLine command;

@@ -16,6 +16,10 @@ inline constexpr int lowest_start_speed = 50;
 inline constexpr int highest_start_speed = 2560;
 inline constexpr int default_start_speed = 300;
 
+// A start speed as the command lines take it: a whole number from lowest_start_speed to
+// highest_start_speed, nothing else in the text. Leaves `speed` alone when it is not one.
+bool parse_speed(std::string_view text, int& speed);
+
 // Exit statuses beside the presenter's own 0 and 1.
 inline constexpr int bad_command_line_status = 2;
 

@@ -113,7 +113,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
         const std::string value = optarg ? optarg : "";
         switch (option) {
             case speed:
-                if (!whole_number(optarg, 50, 2560, options.speed)) {
+                if (!presenter::parse_speed(value, options.speed)) {
                     return mistake("--speed wants a whole number from 50 to 2560, not '" + value +
                                    "'");
                 }

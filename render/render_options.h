@@ -6,13 +6,14 @@
 #include <string>
 
 #include "console/clock.h"
+#include "presenter/command_line.h"
 
 namespace render {
 
 enum class OutputKind { pages, gif, mp4, webm };
 
 struct RenderOptions {
-    int speed = 300;
+    int speed = presenter::default_start_speed;
     bool clicks = false;
     int scale = 2;
     int fps = 30;
