@@ -24,7 +24,6 @@ constexpr float speed_step = 100.0f;
 constexpr float lowest_speed = 50.0f;
 constexpr float highest_speed = 2560.0f;
 constexpr std::string_view click_music = "mbo4t255l64g";
-
 constexpr char space = ' ';
 
 void click(Presenter& presenter) { console::play_music(presenter.tones, click_music); }
