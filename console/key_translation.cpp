@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/code_page_437.h"
+#include "console/key_results.h"
 
 namespace console {
 namespace {
@@ -274,17 +275,11 @@ KeyPresses one(std::uint8_t char_code, std::uint8_t scan_code) {
 
 KeyPresses extended(std::uint8_t code) { return one(0, code); }
 
-// The extended codes that mean a key to the program. A key without a result of its own is given
-// as its set-1 scan code, which poll_key drops; a few of those codes (the menu key's 93, the ISO
-// key's 86 with Ctrl or Alt) are another key's result, so such a key gives nothing instead.
-bool is_listed_result(std::uint8_t code) {
-    return code == ctrl_2 || code == shift_tab || (code >= 16 && code <= 25) ||
-           (code >= 30 && code <= 38) || (code >= 44 && code <= 50) || (code >= 59 && code <= 68) ||
-           (code >= 71 && code <= 73) || code == 75 || code == 77 || (code >= 79 && code <= 140);
-}
-
+// A key without a result of its own is given as its set-1 scan code, which poll_key drops; a few
+// of those codes (the menu key's 93, the ISO key's 86 with Ctrl or Alt) are another key's result,
+// so such a key gives nothing instead.
 KeyPresses unlisted(std::uint8_t scan) {
-    return scan == 0 || is_listed_result(scan) ? KeyPresses{} : extended(scan);
+    return scan == 0 || is_extended_result(scan) ? KeyPresses{} : extended(scan);
 }
 
 // Keys that give a character whatever the modifiers but Alt.

@@ -1,40 +1,12 @@
 #include "console/keyboard.h"
 
-#include <array>
+#include "console/key_results.h"
 
 namespace console {
 namespace {
 
 constexpr std::uint8_t reserved_char_code = 253;
 constexpr std::uint8_t break_scan_code = 0;  // Ctrl-Break arrives as {0, 0}
-
-struct ScanRange {
-    std::uint8_t first, last;
-};
-
-// The extended keys that give a result: code 0 followed by the scan code character.
-constexpr std::array<ScanRange, 13> extended_results = {{
-    {3, 3},      // Ctrl+2
-    {15, 15},    // Shift+Tab
-    {16, 25},    // Alt with Q to P
-    {30, 38},    // Alt with A to L
-    {44, 50},    // Alt with Z to M
-    {59, 68},    // F1 to F10
-    {71, 73},    // Home, Up, PgUp
-    {75, 75},    // Left
-    {77, 77},    // Right
-    {79, 83},    // End, Down, PgDn, Ins, Del
-    {84, 113},   // F1 to F10 with Shift, Ctrl or Alt
-    {114, 119},  // Ctrl with PrtSc, Left, Right, End, PgDn, Home
-    {120, 140},  // Alt with 1 to =, Ctrl+PgUp, F11, F12 and their Shift, Ctrl, Alt forms
-}};
-
-constexpr std::array<bool, 256> has_result = [] {
-    std::array<bool, 256> table{};
-    for (const ScanRange& range : extended_results)
-        for (int code = range.first; code <= range.last; ++code) table[code] = true;
-    return table;
-}();
 
 }  // namespace
 
@@ -43,7 +15,7 @@ std::string poll_key(KeyQueue& queue) {
         if (press->char_code == reserved_char_code) return {};
         if (press->char_code != 0) return std::string(1, static_cast<char>(press->char_code));
         if (press->scan_code == break_scan_code) continue;
-        if (!has_result[press->scan_code]) return {};
+        if (!is_extended_result(press->scan_code)) return {};
         return std::string{'\0', static_cast<char>(press->scan_code)};
     }
     return {};

@@ -13,7 +13,6 @@ namespace presenter {
 namespace {
 
 constexpr std::string_view program_name = "sunvarolmi";
-constexpr float clicks_on_value = 1.0f;
 
 constexpr std::string_view usage =
     "Usage: sunvarolmi [OPTIONS] [FILE]\n"
@@ -149,7 +148,7 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     const std::string classic_name(text_file_name);
     if (command.classic) return classic_name;
     presenter.start.speed = static_cast<float>(command.speed);
-    presenter.start.sound_on = command.clicks ? clicks_on_value : 0.0f;
+    presenter.start.sound_on = command.clicks ? clicks_on_value : clicks_off_value;
     presenter.text_is_screen_bytes = true;
     if (!command.file) {
         presenter.reader.system = &files;

@@ -13,7 +13,6 @@ namespace {
 constexpr float delay_constant = 5000000.0f;
 constexpr console::Nanoseconds counting_step{4000};  // one step of the delay unit: 4 µs
 constexpr int pause_units = 20;
-constexpr int pause_section = 9;
 // Keeps the step count a sane integer should the speed ever be 0 or not a number.
 constexpr double longest_unit_steps = 1.0e9;
 
@@ -39,7 +38,7 @@ void char_delay(Presenter& presenter) {
 }
 
 void pause(Presenter& presenter) {
-    presenter.section = pause_section;
+    presenter.section = finish_and_pause_section;
     for (int unit = 0; unit < pause_units; ++unit) {
         char_delay(presenter);
         if (!console::poll_key(presenter.keys).empty()) return;

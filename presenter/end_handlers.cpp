@@ -2,17 +2,17 @@
 // leads to the restart. Each runs from its first step and ends by unwinding (end_program or
 // resume_at); neither ever returns.
 #include "common/program_error.h"
+#include "presenter/colours.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
+#include "presenter/key_texts.h"
 #include "presenter/screen_texts.h"
 #include "text_source/text_reader.h"
 
 namespace presenter {
 namespace {
 
-constexpr int message_colour = 10;
-constexpr int end_of_text_section = 7;
-constexpr int file_missing_section = 164;
+constexpr int message_colour = light_green;
 
 [[noreturn]] void on_end_of_text(Presenter& presenter) {
     presenter.section = end_of_text_section;
@@ -23,7 +23,7 @@ constexpr int file_missing_section = 164;
     for (;;) {
         const std::string key = wait_for_prompt_key(presenter);
         if (key == esc_key) end_program(presenter);
-        if (key == enter_key) resume_at(presenter, Place::restart_point);
+        if (key == enter_key) resume_at(presenter);
     }
 }
 

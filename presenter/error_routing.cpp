@@ -66,13 +66,11 @@ void set_error_handler(Presenter& presenter, Handler handler) {
     presenter.trap.active_handler = handler;
 }
 
-void raise_error(int number) { common::fail(number); }
-
-void resume_at(Presenter& presenter, Place place) {
+void resume_at(Presenter& presenter) {
     if (!presenter.trap.in_handler) common::fail(common::resume_without_error);
     presenter.trap.error_number = 0;
     presenter.trap.in_handler = false;
-    throw ResumeAt{place};
+    throw ResumeAt{};
 }
 
 void end_program(Presenter& presenter) {

@@ -9,15 +9,10 @@
 
 namespace presenter {
 
-// Where a handler may resume the presenter, as its outermost step.
-enum class Place { restart_point };
-
 // Unwinds to run_presenter, which then runs the shutdown steps. Thrown by end_program only.
 struct EndProgram {};
-// Unwinds to the driver loop, which continues at `place`. Thrown by resume_at only.
-struct ResumeAt {
-    Place place;
-};
+// Unwinds to the driver loop, which continues at restart_point. Thrown by resume_at only.
+struct ResumeAt {};
 
 // The fatal report's fixed parts.
 inline constexpr const char* module_name = "SUNVAROL";
@@ -26,10 +21,8 @@ inline constexpr const char* failing_address = "1F4C:03A6";
 
 // Arms `handler`, replacing the one armed before.
 void set_error_handler(Presenter& presenter, Handler handler);
-// A failing operation's way out: never returns to it.
-[[noreturn]] void raise_error(int number);
-// Ends the running handler and continues at `place`; error 20 when no handler is running.
-[[noreturn]] void resume_at(Presenter& presenter, Place place);
+// Ends the running handler and continues at restart_point; error 20 when no handler is running.
+[[noreturn]] void resume_at(Presenter& presenter);
 // The orderly end of the program: nothing printed, no key awaited. Never returns.
 [[noreturn]] void end_program(Presenter& presenter);
 

@@ -7,33 +7,24 @@
 #include "console/click_tone.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "presenter/colours.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
+#include "presenter/key_texts.h"
 #include "presenter/page_header.h"
-#include "presenter/screen_texts.h"
 #include "text_source/nordic_letters.h"
 
 namespace presenter {
 
 namespace {
 
-constexpr int typed_colour = 4;  // red: the part typed so far
-constexpr int next_colour = 14;  // yellow: the character about to be typed
+constexpr int typed_colour = red;    // the part typed so far
+constexpr int next_colour = yellow;  // the character about to be typed
 constexpr float speed_step = 100.0f;
 constexpr float lowest_speed = 50.0f;
 constexpr float highest_speed = 2560.0f;
-constexpr float sound_on_value = 1.0f;
-constexpr float sound_off_value = 0.0f;
 constexpr std::string_view click_music = "mbo4t255l64g";
-constexpr int typing_section = 5;
-constexpr int finishing_section = 9;
-
-constexpr std::string_view left_arrow{"\0K", 2};
-constexpr std::string_view right_arrow{"\0M", 2};
-constexpr std::string_view space_key{" ", 1};
 constexpr char space = ' ';
-
-bool clicks_on(const PresenterState& state) { return state.sound_on == sound_on_value; }
 
 void click(Presenter& presenter) { console::play_music(presenter.tones, click_music); }
 
@@ -56,7 +47,7 @@ bool act_on_key(Presenter& presenter, std::string_view key) {
     } else if (key == enter_key) {
         return true;
     } else if (key == space_key) {
-        state.sound_on = clicks_on(state) ? sound_off_value : sound_on_value;
+        state.sound_on = clicks_are_on(state) ? clicks_off_value : clicks_on_value;
     }
     return false;
 }
@@ -80,7 +71,7 @@ std::uint8_t to_code_page_437(std::uint8_t byte) {
 }
 
 void type_line(Presenter& presenter, std::string_view text, int row, int column) {
-    presenter.section = typing_section;
+    presenter.section = page_loop_section;
     std::string line(text);
     if (!presenter.text_is_screen_bytes) {
         for (char& ch : line) {
@@ -110,8 +101,8 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         const std::string_view prefix = whole.substr(0, typed);
         const std::string_view next = whole.substr(typed, 1);
         // Two clicks make a longer tap for a letter; before a space one will do.
-        if (clicks_on(presenter.state)) click(presenter);
-        if (clicks_on(presenter.state) && next.front() != space) click(presenter);
+        if (clicks_are_on(presenter.state)) click(presenter);
+        if (clicks_are_on(presenter.state) && next.front() != space) click(presenter);
 
         const int next_column = column + static_cast<int>(typed);
         show(screen, row, next_column, next_colour, next, true);
@@ -126,9 +117,9 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         char_delay(presenter);
     }
 
-    presenter.section = finishing_section;
+    presenter.section = finish_and_pause_section;
     show(screen, row, column, typed_colour, whole, true);
-    presenter.section = typing_section;  // back in the page loop
+    presenter.section = page_loop_section;  // back in the page loop
 }
 
 }  // namespace presenter

@@ -7,14 +7,10 @@
 #include <string_view>
 
 #include "console/figures.h"
+#include "presenter/colours.h"
 
 namespace presenter {
 namespace {
-
-constexpr int black = 0;
-constexpr int red = 4;
-constexpr int light_green = 10;
-constexpr int yellow = 14;
 
 // Texts as the code page 437 bytes they are shown with (a-umlaut 132, A-umlaut 142).
 constexpr std::string_view speed_label = "Tekstin nopeus:";
@@ -24,7 +20,6 @@ constexpr std::string_view clicks_label = "\x8e\x84net:";
 constexpr std::string_view clicks_on = "P\x84\x84ll\x84";
 constexpr std::string_view clicks_off = "Poissa";
 constexpr std::string_view page_label = "Sivu:";
-constexpr float clicks_on_value = 1.0f;
 
 struct Place {
     int row;
@@ -87,8 +82,7 @@ void draw_header(Presenter& presenter) {
     print_at(screen, light_green, title_place, program_title, true);
     print_at(screen, red, author_place, author_credit, true);
     print_at(screen, light_green, clicks_place, clicks_label, false);
-    console::print_text(screen,
-                        presenter.state.sound_on == clicks_on_value ? clicks_on : clicks_off, true);
+    console::print_text(screen, clicks_are_on(presenter.state) ? clicks_on : clicks_off, true);
     print_at(screen, yellow, page_place, page_label, false);
     console::print_number(screen, presenter.state.page);
 }

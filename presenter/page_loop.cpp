@@ -2,8 +2,10 @@
 // page loop, and the loop that routes errors to the handlers and ends the program.
 #include "common/program_error.h"
 #include "console/click_tone.h"
+#include "presenter/colours.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
+#include "presenter/key_texts.h"
 #include "presenter/line_typist.h"
 #include "presenter/page_header.h"
 #include "presenter/screen_texts.h"
@@ -18,11 +20,7 @@ constexpr int text_column = 1;
 constexpr std::size_t longest_line = 79;
 constexpr int prompt_row = 27;
 constexpr int prompt_column = 1;
-constexpr int prompt_colour = 10;
-
-constexpr int start_up_section = 0;
-constexpr int restart_section = 1;
-constexpr int page_loop_section = 5;
+constexpr int prompt_colour = light_green;
 
 // More reads than the longest line of text can take (two buffers' worth with its NULs aside).
 constexpr std::size_t reads_of_a_text_line = 3;
@@ -92,14 +90,6 @@ enum class Step { start_up, restart_point, handler };
     common::fail(common::resume_without_error);  // not reached: every step throws
 }
 
-Step resumed_step(Place place) {
-    switch (place) {
-        case Place::restart_point:
-            return Step::restart_point;
-    }
-    return Step::restart_point;
-}
-
 }  // namespace
 
 int run_presenter(Presenter& presenter) {
@@ -130,8 +120,8 @@ int run_presenter(Presenter& presenter) {
                 return fatal_end(presenter);
             }
             step = Step::handler;
-        } catch (const ResumeAt& resume) {
-            step = resumed_step(resume.place);
+        } catch (const ResumeAt&) {
+            step = Step::restart_point;
         } catch (const EndProgram&) {
             shut_down(presenter);
             return ending_status(presenter);

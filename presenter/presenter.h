@@ -17,19 +17,36 @@ struct ToneService;
 
 namespace presenter {
 
+// The two values the program gives sound_on; any value but clicks_on_value means off.
+inline constexpr float clicks_on_value = 1.0f;
+inline constexpr float clicks_off_value = 0.0f;
+
 // Single-precision, as the program keeps them.
 struct PresenterState {
-    float speed = 0;           // 50-2560; 300 after start-up
-    float sound_on = 0;        // 1: clicks on; anything else: off
-    float page = 0;            // the page number shown in the header
-    float previous_speed = 0;  // the speed at the typist's last gauge check
+    float speed = 0;                    // 50-2560; 300 after start-up
+    float sound_on = clicks_off_value;  // clicks_on_value: clicks on; anything else: off
+    float page = 0;                     // the page number shown in the header
+    float previous_speed = 0;           // the speed at the typist's last gauge check
 };
+
+inline bool clicks_are_on(const PresenterState& state) { return state.sound_on == clicks_on_value; }
 
 // The speed and click state the start-up sets; the program always starts at 300 without clicks,
 // the renderer as its options say.
 struct StartState {
     float speed = 300;
-    float sound_on = 0;
+    float sound_on = clicks_off_value;
+};
+
+// The section numbers the fatal report names ("in line 5"): which stretch of the program was
+// running when the error came.
+enum ReportSection : int {
+    start_up_section = 0,          // the start-up, up to restart_point
+    restart_section = 1,           // restart_point, up to the page loop
+    page_loop_section = 5,         // the page loop, and type_line up to its finishing print
+    end_of_text_section = 7,       // on_end_of_text
+    finish_and_pause_section = 9,  // type_line's finishing print, and pause
+    file_missing_section = 164,    // on_file_missing
 };
 
 enum class Handler { none, on_file_missing, on_end_of_text };
@@ -45,7 +62,7 @@ struct Presenter {
     PresenterState state;
     StartState start;
     ErrorTrap trap;
-    int section = 0;  // the report's section number of the step running now
+    int section = start_up_section;  // the ReportSection of the step running now
 
     console::TextScreen& screen;
     console::KeyQueue& keys;
@@ -70,7 +87,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
     return Presenter{.state = {},
                      .start = {},
                      .trap = {},
-                     .section = 0,
+                     .section = start_up_section,
                      .screen = screen,
                      .keys = keys,
                      .tones = tones,

@@ -16,8 +16,4 @@ inline constexpr std::string_view file_missing_message =
 inline constexpr std::string_view text_file_name = "teksti.txt";
 inline constexpr std::string_view pause_marker = "TAUKO";
 
-// Key results compared at the prompts and by the typist.
-inline constexpr std::string_view enter_key = "\r";
-inline constexpr std::string_view esc_key = "\x1b";
-
 }  // namespace presenter

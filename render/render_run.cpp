@@ -222,7 +222,8 @@ console::Nanoseconds play(const RenderOptions& options,
     presenter::Presenter presenter =
         presenter::make_presenter(screen, keys, tones, clock, terminal, reader);
     presenter.start.speed = static_cast<float>(options.speed);
-    presenter.start.sound_on = options.clicks ? 1.0f : 0.0f;
+    presenter.start.sound_on =
+        options.clicks ? presenter::clicks_on_value : presenter::clicks_off_value;
     presenter.text_is_screen_bytes = true;  // the decoding layer hands over the screen's bytes
     clock.set_presenter(presenter);
     clock.set_page_wait(options.page_wait);

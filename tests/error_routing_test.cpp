@@ -143,15 +143,14 @@ TEST(ErrorRouting, ResumeWithoutARunningHandlerRaisesTwenty) {
     Session session("");
     session.presenter.trap.active_handler = presenter::Handler::on_end_of_text;
     try {
-        presenter::resume_at(session.presenter, presenter::Place::restart_point);
+        presenter::resume_at(session.presenter);
         FAIL() << "resume_at returned";
     } catch (const common::ProgramError& error) {
         EXPECT_EQ(error.number(), common::resume_without_error);
     }
     session.presenter.trap.in_handler = true;
     session.presenter.trap.error_number = 62;
-    EXPECT_THROW(presenter::resume_at(session.presenter, presenter::Place::restart_point),
-                 presenter::ResumeAt);
+    EXPECT_THROW(presenter::resume_at(session.presenter), presenter::ResumeAt);
     EXPECT_FALSE(session.presenter.trap.in_handler);
     EXPECT_EQ(session.presenter.trap.error_number, 0);
     EXPECT_EQ(session.presenter.trap.active_handler, presenter::Handler::on_end_of_text);
