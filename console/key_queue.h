@@ -42,17 +42,17 @@ bool quit_requested(KeyQueue& queue);
 enum class PressWait { quit, press, none };
 PressWait look_for_press(KeyQueue& queue);
 
-// The waits of the presenter's clock and of the exit guard; none misses a push or the quit
-// request that comes while it starts. Each tells whether the program was asked to end.
-// Until a press waits in the queue (false) or the end is asked for (true).
+// The waits of the presenter's clock and of the exit guard's watcher. None misses a push or a
+// quit request that comes while it starts; each returns true when the program was asked to end.
+
+// Until a press waits in the queue or the end is asked for.
 bool wait_for_press_or_quit(KeyQueue& queue);
-// Until `deadline` passes (false) or the end is asked for (true); presses do not end it.
+// Until `deadline` passes or the end is asked for; presses do not end it.
 bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point deadline);
-// Until the end is asked for (true) or `done` holds (false). `done` is looked at under the
-// queue's lock whenever the queue's waits wake: whoever changes what it reads calls
-// wake_key_waiters afterwards.
+// Until the end is asked for or `done` holds. `done` is looked at under the queue's lock each
+// time the queue's waits wake: whoever changes what it reads calls wake_key_waiters afterwards.
 bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done);
-// Every wait on the queue looks at what it waits for again.
+// Every wait on the queue looks again at what it waits for.
 void wake_key_waiters(KeyQueue& queue);
 
 struct KeyQueue {
