@@ -11,12 +11,9 @@
 namespace {
 
 struct OpenScreen {
-    OpenScreen() {
-        screen.port = &display;
-        console::open_screen(screen, console::graphics_mode);
-    }
+    OpenScreen() { console::open_screen(screen, console::graphics_mode); }
     console::HeadlessDisplay display;
-    console::TextScreen screen;
+    console::TextScreen screen{display};
 };
 
 void print_line_of_79(benchmark::State& state) {

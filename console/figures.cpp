@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 #include "common/program_error.h"
+#include "console/picture_writer.h"
 
 namespace console {
 namespace {
@@ -150,18 +150,18 @@ void draw_clipped_line(TextScreen& screen, Point64 p1, Point64 p2, std::uint8_t 
     }
 }
 
-// Clips and draws one line; true when it set any pixel.
-bool line_on_picture(TextScreen& screen, FigurePoint p1, FigurePoint p2, std::uint8_t colour) {
+// Clips and draws one line; the picture is locked only when some of it is on the screen.
+void line_on_picture(PictureWriter& writer, FigurePoint p1, FigurePoint p2, std::uint8_t colour) {
     Point64 a = widen(p1);
     Point64 b = widen(p2);
     if (!clip(a, b)) {
-        return false;
+        return;
     }
+    TextScreen& screen = writer.change();
     draw_clipped_line(screen, a, b, colour);
     mark_changed(screen.changed, static_cast<int>(std::min(a.x, b.x)),
                  static_cast<int>(std::min(a.y, b.y)), static_cast<int>(std::max(a.x, b.x)) + 1,
                  static_cast<int>(std::max(a.y, b.y)) + 1);
-    return true;
 }
 
 void require_open(const TextScreen& screen) {
@@ -212,30 +212,18 @@ bool clip_segment(FigurePoint& p1, FigurePoint& p2) {
 
 void draw_line(TextScreen& screen, FigurePoint p1, FigurePoint p2) {
     require_open(screen);
-    bool drawn;
-    {
-        std::lock_guard lock(screen.picture_mutex);
-        drawn = line_on_picture(screen, p1, p2, current_colour(screen));
-    }
-    if (drawn) {
-        screen.port->picture_changed();
-    }
+    PictureWriter writer(screen);
+    line_on_picture(writer, p1, p2, current_colour(screen));
 }
 
 void draw_box(TextScreen& screen, FigurePoint p1, FigurePoint p2) {
     require_open(screen);
     std::uint8_t colour = current_colour(screen);
-    bool drawn = false;
-    {
-        std::lock_guard lock(screen.picture_mutex);
-        drawn |= line_on_picture(screen, {p1.x, p2.y}, {p2.x, p2.y}, colour);
-        drawn |= line_on_picture(screen, {p1.x, p1.y}, {p2.x, p1.y}, colour);
-        drawn |= line_on_picture(screen, {p2.x, p1.y}, {p2.x, p2.y}, colour);
-        drawn |= line_on_picture(screen, {p1.x, p1.y}, {p1.x, p2.y}, colour);
-    }
-    if (drawn) {
-        screen.port->picture_changed();
-    }
+    PictureWriter writer(screen);
+    line_on_picture(writer, {p1.x, p2.y}, {p2.x, p2.y}, colour);
+    line_on_picture(writer, {p1.x, p1.y}, {p2.x, p1.y}, colour);
+    line_on_picture(writer, {p2.x, p1.y}, {p2.x, p2.y}, colour);
+    line_on_picture(writer, {p1.x, p1.y}, {p1.x, p2.y}, colour);
 }
 
 void fill_box(TextScreen& screen, FigurePoint p1, FigurePoint p2) {
@@ -254,15 +242,13 @@ void fill_box(TextScreen& screen, FigurePoint p1, FigurePoint p2) {
     y_low = std::max(y_low, top_edge);
     y_high = std::min(y_high, bottom_edge);
     std::uint8_t colour = current_colour(screen);
-    {
-        std::lock_guard lock(screen.picture_mutex);
-        for (std::int64_t y = y_low; y <= y_high; ++y) {
-            fill_row(screen, y, x_low, x_high, colour);
-        }
-        mark_changed(screen.changed, static_cast<int>(x_low), static_cast<int>(y_low),
-                     static_cast<int>(x_high) + 1, static_cast<int>(y_high) + 1);
+    PictureWriter writer(screen);
+    TextScreen& changing = writer.change();
+    for (std::int64_t y = y_low; y <= y_high; ++y) {
+        fill_row(changing, y, x_low, x_high, colour);
     }
-    screen.port->picture_changed();
+    mark_changed(changing.changed, static_cast<int>(x_low), static_cast<int>(y_low),
+                 static_cast<int>(x_high) + 1, static_cast<int>(y_high) + 1);
 }
 
 }  // namespace console

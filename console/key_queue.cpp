@@ -45,4 +45,34 @@ bool quit_requested(KeyQueue& queue) {
     return queue.quit_requested;
 }
 
+PressWait look_for_press(KeyQueue& queue) {
+    std::lock_guard lock(queue.mutex);
+    if (queue.quit_requested) return PressWait::quit;
+    return queue.count > 0 ? PressWait::press : PressWait::none;
+}
+
+bool wait_for_press_or_quit(KeyQueue& queue) {
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait(lock, [&] { return queue.quit_requested || queue.count > 0; });
+    return queue.quit_requested;
+}
+
+bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait_until(lock, deadline, [&] { return queue.quit_requested; });
+    return queue.quit_requested;
+}
+
+bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done) {
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait(lock, [&] { return queue.quit_requested || done(); });
+    return queue.quit_requested;
+}
+
+void wake_key_waiters(KeyQueue& queue) {
+    // Under the lock, so that a wait about to sleep has either looked already or not yet.
+    std::lock_guard lock(queue.mutex);
+    queue.changed.notify_all();
+}
+
 }  // namespace console

@@ -5,9 +5,11 @@
 // closed, SIGINT, SIGTERM), so that every wait of the presenter wakes for either.
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -23,16 +25,7 @@ struct KeyPress {
 
 inline constexpr std::size_t key_queue_capacity = 16;
 
-struct KeyQueue {
-    // Everything below is guarded by `mutex`; `changed` is signalled on every push and on the
-    // quit request. Written by the keyboard backend (push) and the presenter thread (take).
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::array<KeyPress, key_queue_capacity> presses{};
-    std::size_t first = 0;
-    std::size_t count = 0;
-    bool quit_requested = false;
-};
+struct KeyQueue;
 
 // Appends a press; a press that finds the queue full is dropped (returns false).
 bool push_key(KeyQueue& queue, KeyPress press);
@@ -43,5 +36,48 @@ bool holds_key(KeyQueue& queue, std::uint8_t char_code);
 // Asks the presenter to end the program at its next wait.
 void request_quit(KeyQueue& queue);
 bool quit_requested(KeyQueue& queue);
+
+// What a wait for a press would end on now, read under one lock: the request to end the
+// program comes before a waiting press.
+enum class PressWait { quit, press, none };
+PressWait look_for_press(KeyQueue& queue);
+
+// The waits of the presenter's clock and of the exit guard's watcher. None misses a push or a
+// quit request that comes while it starts; each returns true when the program was asked to end.
+
+// Until a press waits in the queue or the end is asked for.
+bool wait_for_press_or_quit(KeyQueue& queue);
+// Until `deadline` passes or the end is asked for; presses do not end it.
+bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point deadline);
+// Until the end is asked for or `done` holds. `done` is looked at under the queue's lock each
+// time the queue's waits wake: whoever changes what it reads calls wake_key_waiters afterwards.
+bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done);
+// Every wait on the queue looks again at what it waits for.
+void wake_key_waiters(KeyQueue& queue);
+
+struct KeyQueue {
+    // Written by the keyboard backend (push) and the presenter thread (take); guarded by
+    // `mutex`, which only the procedures above take. `changed` is signalled on every push, on
+    // the quit request and by wake_key_waiters.
+    std::array<KeyPress, key_queue_capacity> presses{};
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool quit_requested = false;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    friend bool push_key(KeyQueue&, KeyPress);
+    friend std::optional<KeyPress> take_key(KeyQueue&);
+    friend bool holds_key(KeyQueue&, std::uint8_t);
+    friend void request_quit(KeyQueue&);
+    friend bool quit_requested(KeyQueue&);
+    friend PressWait look_for_press(KeyQueue&);
+    friend bool wait_for_press_or_quit(KeyQueue&);
+    friend bool wait_for_quit_until(KeyQueue&, std::chrono::steady_clock::time_point);
+    friend bool wait_for_quit_or(KeyQueue&, const std::function<bool()>&);
+    friend void wake_key_waiters(KeyQueue&);
+};
 
 }  // namespace console

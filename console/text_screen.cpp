@@ -7,6 +7,7 @@
 #include "common/program_error.h"
 #include "console/click_tone.h"
 #include "console/font.h"
+#include "console/picture_writer.h"
 
 namespace console {
 namespace {
@@ -107,37 +108,6 @@ void draw_cell(TextScreen& screen, int row, int column, std::uint8_t byte, int c
     draw_run(screen, row, column, std::string_view(&text, 1), colour);
 }
 
-// Pixels change only while the picture lock is held; the display hears of the change once the
-// lock is gone. The lock is taken on the first change and dropped around waits (byte 7).
-class PictureWriter {
-public:
-    explicit PictureWriter(TextScreen& screen)
-        : screen_(screen), lock_(screen.picture_mutex, std::defer_lock) {}
-    PictureWriter(const PictureWriter&) = delete;
-    PictureWriter& operator=(const PictureWriter&) = delete;
-    ~PictureWriter() { publish(); }
-
-    // The screen, its picture lock held, for a change of its pixels.
-    TextScreen& change() {
-        if (!lock_.owns_lock()) lock_.lock();
-        changed_ = true;
-        return screen_;
-    }
-
-    // Redrawing what a cell already showed changes nothing the display needs to hear of.
-    void publish() {
-        if (changed_) changed_ = !region_is_empty(screen_.changed);
-        if (lock_.owns_lock()) lock_.unlock();
-        if (changed_ && screen_.port) screen_.port->picture_changed();
-        changed_ = false;
-    }
-
-private:
-    TextScreen& screen_;
-    std::unique_lock<std::mutex> lock_;
-    bool changed_ = false;
-};
-
 void clear_picture(TextScreen& screen) {
     screen.picture.fill(0);
     mark_changed(screen.changed, 0, 0, picture_width, picture_height);
@@ -168,7 +138,7 @@ void ring_bell(TextScreen& screen, PictureWriter& writer) {
     // What was printed before the bell shows while the bell waits.
     writer.publish();
     if (screen.tones) wait_until_silent(*screen.tones);
-    if (screen.port) screen.port->beep();
+    screen.port.beep();
 }
 
 void control_action(TextScreen& screen, PictureWriter& writer, std::uint8_t byte) {
@@ -231,7 +201,7 @@ bool fits_plainly(const TextScreen& screen, std::string_view text) {
 void open_screen(TextScreen& screen, int mode) {
     if (mode != graphics_mode) common::fail(common::illegal_function_call);
     if (screen.is_open) return;
-    if (!screen.port || !screen.port->provide_screen()) common::fail(common::illegal_function_call);
+    if (!screen.port.provide_screen()) common::fail(common::illegal_function_call);
     {
         std::lock_guard lock(screen.picture_mutex);
         clear_picture(screen);
@@ -240,12 +210,12 @@ void open_screen(TextScreen& screen, int mode) {
     screen.cursor_column = 1;
     screen.colour = opening_colour;
     screen.is_open = true;
-    screen.port->picture_changed();
+    screen.port.picture_changed();
 }
 
 void clear_screen(TextScreen& screen) {
     if (!screen.is_open) {
-        if (screen.port) screen.port->clear_terminal();
+        screen.port.clear_terminal();
         return;
     }
     {
@@ -327,7 +297,7 @@ bool region_is_empty(const ChangedRegion& region) {
 void close_screen(TextScreen& screen) {
     if (!screen.is_open) return;
     screen.is_open = false;
-    if (screen.port) screen.port->give_back_screen();
+    screen.port.give_back_screen();
 }
 
 }  // namespace console

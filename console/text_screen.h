@@ -43,6 +43,11 @@ struct ChangedRegion {
 };
 
 struct TextScreen {
+    // The display is made first and the screen on it; a display that shows this screen's
+    // picture may be given a reference to the screen before the screen is made, as long as it
+    // does not look at it before.
+    explicit TextScreen(ScreenPort& display) : port(display) {}
+
     // Written by the presenter thread while it holds `picture_mutex`; read (and `changed` taken)
     // by the window thread while it holds it. Everything else belongs to the presenter thread.
     Picture picture{};
@@ -54,7 +59,7 @@ struct TextScreen {
     int colour = 15;        // 0-15
     bool is_open = false;
 
-    ScreenPort* port = nullptr;    // the display backend; must be set before use
+    ScreenPort& port;              // the display backend
     ToneService* tones = nullptr;  // byte 7 waits for it to fall silent; none: no wait
 };
 
@@ -62,9 +67,9 @@ struct TextScreen {
 // Before open_screen (or after close_screen) printing still draws on the picture, which nobody
 // sees; the presenter never does it.
 
-// Mode 12 only. A second call while open changes nothing; port->provide_screen() false: error 5.
+// Mode 12 only. A second call while open changes nothing; port.provide_screen() false: error 5.
 void open_screen(TextScreen& screen, int mode);
-// Open: the picture black, the cursor at 1,1, the colour kept. Not open: port->clear_terminal().
+// Open: the picture black, the cursor at 1,1, the colour kept. Not open: port.clear_terminal().
 void clear_screen(TextScreen& screen);
 void set_colour(TextScreen& screen, int colour);       // 0-15
 void locate(TextScreen& screen, int row, int column);  // rows 1-30, columns 1-80

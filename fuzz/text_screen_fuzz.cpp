@@ -91,8 +91,7 @@ Cursor cursor_of(const console::TextScreen& screen) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     console::HeadlessDisplay display;
     // On the heap, so a write in front of the picture meets the allocator's guard zone.
-    auto screen = std::make_unique<console::TextScreen>();
-    screen->port = &display;
+    auto screen = std::make_unique<console::TextScreen>(display);
     console::open_screen(*screen, console::graphics_mode);
     std::uint8_t mutex_bytes[sizeof(std::mutex)];
     std::memcpy(mutex_bytes, &screen->picture_mutex, sizeof mutex_bytes);

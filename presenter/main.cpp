@@ -39,8 +39,8 @@ constexpr int failure_status = 1;
 // a small stack (ulimit -s) holds.
 struct ProgramRecords {
     console::KeyQueue keys;
-    console::TextScreen screen;
-    console::SdlWindow window{screen, keys};
+    console::SdlWindow window{screen, keys};  // looks at the screen only once it runs
+    console::TextScreen screen{window};
     console::ToneService tones;
     console::SystemClock clock{keys};
     console::ProcessTerminal terminal{keys};
@@ -49,10 +49,7 @@ struct ProgramRecords {
     presenter::Presenter presenter{
         presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
 
-    ProgramRecords() {
-        screen.port = &window;
-        screen.tones = &tones;
-    }
+    ProgramRecords() { screen.tones = &tones; }
 };
 
 int run_presenter_thread(presenter::Presenter& presenter) {

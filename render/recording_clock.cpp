@@ -71,11 +71,9 @@ void RecordingClock::wait_for_tick() { sleep_until(now_ + tick_length); }
 
 void RecordingClock::wait_for_key() {
     for (;;) {
-        {
-            std::lock_guard lock(keys_.mutex);
-            if (keys_.quit_requested) throw console::QuitRequested{};
-            if (keys_.count > 0) return;
-        }
+        const console::PressWait found = console::look_for_press(keys_);
+        if (found == console::PressWait::quit) throw console::QuitRequested{};
+        if (found == console::PressWait::press) return;
         // The page prompts are waited for in the page loop, the end-of-text prompt (and the
         // missing-file screen) in a handler.
         const bool last = presenter_ && presenter_->trap.in_handler;

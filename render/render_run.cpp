@@ -206,7 +206,7 @@ console::Nanoseconds play(const RenderOptions& options,
                           const std::vector<console::ScriptedKey>& script, Recording& recording) {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
-    console::TextScreen screen;
+    console::TextScreen screen{display};
     console::ToneService tones;
     RecordingClock clock(keys, tones, display, screen, recording);
     KeptTerminal terminal;
@@ -217,7 +217,6 @@ console::Nanoseconds play(const RenderOptions& options,
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 2};
     }
-    screen.port = &display;
     screen.tones = &tones;
     presenter::Presenter presenter =
         presenter::make_presenter(screen, keys, tones, clock, terminal, reader);

@@ -68,8 +68,7 @@ std::string torn_row(const Picture& picture) {
 
 TEST(SharedPicture, CopiesUnderTheLockShowWholePrintsAndTheLastOneTheFinalPicture) {
     WatchingPort port;
-    TextScreen screen;
-    screen.port = &port;
+    TextScreen screen{port};
     open_screen(screen, graphics_mode);
 
     std::vector<std::string> torn;

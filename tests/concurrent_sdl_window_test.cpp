@@ -20,13 +20,12 @@ constexpr int wake_ups = 2000;
 
 struct WindowRun {
     console::KeyQueue keys;
-    console::TextScreen screen;
     console::SdlWindow window{screen, keys};
+    console::TextScreen screen{window};
 
     explicit WindowRun(const char* video_driver) {
         setenv("SDL_VIDEODRIVER", video_driver, 1);
         console::start_sdl();
-        screen.port = &window;
     }
     ~WindowRun() {
         console::end_sdl();
@@ -88,10 +87,7 @@ TEST(ConcurrentSdlWindow, QuitRequestLeavesTheHandshakeWorking) {
         } catch (const console::QuitRequested&) {
             answered = true;
         }
-        {
-            std::unique_lock lock(run.keys.mutex);
-            run.keys.changed.wait(lock, [&] { return run.keys.quit_requested; });
-        }
+        console::wait_for_quit_or(run.keys, [] { return false; });
         run.window.give_back_screen();
         run.window.stop_event_loop();
     });

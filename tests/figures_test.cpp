@@ -34,9 +34,8 @@ public:
 
 struct Canvas {
     CountingPort port;
-    std::unique_ptr<TextScreen> screen = std::make_unique<TextScreen>();
+    std::unique_ptr<TextScreen> screen = std::make_unique<TextScreen>(port);
     Canvas() {
-        screen->port = &port;
         screen->is_open = true;
         screen->colour = pen;
         screen->cursor_row = 7;
@@ -495,7 +494,7 @@ TEST(BadInput, ExtremePointsStayOnThePicture) {
     EXPECT_EQ(canvas.screen->cursor_column, 9);
     EXPECT_EQ(canvas.screen->colour, pen);
     EXPECT_TRUE(canvas.screen->is_open);
-    EXPECT_EQ(canvas.screen->port, &canvas.port);
+    EXPECT_EQ(&canvas.screen->port, &canvas.port);
 }
 
 }  // namespace

@@ -113,19 +113,20 @@ double psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>&
 }
 
 // Every change of the picture in a session, with its moment and the tone player's start count.
-class ChangeLog final : public console::ScreenPort {
+class ChangeLog {
 public:
     struct Change {
         Nanoseconds at;
         std::uint32_t starts;
         console::Picture picture;
     };
-    ChangeLog(test_support::Session& session) : session_(session) { session.screen.port = this; }
-    bool provide_screen() override { return session_.display.provide_screen(); }
-    void give_back_screen() override { session_.display.give_back_screen(); }
-    void clear_terminal() override { session_.display.clear_terminal(); }
-    void beep() override { session_.display.beep(); }
-    void picture_changed() override {
+    ChangeLog(test_support::Session& session) : session_(session) {
+        session.display.on_picture_changed = [this] { picture_changed(); };
+    }
+    ~ChangeLog() { session_.display.on_picture_changed = nullptr; }
+    ChangeLog(const ChangeLog&) = delete;
+    ChangeLog& operator=(const ChangeLog&) = delete;
+    void picture_changed() {
         const Nanoseconds at = session_.clock.now();
         const std::uint32_t starts = session_.tones.player.starts.load();
         if (!changes.empty() && changes.back().at == at) {

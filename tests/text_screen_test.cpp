@@ -46,10 +46,7 @@ void mark_row(TextScreen& screen, int row, char letter) {
 
 class TextScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        screen.port = &display;
-        console::open_screen(screen, console::graphics_mode);
-    }
+    void SetUp() override { console::open_screen(screen, console::graphics_mode); }
     void TearDown() override {
         if (HasFailure()) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -68,7 +65,7 @@ protected:
     }
 
     console::HeadlessDisplay display;
-    TextScreen screen;
+    TextScreen screen{display};
 };
 
 struct Shown {
@@ -291,9 +288,8 @@ TEST_F(TextScreenTest, PrintedCellsReplaceWholeCellsAndNothingElse) {
 
 TEST_F(TextScreenTest, FastPathDrawsAsByteByByte) {
     // Reference: the fit rule, then each byte alone through new_line and put_glyph.
-    TextScreen reference;
     console::HeadlessDisplay reference_display;
-    reference.port = &reference_display;
+    TextScreen reference{reference_display};
     console::open_screen(reference, console::graphics_mode);
     std::mt19937 random(20261222);
     auto uniform = [&](int low, int high) {
@@ -422,8 +418,7 @@ TEST_F(TextScreenTest, BadArgumentsRaiseErrorFiveAndChangeNothing) {
 
 TEST(TextScreenLifecycle, OpenClearAndClose) {
     console::HeadlessDisplay display;
-    TextScreen screen;
-    screen.port = &display;
+    TextScreen screen{display};
     console::clear_screen(screen);  // before the screen opens: the start-up terminal
     EXPECT_EQ(display.clear_terminal_count, 1);
     EXPECT_EQ(display.picture_changed_count, 0);
@@ -461,8 +456,7 @@ TEST(TextScreenLifecycle, EveryByteAnywhereStaysInsideThePicture) {
     // Random texts of any bytes from any cursor, full rows and odd fields included; run under
     // the address sanitizer this shows that nothing is written outside the picture.
     console::HeadlessDisplay display;
-    TextScreen screen;
-    screen.port = &display;
+    TextScreen screen{display};
     console::open_screen(screen, console::graphics_mode);
     std::string every_byte(256, '\0');
     for (int byte = 0; byte < 256; ++byte) every_byte[byte] = static_cast<char>(byte);
@@ -509,8 +503,7 @@ void show_at(TextScreen& screen, int row, int column, int colour, std::string_vi
 
 TEST_P(ChangedRegionTest, HoldsWhatTookNewPixels) {
     console::HeadlessDisplay display;
-    TextScreen screen;
-    screen.port = &display;
+    TextScreen screen{display};
     console::open_screen(screen, console::graphics_mode);
     GetParam().before(screen);
     screen.changed = console::ChangedRegion{};

@@ -59,9 +59,9 @@ public:
 // The records of one presentation, from its start to its end.
 struct Presentation {
     console::KeyQueue keys;
-    console::TextScreen screen;
+    console::WebDisplay display{screen};  // looks at the screen only once it paints
+    console::TextScreen screen{display};
     console::ToneService tones;
-    console::WebDisplay display{screen};
     console::WebClock clock{keys};
     console::WebAudio audio{tones, clock};
     PageTerminal terminal;
@@ -78,7 +78,6 @@ struct Presentation {
             text_source::read_person_text(reader, decoding, chosen_copy);
             presenter.text_is_screen_bytes = true;  // the decoding layer hands over screen bytes
         }
-        screen.port = &display;
         screen.tones = &tones;
         reader.directory = presented_directory;
         clock.before_wait = [this] { audio.start_sound_when_needed(); };

@@ -45,11 +45,9 @@ void VirtualClock::sleep_until(Nanoseconds deadline) {
 
 void VirtualClock::wait_for_key() {
     for (;;) {
-        {
-            std::lock_guard lock(keys_.mutex);
-            if (keys_.quit_requested) throw QuitRequested{};
-            if (keys_.count > 0) return;
-        }
+        const PressWait found = look_for_press(keys_);
+        if (found == PressWait::quit) throw QuitRequested{};
+        if (found == PressWait::press) return;
         if (next_on_wait_ < on_wait_.size()) {
             push_key(keys_, on_wait_[next_on_wait_++]);
             return;

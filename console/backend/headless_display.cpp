@@ -9,7 +9,10 @@ bool HeadlessDisplay::provide_screen() {
 
 void HeadlessDisplay::give_back_screen() { ++give_back_count; }
 void HeadlessDisplay::clear_terminal() { ++clear_terminal_count; }
-void HeadlessDisplay::picture_changed() { ++picture_changed_count; }
+void HeadlessDisplay::picture_changed() {
+    ++picture_changed_count;
+    if (on_picture_changed) on_picture_changed();
+}
 void HeadlessDisplay::beep() { ++beep_count; }
 
 }  // namespace console

@@ -4,6 +4,7 @@
 // presenter thread (the test's thread); the counts are atomic so another thread may read them.
 
 #include <atomic>
+#include <functional>
 
 #include "console/screen_port.h"
 
@@ -19,6 +20,10 @@ public:
     std::atomic<int> clear_terminal_count{0};
     std::atomic<int> picture_changed_count{0};
     std::atomic<int> beep_count{0};
+
+    // Called by picture_changed once it has counted, on the presenter thread: for a test that
+    // follows every change of the picture.
+    std::function<void()> on_picture_changed;
 
     bool provide_screen() override;
     void give_back_screen() override;

@@ -23,10 +23,7 @@ ExitGuard::ExitGuard(KeyQueue& keys)
 
 ExitGuard::~ExitGuard() {
     watcher_.request_stop();
-    {
-        std::lock_guard lock(keys_.mutex);
-        keys_.changed.notify_all();
-    }
+    wake_key_waiters(keys_);
     {
         std::lock_guard lock(mutex_);
         changed_.notify_all();
@@ -41,9 +38,8 @@ void ExitGuard::presenter_ended(int status) {
         if (!status_forced_) status_ = status;
     }
     changed_.notify_all();
-    // The watcher may still be waiting for the quit request, on the key queue's condition.
-    std::lock_guard lock(keys_.mutex);
-    keys_.changed.notify_all();
+    // The watcher may still be waiting for the quit request, on the key queue.
+    wake_key_waiters(keys_);
 }
 
 bool ExitGuard::wait_for_presenter(std::chrono::milliseconds bound) {
@@ -67,16 +63,13 @@ void ExitGuard::say_final_words() {
 void ExitGuard::watch(std::stop_token stop) {
     // First the start of an end: a quit request, or the presenter done (ESC, the fatal end).
     Clock::time_point quit_deadline = Clock::time_point::max();
-    {
-        std::unique_lock lock(keys_.mutex);
-        keys_.changed.wait(lock, [&] {
-            if (stop.stop_requested() || keys_.quit_requested) return true;
-            std::lock_guard inner(mutex_);
-            return presenter_done_;
-        });
-        if (stop.stop_requested()) return;
-        if (keys_.quit_requested) quit_deadline = Clock::now() + quit_bound;
-    }
+    const bool quit = wait_for_quit_or(keys_, [&] {
+        if (stop.stop_requested()) return true;
+        std::lock_guard inner(mutex_);
+        return presenter_done_;
+    });
+    if (stop.stop_requested()) return;
+    if (quit) quit_deadline = Clock::now() + quit_bound;
     std::unique_lock lock(mutex_);
     Clock::time_point teardown_deadline = Clock::time_point::max();
     for (;;) {

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <cmath>
-#include <mutex>
 
 // clang-format off
 // Resolves after `milliseconds` on the page's timer.
@@ -23,11 +22,6 @@ namespace console {
 namespace {
 
 constexpr double nanoseconds_per_millisecond = 1e6;
-
-bool has_key(KeyQueue& keys) {
-    std::lock_guard lock(keys.mutex);
-    return keys.count > 0;
-}
 
 }  // namespace
 
@@ -49,8 +43,9 @@ void WebClock::sleep_until(Nanoseconds deadline) {
 void WebClock::wait_for_key() {
     if (before_wait) before_wait();
     for (;;) {
-        if (quit_requested(keys_)) throw QuitRequested{};
-        if (has_key(keys_)) return;
+        const PressWait found = look_for_press(keys_);
+        if (found == PressWait::quit) throw QuitRequested{};
+        if (found == PressWait::press) return;
         page_wait_for_key();
     }
 }

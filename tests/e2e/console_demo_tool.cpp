@@ -72,15 +72,23 @@ int demo(console::TextScreen& screen, console::KeyQueue& keys, console::Clock& c
     return 0;
 }
 
+// The window is made first and the screen on it; the window looks at the screen only once it
+// runs.
+struct WindowScreen {
+    console::KeyQueue& keys;
+    console::SdlWindow window{screen, keys};
+    console::TextScreen screen{window};
+};
+
 }  // namespace
 
 int main() {
     console::block_quit_signals();
     console::start_sdl();
     console::KeyQueue keys;
-    console::TextScreen screen;
-    console::SdlWindow window(screen, keys);
-    screen.port = &window;
+    WindowScreen display{keys};
+    console::SdlWindow& window = display.window;
+    console::TextScreen& screen = display.screen;
     console::SystemClock clock(keys);
     int status = 0;
     {

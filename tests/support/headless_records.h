@@ -29,7 +29,7 @@ template <typename ClockType>
 struct HeadlessRecords {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
-    console::TextScreen screen;
+    console::TextScreen screen{display};
     console::ToneService tones;
     ClockType clock{keys};
     SilentTerminal terminal;
@@ -38,7 +38,6 @@ struct HeadlessRecords {
         presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
 
     HeadlessRecords() {
-        screen.port = &display;
         screen.tones = &tones;
         console::init_tones(tones);
         console::open_screen(screen, console::graphics_mode);

@@ -36,7 +36,6 @@ std::string png_name() {
 Session::Session(std::optional<std::string_view> text)
     : presenter{presenter::make_presenter(screen, keys, tones, clock, terminal, reader)},
       directory_(make_directory()) {
-    screen.port = &display;
     screen.tones = &tones;
     reader.directory = directory_.string();
     if (text) write_text(*text);

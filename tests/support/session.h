@@ -97,7 +97,7 @@ public:
     // The records, open for the test to inspect or adjust before run().
     console::KeyQueue keys;
     console::HeadlessDisplay display;
-    console::TextScreen screen;
+    console::TextScreen screen{display};
     console::ToneService tones;
     console::VirtualClock clock{keys};
     console::HeadlessTones tone_output{tones, clock};
