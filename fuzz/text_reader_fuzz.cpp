@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/program_error.h"
+#include "support/pass_through_files.h"
 #include "text_source/text_reader.h"
 
 namespace {
@@ -35,7 +36,7 @@ constexpr std::uint8_t fail_flag = 0x80;
 constexpr std::uint8_t fail_index_mask = 63;
 
 // Cuts reads short and fails one of them on request; everything else is the real system.
-class ShortReads final : public text_source::PassThroughFiles {
+class ShortReads final : public test_support::PassThroughFiles {
 public:
     std::size_t cap = 0;
     int fail_at = -1;

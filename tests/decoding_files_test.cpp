@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "common/program_error.h"
+#include "support/pass_through_files.h"
 #include "support/session.h"
 
 namespace text_source {
 namespace {
 
 // Hands back at most `slice` bytes a read and makes every third read an interruption first.
-class ChoppyFiles final : public PassThroughFiles {
+class ChoppyFiles final : public test_support::PassThroughFiles {
 public:
     std::size_t slice = 1;
     int reads = 0;

@@ -10,8 +10,8 @@
 
 #include "common/program_error.h"
 #include "presenter/screen_texts.h"
+#include "support/pass_through_files.h"
 #include "support/session.h"
-#include "text_source/system_files.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name()); });
 
 // A file layer that fails on demand, passing everything else to the real one.
-class FailingFiles final : public text_source::PassThroughFiles {
+class FailingFiles final : public test_support::PassThroughFiles {
 public:
     int fail_close_number = 0;  // the close call (counted from 1) that fails; 0: none
     bool fail_reads = false;

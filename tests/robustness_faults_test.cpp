@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "presenter/screen_texts.h"
+#include "support/pass_through_files.h"
 #include "support/session.h"
-#include "text_source/system_files.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string text_of(const std::vector<std::string>& lines) {
 
 // The real file system, with reads cut short (so a small file takes many reads), one read that
 // fails, and a hook run at a given open (counted from 0: the start-up check is open 0).
-class FaultyFiles final : public text_source::PassThroughFiles {
+class FaultyFiles final : public test_support::PassThroughFiles {
 public:
     std::size_t read_cap = 4;
     int failing_read = -1;
@@ -185,7 +185,7 @@ TEST(FileDeletedWhileOpen, TheOpenFileIsReadToItsEndAndTheRestartFindsNothing) {
 
 // A file of nothing but NUL bytes (a sparse file of terabytes) gives no line for a long time; a
 // quit request that comes meanwhile ends the program at the next read, the orderly way.
-class EndlessNuls final : public text_source::PassThroughFiles {
+class EndlessNuls final : public test_support::PassThroughFiles {
 public:
     std::function<void()> at_read;
     int quit_read = 5;

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "presenter/screen_texts.h"
+#include "support/pass_through_files.h"
 #include "support/session.h"
-#include "text_source/system_files.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ Resources resources_now() {
 
 // The real file system; at chosen opens it notes what the process holds (before the open, so
 // the previous run has closed its file).
-class CountingFiles final : public text_source::PassThroughFiles {
+class CountingFiles final : public test_support::PassThroughFiles {
 public:
     int opens = 0;
     std::function<void(int)> at_open;

@@ -28,25 +28,8 @@ public:
                            const std::function<void(std::string_view)>& visit) = 0;
 };
 
-// The layer every TextReader uses unless a test gives it another.
+// The layer every TextReader uses unless a test gives it another (tests derive theirs from
+// test_support::PassThroughFiles, over this one).
 SystemFiles& real_system_files();
-
-// The real layer, to derive from: a test's layer overrides only the calls it makes fail or
-// watches, and reaches the real system through these.
-class PassThroughFiles : public SystemFiles {
-public:
-    int open_for_reading(const std::string& path) override {
-        return real_system_files().open_for_reading(path);
-    }
-    int file_mode(int descriptor) override { return real_system_files().file_mode(descriptor); }
-    long read_bytes(int descriptor, std::span<char> into) override {
-        return real_system_files().read_bytes(descriptor, into);
-    }
-    int close_file(int descriptor) override { return real_system_files().close_file(descriptor); }
-    int list_names(const std::string& directory,
-                   const std::function<void(std::string_view)>& visit) override {
-        return real_system_files().list_names(directory, visit);
-    }
-};
 
 }  // namespace text_source
