@@ -11,6 +11,77 @@
 
 namespace console {
 
+void SdlWindow::State::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            request_quit(keys);
+            break;
+        case SDL_WINDOWEVENT:
+            handle_window_event(event.window);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            needs_repaint = true;  // the texture's texels may be gone
+            needs_present = true;
+            break;
+        case SDL_KEYDOWN:
+            handle_key_down(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            push_presses(key_presses_for_text(event.text.text));
+            break;
+        default:
+            break;  // the wake event only brings the loop round
+    }
+}
+
+void SdlWindow::State::handle_window_event(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            request_quit(keys);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            needs_repaint = true;  // a new surface, a new place for the picture
+            needs_present = true;
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+        case SDL_WINDOWEVENT_HIT_TEST:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            break;  // what the window shows stays as it is
+        default:
+            needs_present = true;  // exposed, shown, restored: the window may have lost it
+            break;
+    }
+}
+
+void SdlWindow::State::handle_key_down(const SDL_KeyboardEvent& key) {
+    // A key's text comes as the very next event; take it along with the key.
+    SDL_Event next{};
+    const char* text = nullptr;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+        next.type == SDL_TEXTINPUT) {
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+        text = next.text.text;
+    }
+    if (is_full_screen_toggle(key.keysym)) {
+        if (key.repeat == 0) toggle_full_screen();
+        return;
+    }
+    push_presses(key_presses_for(key.keysym, text));
+}
+
+void SdlWindow::State::push_presses(const KeyPresses& presses) {
+    for (std::size_t i = 0; i < presses.count; ++i) push_key(keys, presses.presses[i]);
+}
+
 void SdlWindow::State::toggle_full_screen() {
     const bool full =
         covering_screen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -42,77 +113,6 @@ void SdlWindow::State::toggle_covering_screen() {
     SDL_SetWindowPosition(window, screen_bounds.x, screen_bounds.y);
     SDL_SetWindowSize(window, screen_bounds.w, screen_bounds.h);
     covering_screen = true;
-}
-
-void SdlWindow::State::push_presses(const KeyPresses& presses) {
-    for (std::size_t i = 0; i < presses.count; ++i) push_key(keys, presses.presses[i]);
-}
-
-void SdlWindow::State::handle_key_down(const SDL_KeyboardEvent& key) {
-    // A key's text comes as the very next event; take it along with the key.
-    SDL_Event next{};
-    const char* text = nullptr;
-    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-        next.type == SDL_TEXTINPUT) {
-        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-        text = next.text.text;
-    }
-    if (is_full_screen_toggle(key.keysym)) {
-        if (key.repeat == 0) toggle_full_screen();
-        return;
-    }
-    push_presses(key_presses_for(key.keysym, text));
-}
-
-void SdlWindow::State::handle_window_event(const SDL_WindowEvent& event) {
-    switch (event.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            request_quit(keys);
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            needs_repaint = true;  // a new surface, a new place for the picture
-            needs_present = true;
-            break;
-        case SDL_WINDOWEVENT_MOVED:
-        case SDL_WINDOWEVENT_ENTER:
-        case SDL_WINDOWEVENT_LEAVE:
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_TAKE_FOCUS:
-        case SDL_WINDOWEVENT_HIT_TEST:
-        case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_MINIMIZED:
-            break;  // what the window shows stays as it is
-        default:
-            needs_present = true;  // exposed, shown, restored: the window may have lost it
-            break;
-    }
-}
-
-void SdlWindow::State::handle(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_QUIT:
-            request_quit(keys);
-            break;
-        case SDL_WINDOWEVENT:
-            handle_window_event(event.window);
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            needs_repaint = true;  // the texture's texels may be gone
-            needs_present = true;
-            break;
-        case SDL_KEYDOWN:
-            handle_key_down(event.key);
-            break;
-        case SDL_TEXTINPUT:
-            push_presses(key_presses_for_text(event.text.text));
-            break;
-        default:
-            break;  // the wake event only brings the loop round
-    }
 }
 
 }  // namespace console
