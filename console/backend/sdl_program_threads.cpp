@@ -32,15 +32,15 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
                                          : open_audio_output(*threads.tones);
     }
     if (guard != nullptr) {
-        watch_for_lost_display(keys, [&] {
+        watch_for_lost_display(keys, [&audio, guard, failure = threads.failure_status] {
             // Inside Xlib, on the main thread, with the connection gone: the presenter ends the
             // orderly way on its own (the window asks for nothing more); then the rest, and out.
-            guard->force_status(threads.failure_status, lost_display_reason());
+            guard->force_status(failure, lost_display_reason());
             guard->wait_for_presenter(quit_bound / 2);
             audio.reset();
             restore_terminal_settings();
             guard->say_final_words();
-            ::_exit(threads.failure_status);
+            ::_exit(failure);
         });
     }
     {
