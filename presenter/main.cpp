@@ -2,9 +2,6 @@
 // thread of its own and runs the window's event loop on the main thread, as SDL wants, until
 // the presenter has ended.
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,11 +9,9 @@
 #include <new>
 #include <string>
 #include <system_error>
-#include <thread>
 
-#include "console/backend/sdl_audio.h"
+#include "console/backend/sdl_program_threads.h"
 #include "console/backend/sdl_window.h"
-#include "console/backend/sdl_x11_errors.h"
 #include "console/backend/system_clock.h"
 #include "console/backend/system_exit_guard.h"
 #include "console/backend/system_signals.h"
@@ -65,56 +60,30 @@ int run_presenter_thread(presenter::Presenter& presenter) {
 
 int run_program(const presenter::CommandLine& command) {
     auto records = std::make_unique<ProgramRecords>();
-    console::KeyQueue& keys = records->keys;
-    console::SdlWindow& window = records->window;
     const std::string text_name =
         presenter::set_up_run(command, records->presenter, records->decoding);
-    if (command.full_screen) window.start_in_full_screen();
+    if (command.full_screen) records->window.start_in_full_screen();
 
-    console::ExitGuard guard(keys);
-    int status = 0;
-    console::QuitSignalThread signals(keys, [&window] { window.wake(); });
-    std::unique_ptr<console::AudioOutput> audio =
-        console::open_audio_output(records->tones, records->clock);
-    console::watch_for_lost_display(keys, [&] {
-        // Inside Xlib, on the main thread, with the connection gone: the presenter ends the
-        // orderly way on its own (the window asks for nothing more); then the rest, and out.
-        guard.force_status(failure_status, console::lost_display_reason());
-        guard.wait_for_presenter(console::quit_bound / 2);
-        audio.reset();
-        console::restore_terminal_settings();
-        guard.say_final_words();
-        ::_exit(failure_status);
+    // The threads, in the order they start; they end the other way round. The exit guard's
+    // watch: from here on every end is bounded, down to the last line on the standard error.
+    console::ExitGuard guard(records->keys);
+    // Then the quit-signal thread, the audio output's callback (or its silent ticker), the
+    // presenter thread running the presenter, and this thread running the window's event loop
+    // until the presenter has ended.
+    const console::ProgramEnd end = console::run_program_threads({
+        .keys = records->keys,
+        .window = records->window,
+        .presenter = [&] { return run_presenter_thread(records->presenter); },
+        .tones = &records->tones,
+        .clock = &records->clock,
+        .guard = &guard,
+        .failure_status = failure_status,
     });
-    {
-        std::jthread presenter_thread([&] {
-            pthread_setname_np(pthread_self(), "presenter");  // for top, gdb and bench/
-            status = run_presenter_thread(records->presenter);
-            // A lost display asked for the end: the end is not the orderly one it looks like.
-            if (console::display_lost()) {
-                guard.force_status(failure_status, console::lost_display_reason());
-            }
-            guard.presenter_ended(status);
-            window.stop_event_loop();
-        });
-        try {
-            window.run_event_loop();
-        } catch (...) {
-            // The presenter ends at its next wait; nobody answers its requests any more.
-            console::request_quit(keys);
-            throw;
-        }
-    }  // the presenter thread is joined here
-    audio.reset();
-    console::end_sdl();
-    if (console::display_lost()) {
-        guard.force_status(failure_status, console::lost_display_reason());
-        guard.say_final_words();
-        return failure_status;
-    }
+    if (end.display_lost) return failure_status;
+    const int status = end.status;
     const presenter::Presenter& presenter = records->presenter;
     std::fputs(presenter::failure_line({.status = status,
-                                        .window_failure = window.open_failure(),
+                                        .window_failure = records->window.open_failure(),
                                         .text_missing = presenter::ended_on_missing_text(presenter),
                                         .text_name = text_name,
                                         .open_error = records->decoding.last_open_error(),
@@ -149,8 +118,7 @@ int main(int argc, char* argv[]) {
     }
 
     // Before any thread exists, so that only the signal thread ever takes SIGINT and SIGTERM.
-    console::block_quit_signals();
-    console::start_sdl();
+    console::prepare_for_threads();
     try {
         return run_program(command);
     } catch (const std::system_error& error) {

@@ -1,12 +1,13 @@
 #pragma once
-// Drawing the picture into the window: where a whole-factor scaled picture lies in a target of
-// a given pixel size, which rectangles of the picture changed since the copy last shown, and
-// painting picture rectangles, scaled, into an SDL surface of any pixel format. Pure apart
-// from the surface written; the window's main thread calls it, tests call it on plain surfaces.
+// Drawing the picture into the window: where the whole-factor scaled picture lies, which of its
+// rectangles changed, the colours as pixels, and painting rectangles, scaled, into an SDL surface
+// of any pixel format. Pure apart from the surface written; the window's main thread calls it,
+// tests call it on plain surfaces.
 
 #include <SDL.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "console/text_screen.h"
@@ -30,6 +31,17 @@ std::vector<SDL_Rect> changed_rects(const Picture& shown, const Picture& now);
 // The text screen's changed region as rectangles in picture coordinates: each run of
 // consecutive text rows with the same column span is one rectangle.
 std::vector<SDL_Rect> region_rects(const ChangedRegion& region);
+
+// A colour number as an opaque ARGB8888 pixel: the renderer's texture and the window's icon.
+inline std::uint32_t argb_pixel(int colour) {
+    constexpr std::uint32_t opaque = 0xff000000u;
+    constexpr int red_shift = 16;
+    constexpr int green_shift = 8;
+    constexpr int colour_mask = 0x0f;  // a picture holds colour numbers 0-15
+    const Rgb& rgb = colour_table[static_cast<std::size_t>(colour & colour_mask)];
+    return opaque | (std::uint32_t{rgb.red} << red_shift) |
+           (std::uint32_t{rgb.green} << green_shift) | rgb.blue;
+}
 
 // The 16 colours as the surface's pixel values (mapped once per surface format).
 using SurfaceColours = std::array<Uint32, 16>;

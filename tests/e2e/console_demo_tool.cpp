@@ -2,16 +2,16 @@
 // prints a few coloured lines, then prints every poll_key result in hex on the next row
 // (from row 6 on, back to row 6 after row 29): "61" for a, "00 4B" for the left arrow, "none"
 // for a press that gives no result. ESC ends it (exit 0); without a display it exits 1.
-// The same wiring as the program: main thread for SDL, a presenter thread, quit signals.
+// The same threads as the program, started and ended the same way: main thread for SDL, a
+// presenter thread, quit signals.
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "common/program_error.h"
+#include "console/backend/sdl_program_threads.h"
 #include "console/backend/sdl_window.h"
 #include "console/backend/system_clock.h"
-#include "console/backend/system_signals.h"
 #include "console/key_queue.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
@@ -83,22 +83,16 @@ struct WindowScreen {
 }  // namespace
 
 int main() {
-    console::block_quit_signals();
-    console::start_sdl();
+    console::prepare_for_threads();
     console::KeyQueue keys;
     WindowScreen display{keys};
     console::SdlWindow& window = display.window;
     console::TextScreen& screen = display.screen;
     console::SystemClock clock(keys);
-    int status = 0;
-    {
-        console::QuitSignalThread signals(keys, [&window] { window.wake(); });
-        std::jthread presenter([&] {
-            status = demo(screen, keys, clock);
-            window.stop_event_loop();
-        });
-        window.run_event_loop();
-    }
-    console::end_sdl();
-    return status;
+    const console::ProgramEnd end = console::run_program_threads({
+        .keys = keys,
+        .window = window,
+        .presenter = [&] { return demo(screen, keys, clock); },
+    });
+    return end.status;
 }

@@ -1,0 +1,77 @@
+#include "console/backend/sdl_program_threads.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <memory>
+#include <thread>
+
+#include "console/backend/sdl_audio.h"
+#include "console/backend/sdl_window.h"
+#include "console/backend/sdl_x11_errors.h"
+#include "console/backend/system_exit_guard.h"
+#include "console/backend/system_signals.h"
+#include "console/backend/terminal.h"
+
+namespace console {
+
+void prepare_for_threads() {
+    block_quit_signals();
+    start_sdl();
+}
+
+ProgramEnd run_program_threads(const ProgramThreads& threads) {
+    KeyQueue& keys = threads.keys;
+    SdlWindow& window = threads.window;
+    ExitGuard* const guard = threads.guard;
+    ProgramEnd end;
+    QuitSignalThread signals(keys, [&window] { window.wake(); });
+    std::unique_ptr<AudioOutput> audio;
+    if (threads.tones != nullptr) {
+        audio = threads.clock != nullptr ? open_audio_output(*threads.tones, *threads.clock)
+                                         : open_audio_output(*threads.tones);
+    }
+    if (guard != nullptr) {
+        watch_for_lost_display(keys, [&audio, guard, failure = threads.failure_status] {
+            // Inside Xlib, on the main thread, with the connection gone: the presenter ends the
+            // orderly way on its own (the window asks for nothing more); then the rest, and out.
+            guard->force_status(failure, lost_display_reason());
+            guard->wait_for_presenter(quit_bound / 2);
+            audio.reset();
+            restore_terminal_settings();
+            guard->say_final_words();
+            ::_exit(failure);
+        });
+    }
+    {
+        std::jthread presenter_thread([&] {
+            pthread_setname_np(pthread_self(), "presenter");  // for top, gdb and bench/
+            end.status = threads.presenter();
+            if (guard != nullptr) {
+                // A lost display asked for the end: the end is not the orderly one it looks like.
+                if (display_lost())
+                    guard->force_status(threads.failure_status, lost_display_reason());
+                guard->presenter_ended(end.status);
+            }
+            window.stop_event_loop();
+        });
+        try {
+            window.run_event_loop();
+        } catch (...) {
+            // The presenter ends at its next wait; nobody answers its requests any more.
+            request_quit(keys);
+            throw;
+        }
+    }  // the presenter thread is joined here
+    audio.reset();
+    end_sdl();
+    if (guard != nullptr && display_lost()) {
+        guard->force_status(threads.failure_status, lost_display_reason());
+        guard->say_final_words();
+        end.status = threads.failure_status;
+        end.display_lost = true;
+    }
+    return end;
+}
+
+}  // namespace console

@@ -1,0 +1,50 @@
+#pragma once
+// The threads of a program on the SDL window and the one order they start and end in, for the
+// presenter and the console demo tool: their main() calls prepare_for_threads, then
+// run_program_threads, on the main thread, which runs the window until the end. No SDL type here.
+
+#include <functional>
+
+#include "console/key_queue.h"
+
+namespace console {
+
+class SdlWindow;
+class ExitGuard;
+class Clock;
+struct ToneService;
+
+// In main() before any other thread exists: the quit signals are blocked (every thread inherits
+// the mask, so only the signal thread ever takes SIGINT and SIGTERM) and SDL is told to leave
+// the signals to the program.
+void prepare_for_threads();
+
+struct ProgramThreads {
+    KeyQueue& keys;
+    SdlWindow& window;
+    // The presenter thread's work; returns the exit status. Whatever it throws is its own to
+    // catch.
+    std::function<int()> presenter;
+    // With a tone service the audio output opens before the presenter starts (its waits sleep
+    // on `clock` when given) and closes after the presenter has ended.
+    ToneService* tones = nullptr;
+    Clock* clock = nullptr;
+    // The program's exit guard, made before and kept until main() ends: it hears the
+    // presenter's end, and with it a lost display ends the process with `failure_status`.
+    ExitGuard* guard = nullptr;
+    int failure_status = 1;
+};
+
+struct ProgramEnd {
+    int status = 0;             // the presenter's
+    bool display_lost = false;  // the guard has said so and the status is `failure_status`
+};
+
+// Starts, in this order, the quit-signal thread, the audio output (with tones) and the display
+// watch (with a guard), then the presenter thread, and runs the window's event loop on the calling
+// thread until the presenter has ended; then the presenter thread is joined, the audio output
+// closed and SDL ended. Should the event loop throw, the presenter is asked to end first, and it
+// rethrows.
+ProgramEnd run_program_threads(const ProgramThreads& threads);
+
+}  // namespace console
