@@ -20,9 +20,9 @@
 #include "console/backend/sdl_x11_errors.h"
 #include "console/backend/sdl_x11_window_manager.h"
 #include "console/backend/terminal.h"
-#include "console/click_tone.h"
 #include "console/clock.h"
 #include "console/program_icon.h"
+#include "console/tones.h"
 
 namespace console {
 namespace {
