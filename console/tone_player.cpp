@@ -204,18 +204,6 @@ std::uint64_t ticks_to_next_change(ToneService& tones) {
     return busy_may_end ? remaining - 1u : remaining;
 }
 
-bool wait_for_player_start(ToneService& tones, std::stop_token stop) {
-    std::unique_lock lock(tones.player.lock);
-    return tones.player.started.wait(lock, stop, [&] { return player_active(tones); });
-}
-
-bool wait_for_player_restart(ToneService& tones, std::uint32_t starts,
-                             std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
-    std::unique_lock lock(tones.player.lock);
-    return tones.player.started.wait_until(lock, stop, deadline,
-                                           [&] { return player_starts(tones) != starts; });
-}
-
 bool player_used_since(ToneService& tones, std::uint32_t& starts) {
     Lock lock(tones.player.lock);
     const bool used = player_active(tones) || player_starts(tones) != starts;
@@ -228,5 +216,19 @@ bool wait_for_player_change(ToneService& tones, std::uint32_t seen, Nanoseconds 
     return tones.player.changed.wait_for(
         lock, limit, [&] { return tones.player.changes.load(std::memory_order_relaxed) != seen; });
 }
+
+#if defined(__cpp_lib_jthread)
+bool wait_for_player_start(ToneService& tones, std::stop_token stop) {
+    std::unique_lock lock(tones.player.lock);
+    return tones.player.started.wait(lock, stop, [&] { return player_active(tones); });
+}
+
+bool wait_for_player_restart(ToneService& tones, std::uint32_t starts,
+                             std::chrono::steady_clock::time_point deadline, std::stop_token stop) {
+    std::unique_lock lock(tones.player.lock);
+    return tones.player.started.wait_until(lock, stop, deadline,
+                                           [&] { return player_starts(tones) != starts; });
+}
+#endif
 
 }  // namespace console

@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <numeric>
-#include <stop_token>
 #include <vector>
+#include <version>
+#if defined(__cpp_lib_jthread)
+#include <stop_token>
+#endif
 
 #include "console/clock.h"
 #include "console/tone_records.h"
@@ -108,17 +111,21 @@ std::uint64_t ticks_to_next_change(ToneService& tones);
 
 // The waits, each under the player's lock, so a start, a stop or a change that comes between a
 // caller's look and its wait is never missed.
-// Until the player is active; false when `stop` was requested first. The output's thread.
-bool wait_for_player_start(ToneService& tones, std::stop_token stop);
-// Until `deadline`, `stop`, or a start of the player after start count `starts`; true for the
-// start. The output's thread.
-bool wait_for_player_restart(ToneService& tones, std::uint32_t starts,
-                             std::chrono::steady_clock::time_point deadline, std::stop_token stop);
 // True when the player is active or has been started since start count `starts`, which it moves
 // on to the count now.
 bool player_used_since(ToneService& tones, std::uint32_t& starts);
 // Until player_changes differs from `seen`, or `limit` has passed; true for the change. The
 // presenter thread, for an output whose tick tells the waiters.
 bool wait_for_player_change(ToneService& tones, std::uint32_t seen, Nanoseconds limit);
+// The waits of an output's own thread, which a stop request ends (the page, one thread with no
+// stop tokens in its library, has none).
+#if defined(__cpp_lib_jthread)
+// Until the player is active; false when `stop` was requested first.
+bool wait_for_player_start(ToneService& tones, std::stop_token stop);
+// Until `deadline`, `stop`, or a start of the player after start count `starts`; true for the
+// start.
+bool wait_for_player_restart(ToneService& tones, std::uint32_t starts,
+                             std::chrono::steady_clock::time_point deadline, std::stop_token stop);
+#endif
 
 }  // namespace console
