@@ -65,8 +65,8 @@ inline std::uint16_t output_divisor(const ToneService& tones) {
     return divisor == silent_divisor ? 0 : divisor;
 }
 
-// The ring, for the tone service on the presenter thread (which alone obtains and releases the
-// buffer, so it may look at it without the lock).
+// The ring. Its buffer is obtained and released on the presenter thread only, which may look at
+// it without the lock; its fill is read from any thread.
 inline bool has_queue_buffer(const ToneService& tones) {
     return tones.player.queue.buffer != nullptr;
 }
@@ -91,7 +91,8 @@ void start_player(ToneService& tones);
 // Switches the player off and empties the ring.
 void stop_player(ToneService& tones);
 
-// The player's step, once per tick; does nothing while the player is idle. The output's thread.
+// The player's step, once per tick; does nothing while the player is idle. The output's thread,
+// or a waiting caller's where nothing else ticks.
 void tone_tick(ToneService& tones);
 // The same step for an output that runs a buffer's worth of ticks in a row: the waiters are told
 // once for the lot by tell_changes_since, since waiters told at each tick would wake into the
@@ -109,8 +110,8 @@ std::uint64_t run_player_ticks(ToneService& tones, std::uint32_t starts, std::ui
 // 1): the ones before it change nothing a caller waits for.
 std::uint64_t ticks_to_next_change(ToneService& tones);
 
-// The waits, each under the player's lock, so a start, a stop or a change that comes between a
-// caller's look and its wait is never missed.
+// The looks and waits of an output, each under the player's lock, so that a start, a stop or a
+// change that comes between a look and a wait is never missed.
 // True when the player is active or has been started since start count `starts`, which it moves
 // on to the count now.
 bool player_used_since(ToneService& tones, std::uint32_t& starts);
