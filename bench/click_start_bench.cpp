@@ -14,7 +14,8 @@
 #include <thread>
 
 #include "console/backend/sdl_audio.h"
-#include "console/click_tone.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 
 namespace {
 

@@ -11,8 +11,11 @@
 #include <random>
 #include <thread>
 
-#include "console/click_tone.h"
 #include "console/square_wave.h"
+#include "console/tone_player.h"
+#include "console/tone_records.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 
 namespace {
 
@@ -30,7 +33,8 @@ void BM_CallbackBufferClicking(benchmark::State& state) {
     std::array<std::int16_t, device_frames> buffer{};
     for (auto _ : state) {
         state.PauseTiming();
-        while (tones.queue.used.load() < console::accept_limit) console::play_music(tones, click);
+        while (tones.player.queue.used.load() < console::accept_limit)
+            console::play_music(tones, click);
         state.ResumeTiming();
         console::render_tones(tones, stream, buffer);
         benchmark::DoNotOptimize(buffer.data());

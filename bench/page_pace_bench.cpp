@@ -12,10 +12,10 @@
 
 #include "console/backend/headless_display.h"
 #include "console/backend/system_clock.h"
-#include "console/click_tone.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
+#include "console/tone_service.h"
 #include "presenter/line_typist.h"
 #include "presenter/page_header.h"
 #include "text_source/text_reader.h"

@@ -7,10 +7,10 @@
 
 #include "console/backend/headless_clock.h"
 #include "console/backend/headless_display.h"
-#include "console/click_tone.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
+#include "console/tone_service.h"
 #include "presenter/page_header.h"
 #include "text_source/text_reader.h"
 #include "support/headless_records.h"

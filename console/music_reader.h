@@ -1,14 +1,14 @@
 #pragma once
 // The music string language: reads one command at a time, changes the settings and turns notes
 // and rests into their tone records. Pure: no ring, no player, no waiting; play_music in
-// click_tone.cpp drives it. Presenter thread.
+// tones.cpp drives it. Presenter thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "console/click_tone.h"
+#include "console/tone_records.h"
 
 namespace console {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+
+#include "console/tone_player.h"
 
 namespace console {
 namespace {
@@ -62,9 +63,9 @@ namespace {
 template <typename Sound>
 void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound sound) {
     const std::uint64_t threshold = tick_threshold(stream);
-    const std::uint32_t changes = tones.player.changes.load(std::memory_order_relaxed);
+    const std::uint32_t changes = player_changes(tones);
     while (count > 0) {
-        const std::uint32_t starts = tones.player.starts.load(std::memory_order_relaxed);
+        const std::uint32_t starts = player_starts(tones);
         if (starts != stream.starts_seen) {
             stream.starts_seen = starts;
             stream.tick_accumulator = threshold - tone_clock_hz;
@@ -75,10 +76,7 @@ void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound 
             // the next boundary at the new pitch.
             stream.tick_accumulator = stream.tick_accumulator + tone_clock_hz - threshold;
             ++stream.ticks_run;
-            {
-                std::lock_guard lock(tones.tick_lock);
-                tone_tick_locked(tones);
-            }
+            tone_tick_in_batch(tones);
             run = static_cast<std::size_t>(
                 std::min<std::uint64_t>(samples_to_next_tick(stream), count));
             stream.tick_accumulator += (run - 1) * std::uint64_t{tone_clock_hz};
@@ -90,11 +88,8 @@ void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound 
         sound(run, output_divisor(tones));
         count -= run;
     }
-    // A waiting caller is told once per buffer, when this is done with the tick lock: told at
-    // each tick, it would wake into the lock the next tick takes.
-    if (tones.player.changes.load(std::memory_order_relaxed) != changes) {
-        tones.player_changed.notify_all();
-    }
+    // A waiting caller is told once per buffer, when this is done with the ticks.
+    tell_changes_since(tones, changes);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <span>
 
-#include "console/click_tone.h"
+#include "console/tone_records.h"
 
 namespace console {
+
+struct ToneService;
 
 inline constexpr std::int16_t wave_amplitude = 6000;  // about -15 dB of full scale
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "common/program_error.h"
-#include "console/click_tone.h"
 #include "console/font.h"
 #include "console/picture_writer.h"
+#include "console/tones.h"
 
 namespace console {
 namespace {

@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "common/program_error.h"
-#include "console/click_tone.h"
 #include "console/square_wave.h"
+#include "console/tone_player.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ private:
 };
 
 void check_ring(console::ToneService& tones) {
-    const std::size_t used = tones.queue.used.load();
+    const std::size_t used = tones.player.queue.used.load();
     if (used > console::ring_size || used % console::tone_entry_size != 0) fault("ring overrun");
     std::size_t notes = 0;
     for (const console::ToneEntry& entry : console::queued_entries(tones)) {
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     console::start_player(tones);  // records of a failing last call wait for a start
     console::wait_until_silent(tones);
-    if (tones.queue.used.load() != 0 || tones.player.player_active.load()) {
+    if (tones.player.queue.used.load() != 0 || tones.player.player_active.load()) {
         fault("silence with records left");
     }
     console::stop_tones(tones);

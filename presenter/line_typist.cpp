@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <string>
 
-#include "console/click_tone.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "console/tones.h"
 #include "presenter/colours.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"

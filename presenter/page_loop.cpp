@@ -1,7 +1,7 @@
 // The presenter's driver: the services' start-up, the presenter's start-up, restart_point and the
 // page loop, and the loop that routes errors to the handlers and ends the program.
 #include "common/program_error.h"
-#include "console/click_tone.h"
+#include "console/tones.h"
 #include "presenter/colours.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"

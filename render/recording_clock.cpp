@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "console/tone_player.h"
+#include "console/tone_service.h"
+
 namespace render {
 namespace {
 
 constexpr std::size_t samples_per_call = 4096;
-constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
-// A player tick, 2048 / 1,193,180 s, rounded up to whole nanoseconds.
-constexpr console::Nanoseconds tick_length(
-    (std::int64_t{console::tick_divisor} * nanoseconds_per_second + console::tone_clock_hz - 1) /
-    console::tone_clock_hz);
+constexpr console::Nanoseconds tick_length = console::tick_period.rounded_up();
 constexpr console::KeyPress return_key{13, 28};
 
 }  // namespace

@@ -10,9 +10,9 @@
 
 #include "console/backend/headless_clock.h"
 #include "console/backend/headless_display.h"
-#include "console/click_tone.h"
 #include "console/square_wave.h"
 #include "console/text_screen.h"
+#include "console/tone_port.h"
 #include "presenter/presenter.h"
 
 namespace render {

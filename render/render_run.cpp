@@ -18,10 +18,10 @@
 #include <thread>
 
 #include "console/backend/headless_display.h"
-#include "console/click_tone.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
+#include "console/tone_service.h"
 #include "presenter/presenter.h"
 #include "render/gif_writer.h"
 #include "render/key_script.h"

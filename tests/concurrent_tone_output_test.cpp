@@ -9,7 +9,10 @@
 
 #include "console/backend/sdl_audio.h"
 #include "console/backend/system_clock.h"
-#include "console/click_tone.h"
+#include "console/tone_player.h"
+#include "console/tone_records.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 
 namespace console {
 namespace {
@@ -37,7 +40,7 @@ TEST_P(ConcurrentTones, EveryClickIsTakenOnceAndThePlayerFallsIdle) {
     ASSERT_EQ(output->has_device(), GetParam().has_device);
     for (int i = 0; i < clicks; ++i) {
         play_music(tones, click);
-        ASSERT_LE(tones.queue.used, ring_size);
+        ASSERT_LE(tones.player.queue.used, ring_size);
         ASSERT_LE(tones.player.tones_waiting, ring_size / tone_entry_size);
     }
     wait_until_silent(tones);

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "console/click_tone.h"
 #include "console/key_queue.h"
 #include "console/text_screen.h"
+#include "console/tone_player.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 #include "presenter/error_routing.h"
 #include "support/screen_reader.h"
 #include "support/session.h"

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "common/program_error.h"
-#include "console/click_tone.h"
+#include "console/tone_player.h"
+#include "console/tone_records.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 #include "support/case_name.h"
 
 namespace console {

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "console/backend/sdl_audio.h"
-#include "console/click_tone.h"
+#include "console/tone_records.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 
 namespace console {
 namespace {

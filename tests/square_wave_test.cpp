@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/click_tone.h"
+#include "console/tone_records.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 
 namespace console {
 namespace {

@@ -1,12 +1,16 @@
 // The ring and the player in virtual ticks: when records are taken, how long a call waits when
 // the ring is full, what the output sounds tick by tick.
+#include "console/tone_player.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "common/program_error.h"
 #include "console/backend/headless_tones.h"
-#include "console/click_tone.h"
+#include "console/tone_records.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 
 namespace console {
 namespace {
@@ -54,7 +58,7 @@ TEST_F(TonePlayerTest, AFullRingHoldsTheCallUntilThePlayerTakesARecord) {
     for (std::size_t i = 0; i < ring_records; ++i) play_music(tones, click);
     EXPECT_EQ(output.ticks(), 0u);
     EXPECT_EQ(queued_entries(tones).size(), ring_records);
-    EXPECT_EQ(tones.queue.used, ring_records * tone_entry_size);
+    EXPECT_EQ(tones.player.queue.used, ring_records * tone_entry_size);
 
     // The 39th call: the first tick takes a record, which makes room.
     play_music(tones, click);

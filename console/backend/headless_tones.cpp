@@ -1,19 +1,9 @@
 #include "console/backend/headless_tones.h"
 
-#include <numeric>
+#include "console/tone_player.h"
+#include "console/tone_service.h"
 
 namespace console {
-namespace {
-
-constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
-constexpr std::int64_t tick_gcd =
-    std::gcd(std::int64_t{tick_divisor} * nanoseconds_per_second, std::int64_t{tone_clock_hz});
-// One tick in nanoseconds as a reduced fraction: 2048 s / 1,193,180.
-constexpr std::int64_t tick_numerator =
-    std::int64_t{tick_divisor} * nanoseconds_per_second / tick_gcd;
-constexpr std::int64_t tick_denominator = std::int64_t{tone_clock_hz} / tick_gcd;
-
-}  // namespace
 
 struct HeadlessTones::State {
     ToneService* tones = nullptr;  // none once the backend is gone
@@ -38,7 +28,8 @@ HeadlessTones::HeadlessTones(ToneService& tones, VirtualClock& clock)
     : tones_(tones), clock_(clock), state_(std::make_shared<State>()) {
     state_->tones = &tones;
     state_->origin_ns = clock.now().count();
-    clock.add_periodic(tick_numerator, tick_denominator, [state = state_] { state->tick(); });
+    clock.add_periodic(tick_period.span.count(), tick_period.span_ticks,
+                       [state = state_] { state->tick(); });
     tones_.port = this;
 }
 
@@ -48,9 +39,8 @@ HeadlessTones::~HeadlessTones() {
 }
 
 void HeadlessTones::wait_for_tick() {
-    const std::int64_t due = state_->origin_ns + static_cast<std::int64_t>(state_->ticks + 1) *
-                                                     tick_numerator / tick_denominator;
-    clock_.sleep_until(Nanoseconds(due));
+    const auto next = static_cast<std::int64_t>(state_->ticks + 1);
+    clock_.sleep_until(Nanoseconds(state_->origin_ns) + tick_period.after(next));
 }
 
 std::uint64_t HeadlessTones::ticks() const { return state_->ticks; }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "console/backend/headless_clock.h"
-#include "console/click_tone.h"
+#include "console/tone_port.h"
 
 namespace console {
+
+struct ToneService;
 
 // A stretch of ticks during which the output did not change.
 struct SoundSpan {

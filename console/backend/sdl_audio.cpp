@@ -9,12 +9,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <numeric>
 #include <stop_token>
 #include <thread>
 
 #include "console/backend/quiet_standard_error.h"
+#include "console/backend/silent_ticker.h"
 #include "console/square_wave.h"
+#include "console/tone_player.h"
+#include "console/tone_service.h"
 
 namespace console {
 namespace {
@@ -22,32 +24,21 @@ namespace {
 constexpr int requested_rate = 48'000;
 constexpr int requested_frames = 512;
 constexpr std::size_t scratch_frames = 512;
-constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
-// A player tick, 2048 / 1,193,180 s, rounded up to whole nanoseconds.
-constexpr Nanoseconds tick_length(
-    (std::int64_t{tick_divisor} * nanoseconds_per_second + tone_clock_hz - 1) / tone_clock_hz);
 // Ticks of a device that stand still this long mean it has stopped calling back.
 constexpr auto device_stall_limit = std::chrono::milliseconds(250);
-// A ticker that woke this far behind (a suspended machine) starts counting afresh.
-constexpr std::uint64_t max_ticks_behind = 64;
 // A running device is closed once the player has been idle at this many looks in a row.
 constexpr auto idle_look_interval = std::chrono::milliseconds(250);
 constexpr int idle_looks_to_close = 4;
 // The longest a wait for the player sleeps before it looks for a quit request.
 constexpr auto change_wait_limit = std::chrono::milliseconds(25);
-// So many ticks last a whole number of nanoseconds (102.4 s); the ticker moves its origin on by
-// that much, so its products never grow past 64 bits however long the program runs.
-constexpr std::uint64_t ticks_per_whole_span =
-    tone_clock_hz /
-    std::gcd(std::uint64_t{tick_divisor} * nanoseconds_per_second, std::uint64_t{tone_clock_hz});
 
 // The caller's side of every backend: wait about one tick, on the given clock when there is one
 // (so a quit request ends the wait), else on the monotonic clock. Never spins.
 void sleep_one_tick(Clock* clock) {
     if (clock) {
-        clock->sleep_until(clock->now() + tick_length);
+        clock->sleep_until(clock->now() + tick_period.rounded_up());
     } else {
-        std::this_thread::sleep_for(tick_length);
+        std::this_thread::sleep_for(tick_period.rounded_up());
     }
 }
 
@@ -55,11 +46,10 @@ void sleep_one_tick(Clock* clock) {
 // sound: it opens the device (or resumes the one left open at start-up) when the player starts,
 // and closes it once the player has stood idle for about a second, so that a still page wakes
 // nothing. While the device runs, its callback renders the wave and runs the ticks; nothing in
-// it allocates or waits beyond the tick lock, which the other side holds only to append or
-// switch. When no device can be had, the same thread ticks silently instead, on deadlines counted
-// from the player's start, so they never drift, and sleeps while the player is idle. Everything
-// the thread decides, it decides under the tick lock, which start_player and stop_player take
-// too: a start or a stop never falls between its look and its wait.
+// it allocates or waits beyond the player's lock, which the other side holds only to append or
+// switch. When no device can be had, the same thread runs the silent ticker instead. The thread
+// looks at the player and waits for it through the player's own waits, which look and wait
+// under its lock: a start or a stop never falls between a look and a wait.
 class ToneOutput final : public AudioOutput, public TonePort {
 public:
     ToneOutput(ToneService& tones, Clock* clock) : tones_(tones), clock_(clock) {}
@@ -89,13 +79,13 @@ public:
     int sample_rate() const override { return first_rate_; }
     std::uint64_t ticks_run() const override {
         return device_ticks_.load(std::memory_order_relaxed) +
-               silent_ticks_.load(std::memory_order_relaxed);
+               ticker_.ticks_run.load(std::memory_order_relaxed);
     }
     void wait_for_tick() override {
         sleep_one_tick(clock_);
         if (device_stalled()) tone_tick(tones_);
     }
-    // Sleeps until the tick changes the player (it notifies `player_changed`), but never longer
+    // Sleeps until the tick changes the player (the tick tells the waiters), but never longer
     // than a short while, after which a quit request is seen.
     void wait_for_change(std::uint32_t seen) override {
         if (device_stalled()) {
@@ -103,13 +93,7 @@ public:
             tone_tick(tones_);
             return;
         }
-        bool changed = false;
-        {
-            std::unique_lock lock(tones_.tick_lock);
-            changed = tones_.player_changed.wait_for(lock, change_wait_limit, [&] {
-                return tones_.player.changes.load(std::memory_order_relaxed) != seen;
-            });
-        }
+        const bool changed = wait_for_player_change(tones_, seen, change_wait_limit);
         // A wait that ran its full time looks for a quit request (the clock throws it); one that
         // the player ended does not, as that look would cost a sleep of its own, and the caller
         // comes to its next delay soon anyway.
@@ -118,24 +102,6 @@ public:
 
 private:
     using Time = std::chrono::steady_clock::time_point;
-    using Lock = std::unique_lock<std::mutex>;
-
-    // The tick schedule of one run of the player without a device.
-    struct Schedule {
-        Time origin;
-        std::uint64_t ticks = 0;   // run since the origin
-        std::uint32_t starts = 0;  // the player's start count the schedule began with
-
-        Time due(std::uint64_t count) const {
-            return origin +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                       Nanoseconds(static_cast<std::int64_t>(count) * std::int64_t{tick_divisor} *
-                                   nanoseconds_per_second / tone_clock_hz));
-        }
-    };
-
-    bool active() const { return tones_.player.player_active.load(std::memory_order_relaxed); }
-    std::uint32_t starts() const { return tones_.player.starts.load(std::memory_order_relaxed); }
 
     // Main thread at start-up, later the output's thread, never while a device runs.
     bool open_device() {
@@ -176,106 +142,43 @@ private:
 
     void run(std::stop_token stop) {
         pthread_setname_np(pthread_self(), "tones");
-        Lock lock(tones_.tick_lock);
         while (!stop.stop_requested()) {
             if (device_ != 0) {
-                keep_device_while_in_use(lock, stop);
+                keep_device_while_in_use(stop);
                 continue;
             }
-            if (!tones_.player_started.wait(lock, stop, [&] { return active(); })) return;
-            if (!device_failed_) {
-                // The player's first tick waits for the device, so the first click sounds whole.
-                lock.unlock();
-                const bool opened = open_device();
-                lock.lock();
-                if (opened) continue;
-                device_failed_ = true;
+            if (device_failed_) {
+                run_silent_ticker(tones_, ticker_, stop);
+                return;
             }
-            tick_silently(lock, stop);
+            if (!wait_for_player_start(tones_, stop)) return;
+            // The player's first tick waits for the device, so the first click sounds whole.
+            if (!open_device()) device_failed_ = true;
         }
     }
 
     // Returns once the device is closed, after the player has stood idle for a while, or when
     // the output is asked to stop (the device is then closed by the destructor).
-    void keep_device_while_in_use(Lock& lock, std::stop_token& stop) {
-        std::uint32_t seen = starts();
+    void keep_device_while_in_use(std::stop_token& stop) {
+        std::uint32_t seen = player_starts(tones_);
         int idle_looks = 0;
         while (idle_looks < idle_looks_to_close) {
-            nap_.wait_for(lock, stop, idle_look_interval, [] { return false; });
+            {
+                std::unique_lock lock(nap_lock_);
+                nap_.wait_for(lock, stop, idle_look_interval, [] { return false; });
+            }
             if (stop.stop_requested()) return;
-            const bool used = active() || starts() != seen;
-            seen = starts();
-            idle_looks = used ? 0 : idle_looks + 1;
+            idle_looks = player_used_since(tones_, seen) ? 0 : idle_looks + 1;
         }
         // Pausing waits for a running callback to end; after it, no tick runs until a resume.
-        lock.unlock();
         pause_device();
-        lock.lock();
-        if (active() || starts() != seen) {
-            lock.unlock();
+        if (player_used_since(tones_, seen)) {
             resume_device();
-            lock.lock();
             return;
         }
         const SDL_AudioDeviceID device = device_;
         device_ = 0;
-        lock.unlock();
         SDL_CloseAudioDevice(device);
-        lock.lock();
-    }
-
-    // The silent ticks of the player's runs, until it goes idle and stays so for the moment.
-    void tick_silently(Lock& lock, std::stop_token& stop) {
-        Schedule schedule{std::chrono::steady_clock::now(), 0, starts()};
-        while (active()) {
-            // Only the tick that takes a record (or turns tones_busy false) changes anything a
-            // caller waits for; the ones before it just count down, so they are run in one go.
-            // A player stopped and started again meanwhile gets a schedule of its own: its first
-            // tick comes one tick after its start.
-            const std::uint64_t wake_at = schedule.ticks + ticks_until_a_change();
-            if (tones_.player_started.wait_until(lock, stop, schedule.due(wake_at),
-                                                 [&] { return starts() != schedule.starts; })) {
-                schedule = Schedule{std::chrono::steady_clock::now(), 0, starts()};
-                continue;
-            }
-            if (stop.stop_requested()) return;
-            const std::uint32_t changes = tones_.player.changes.load(std::memory_order_relaxed);
-            run_due_ticks(schedule, wake_at);
-            if (tones_.player.changes.load(std::memory_order_relaxed) != changes) {
-                lock.unlock();
-                tones_.player_changed.notify_all();
-                lock.lock();
-            }
-        }
-    }
-
-    // Ticks from now to the next one that does more than count the sounding record down.
-    std::uint64_t ticks_until_a_change() const {
-        const std::uint16_t remaining =
-            tones_.player.remaining_ticks.load(std::memory_order_relaxed);
-        if (remaining <= 1) return 1;
-        const bool busy_may_end = tones_.player.tones_waiting.load(std::memory_order_relaxed) < 2;
-        return busy_may_end ? remaining - 1u : remaining;
-    }
-
-    // Runs the ticks that have fallen due, with the tick lock held, until the player goes idle.
-    void run_due_ticks(Schedule& schedule, std::uint64_t meant_for) {
-        const Time now = std::chrono::steady_clock::now();
-        if (schedule.due(meant_for + max_ticks_behind) < now) {
-            // Woken far too late (a suspended machine): the ticks start counting afresh.
-            schedule.origin = now;
-            schedule.ticks = 0;
-            return;
-        }
-        while (active() && schedule.due(schedule.ticks + 1) <= now) {
-            ++schedule.ticks;
-            tone_tick_locked(tones_);
-            silent_ticks_.fetch_add(1, std::memory_order_relaxed);
-        }
-        if (schedule.ticks >= ticks_per_whole_span) {
-            schedule.origin = schedule.due(ticks_per_whole_span);
-            schedule.ticks -= ticks_per_whole_span;
-        }
     }
 
     // A device that stops asking for samples (unplugged, its server gone) would hold a waiting
@@ -319,7 +222,7 @@ private:
     Clock* clock_;
     bool audio_up_ = false;
     bool has_device_ = false;
-    // Set before the thread starts or by the thread under the tick lock; read by waits.
+    // Set before the thread starts or by the thread; read by waits.
     std::atomic<bool> device_failed_{false};
     SDL_AudioDeviceID device_ = 0;  // the output's thread's once it runs
     int first_rate_ = 0;            // the rate of the first device opened; set before the thread
@@ -329,8 +232,11 @@ private:
     ToneStream stream_;  // the callback's while a device runs, else the output's thread's
     std::array<std::int16_t, scratch_frames> scratch_{};
     std::atomic<std::uint64_t> device_ticks_{0};  // written by the callback
-    std::atomic<std::uint64_t> silent_ticks_{0};
-    std::condition_variable_any nap_;  // only a stop request wakes it
+    SilentTicker ticker_;
+    // The output's thread's sleep between its looks at an idle player; only a stop request
+    // wakes it.
+    std::mutex nap_lock_;
+    std::condition_variable_any nap_;
     // The waiting side's own view of the device's progress (presenter thread).
     std::uint64_t last_device_ticks_ = 0;
     std::uint32_t last_epoch_ = 0;

@@ -1,17 +1,18 @@
 #pragma once
 // The real tone output: one SDL audio device whose callback counts the player's ticks in samples
 // and renders the square wave, running only while the player has something to sound, or,
-// without a device, a silent ticker thread that runs the same ticks while the player is active
-// and sleeps while it is idle. open_audio_output is called on the main thread; the waits run on
-// the presenter thread. No SDL type appears here.
+// without a device, the silent ticker (backend/silent_ticker) on the output's own thread.
+// open_audio_output is called on the main thread; the waits run on the presenter thread. No SDL
+// type appears here.
 
 #include <cstdint>
 #include <memory>
 
-#include "console/click_tone.h"
 #include "console/clock.h"
 
 namespace console {
+
+struct ToneService;
 
 class AudioOutput {
 public:

@@ -14,8 +14,8 @@
 
 #include "console/backend/sdl_window_state.h"
 #include "console/backend/terminal.h"
-#include "console/click_tone.h"
 #include "console/clock.h"
+#include "console/tones.h"
 
 namespace console {
 namespace {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "console/tone_player.h"
+#include "console/tone_service.h"
+
 // clang-format off
 EM_JS(void, page_start_sound, (), { Page.startSound(); });
 // clang-format on
@@ -11,10 +14,7 @@ EM_JS(void, page_start_sound, (), { Page.startSound(); });
 namespace console {
 namespace {
 
-constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
-// A player tick, 2048 / 1,193,180 s, rounded up to whole nanoseconds.
-constexpr Nanoseconds tick_length(
-    (std::int64_t{tick_divisor} * nanoseconds_per_second + tone_clock_hz - 1) / tone_clock_hz);
+constexpr Nanoseconds tick_length = tick_period.rounded_up();
 // Silent ticks that fell this far behind (a tab in the background) start counting afresh.
 constexpr std::int64_t max_ticks_behind = 64;
 
@@ -59,14 +59,14 @@ std::span<const std::int16_t> WebAudio::render(std::size_t frames, bool& idle) {
     } else {
         std::fill(out.begin(), out.end(), std::int16_t{0});
     }
-    idle = !tones_.player.player_active.load();
+    idle = !player_active(tones_);
     return out;
 }
 
 void WebAudio::start_sound_when_needed() {
     if (running_) return;
     run_silent_ticks();
-    if (start_asked_ || !tones_.player.player_active.load()) return;
+    if (start_asked_ || !player_active(tones_)) return;
     start_asked_ = true;
     page_start_sound();
 }

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "console/backend/web_clock.h"
-#include "console/click_tone.h"
 #include "console/square_wave.h"
+#include "console/tone_port.h"
 
 namespace console {
+
+struct ToneService;
 
 class WebAudio final : public TonePort {
 public:

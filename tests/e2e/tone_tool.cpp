@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "console/backend/sdl_audio.h"
-#include "console/click_tone.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 
 namespace {
 

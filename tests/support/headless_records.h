@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "console/backend/headless_display.h"
-#include "console/click_tone.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
+#include "console/tone_service.h"
+#include "console/tones.h"
 #include "presenter/presenter.h"
 #include "text_source/text_reader.h"
 

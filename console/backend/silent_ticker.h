@@ -1,0 +1,22 @@
+#pragma once
+// The tone output of a machine without a sound device: the player's ticks run silently on the
+// monotonic clock, so the pace of the ring is the same as with sound. Runs on the tone output's
+// own thread (backend/sdl_audio, once no device can be had); its tick count is read by any.
+
+#include <atomic>
+#include <cstdint>
+#include <stop_token>
+
+namespace console {
+
+struct ToneService;
+
+struct SilentTicker {
+    std::atomic<std::uint64_t> ticks_run{0};  // raised under the player's lock, by each tick
+};
+
+// Until `stop`: sleeps while the player is idle and runs its ticks while it is active, on
+// deadlines counted from the player's start, so they never drift.
+void run_silent_ticker(ToneService& tones, SilentTicker& ticker, std::stop_token stop);
+
+}  // namespace console

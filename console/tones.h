@@ -1,0 +1,28 @@
+#pragma once
+// The tone service as the presenter uses it: music strings become tone records in a small ring,
+// which the tone output plays on its own tick (tone_player.h is that side). Every call runs on
+// the presenter thread.
+
+#include <string_view>
+
+namespace console {
+
+struct ToneService;
+
+// Start-up step: obtains the queue buffer (error 7 when it can't be had), empties the ring,
+// leaves the player idle and sets the settings to their defaults.
+void init_tones(ToneService& tones);
+// Reads a music string, appends its records and starts the player; errors 5, 7 and 13.
+void play_music(ToneService& tones, std::string_view text);
+// Shutdown step: cuts the sound off, drops waiting records, releases the buffer.
+void stop_tones(ToneService& tones);
+// True while at least two note records wait or at least two ticks of the sounding one are left.
+bool tones_busy(const ToneService& tones);
+// Returns when no tone is sounding: the player has found the ring empty (byte 7).
+void wait_until_silent(ToneService& tones);
+// The system beep of byte 7 on the desktop: one short tone through the tone output, queued in
+// the background like a click (the caller has waited for silence first). Nothing when the
+// queue buffer is gone.
+void sound_beep(ToneService& tones);
+
+}  // namespace console
