@@ -18,7 +18,6 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 source "$top/tests/e2e/lib.sh"
 e2e_init "$program" "$tools"
 e2e_start_display
-ticks_per_second=$(getconf CLK_TCK)
 steps_to_top_speed=23  # 300 + 23 x 100 passes 2560, where the speed stops
 
 # per_thread PID: "name switches" of every thread
@@ -42,7 +41,9 @@ switches() {
     done
     echo "$sum"
 }
-main_thread_ticks() { awk '{ print $14 + $15 }' "/proc/$1/task/$1/stat"; }
+# The main (window) thread's time on a CPU in nanoseconds: the scheduler's own count, far finer
+# than the clock ticks of /proc/PID/stat.
+main_thread_ns() { awk '{ print $1 }' "/proc/$1/task/$1/schedstat"; }
 now() { date +%s.%N; }
 
 # per_second NAME BEFORE AFTER START END UNIT
@@ -117,20 +118,20 @@ typing() {  # NAME KEYS...: wake-ups of the process and the presenter, the windo
     if [ $# -gt 0 ]; then e2e_key "$@"; sleep 1; fi  # let the tone ring fill
     start=$(now)
     b_all=$(switches "$E2E_PID"); b_presenter=$(switches "$E2E_PID" presenter)
-    b_main=$(main_thread_ticks "$E2E_PID")
+    b_main=$(main_thread_ns "$E2E_PID")
     per_thread "$E2E_PID" >"$E2E_WORK/threads-before"
     sleep "$seconds"
     per_thread "$E2E_PID" >"$E2E_WORK/threads-after"
     a_all=$(switches "$E2E_PID"); a_presenter=$(switches "$E2E_PID" presenter)
-    a_main=$(main_thread_ticks "$E2E_PID")
+    a_main=$(main_thread_ns "$E2E_PID")
     end=$(now)
     per_second "wake-ups/s typing at 2560, $name" "$b_all" "$a_all" "$start" "$end" "/s"
     per_second "  presenter thread" "$b_presenter" "$a_presenter" "$start" "$end" "/s"
     awk -v s="$start" -v e="$(now)" 'NR == FNR { before[$1] = $3; next }
         { n = $3 - before[$1]; if (n > 0) printf "    %-40s %8.1f /s\n", $2 " thread", n / (e - s) }' \
         "$E2E_WORK/threads-before" "$E2E_WORK/threads-after"
-    awk -v t=$((a_main - b_main)) -v hz="$ticks_per_second" -v s="$start" -v e="$end" \
-        'BEGIN { printf "%-44s %8.2f %%\n", "  window thread CPU", 100 * t / hz / (e - s) }'
+    awk -v t=$((a_main - b_main)) -v s="$start" -v e="$end" \
+        'BEGIN { printf "%-44s %8.2f %%\n", "  window thread CPU", 100 * t / 1e9 / (e - s) }'
     end_program
 }
 

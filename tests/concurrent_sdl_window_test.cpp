@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -109,6 +110,19 @@ TEST(ConcurrentSdlWindow, AfterAQuitRequestNothingWaitsForAMainThreadThatIsHeldU
         EXPECT_THROW(run.window.provide_screen(), console::QuitRequested);
         run.window.give_back_screen();
     });
+    presenter.join();  // no event loop ran at all
+    run.window.stop_event_loop();
+    run.window.run_event_loop();
+}
+
+// A quit request made while a request waits for a main thread that does not answer (the display
+// lost inside Xlib, where nothing can be woken): the request returns all the same.
+TEST(ConcurrentSdlWindow, AQuitRequestNobodyAnnouncesEndsAWaitingRequest) {
+    WindowRun run("dummy");
+    std::jthread presenter(
+        [&] { EXPECT_THROW(run.window.provide_screen(), console::QuitRequested); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the request is out
+    console::request_quit(run.keys);
     presenter.join();  // no event loop ran at all
     run.window.stop_event_loop();
     run.window.run_event_loop();

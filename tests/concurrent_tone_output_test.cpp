@@ -4,6 +4,7 @@
 // ThreadSanitizer too.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -159,7 +160,13 @@ TEST(DeviceOutputTest, ClosesWhenIdleAndOpensForTheNextClick) {
     EXPECT_EQ(output->ticks_run(), closed_at) << "the device still runs";
     for (int i = 0; i < clicks; ++i) play_music(tones, click);
     wait_until_silent(tones);
-    EXPECT_GE(output->ticks_run(), closed_at + clicks * 6);
+    // The device counts its ticks once its buffer is done, a moment after the player fell
+    // silent in it.
+    const std::uint64_t expected = closed_at + clicks * 6;
+    for (int look = 0; look < 100 && output->ticks_run() < expected; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(output->ticks_run(), expected);
     EXPECT_TRUE(queued_entries(tones).empty());
     stop_tones(tones);
     unsetenv("SDL_AUDIODRIVER");

@@ -21,7 +21,9 @@ public:
     virtual int sample_rate() const = 0;  // of that device; 0 for the silent ticker
     // Player ticks run so far. A running device ticks all the time; the silent ticker only while
     // the player is active. The device is closed once the player has been idle for about a
-    // second and opened again by the next start, whose first tick waits for it. Any thread.
+    // second and opened again by the next start, whose first tick waits for it. A device's
+    // ticks are counted at the end of each buffer, so the count may trail the player's state by
+    // that buffer. Any thread.
     virtual std::uint64_t ticks_run() const = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,8 @@ namespace {
 // A typed character is a few prints in quick succession; the first change of a still picture
 // waits this long, so they normally reach the screen as one update.
 constexpr Uint32 settle_ms = 2;
+// How soon a request waiting for its answer sees a quit request nobody told it of.
+constexpr auto quit_look_interval = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -47,7 +50,11 @@ std::optional<bool> SdlWindow::State::ask(WindowRequest what) {
     lock.unlock();
     push_wake();
     lock.lock();
-    changed.wait(lock, [&] { return answered || loop_ended || quit_requested(keys); });
+    // A quit request wakes the key queue's waiters, not this one (a display lost inside Xlib
+    // cannot wake anything): while a request is out, the wait looks for one now and then.
+    while (!changed.wait_for(lock, quit_look_interval,
+                             [&] { return answered || loop_ended || quit_requested(keys); })) {
+    }
     if (!answered) return std::nullopt;
     return answer;
 }
