@@ -1,7 +1,8 @@
 #pragma once
-// The one way the presenter thread changes the text screen's pixels: under the picture lock,
-// the display told once the lock is gone, and only when pixels took a new colour. Used by the
-// text screen's printing and by the figures, on the presenter thread.
+// How the presenter thread changes the text screen's pixels: under the picture lock, the display
+// told once the lock is gone, and only when pixels took a new colour. Used by the text screen's
+// printing and by the figures, on the presenter thread (opening the screen clears the picture
+// by hand, under the same lock).
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tone service as the presenter uses it: music strings become tone records in a small ring,
-// which the tone output plays on its own tick (tone_player.h is that side). Every call runs on
-// the presenter thread.
+// which the tone output plays on its own tick (tone_player.h is that side). The calls run on
+// the presenter thread (tones_busy, which only reads, on any).
 
 #include <string_view>
 

@@ -67,9 +67,9 @@ int run_program(const presenter::CommandLine& command) {
     // The threads, in the order they start; they end the other way round. The exit guard's
     // watch: from here on every end is bounded, down to the last line on the standard error.
     console::ExitGuard guard(records->keys);
-    // Then the quit-signal thread, the audio output's callback (or its silent ticker), the
-    // presenter thread running the presenter, and this thread running the window's event loop
-    // until the presenter has ended.
+    // Then the quit-signal thread, the tone output's thread (which opens the sound device, whose
+    // callback ticks, or else ticks silently), the presenter thread running the presenter, and
+    // this thread running the window's event loop until the presenter has ended.
     const console::ProgramEnd end = console::run_program_threads({
         .keys = records->keys,
         .window = records->window,

@@ -1,6 +1,7 @@
 #pragma once
 // One run of the renderer: the presenter on the recording clock, with the headless display and
-// tones, writing the output the options ask for. Runs on the calling (main) thread.
+// tones, writing the output the options ask for. Runs on the calling (main) thread; page
+// pictures are compressed on two threads of their own, video on the encoder's threads.
 
 #include <string>
 

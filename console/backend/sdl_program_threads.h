@@ -40,8 +40,8 @@ struct ProgramEnd {
     bool display_lost = false;  // the guard has said so and the status is `failure_status`
 };
 
-// Starts, in this order, the quit-signal thread, the audio output (with tones) and the display
-// watch (with a guard), then the presenter thread, and runs the window's event loop on the calling
+// Starts, in this order, the quit-signal thread, the audio output (with tones) and the display's
+// error handlers (with a guard), then the presenter thread, and runs the window's event loop on the calling
 // thread until the presenter has ended; then the presenter thread is joined, the audio output
 // closed and SDL ended. Should the event loop throw, the presenter is asked to end first, and it
 // rethrows.

@@ -15,7 +15,7 @@ namespace console {
 
 // Before anything else of SDL: SDL leaves the signals to the program.
 void start_sdl();
-// After every thread that used SDL has ended (the presenter) and the audio output is closed.
+// After the presenter thread has ended and the audio output (with its thread) is closed.
 void end_sdl();
 
 inline constexpr const char* window_title = "Sunvarolmipeskadorinuva v 1.0";

@@ -38,7 +38,8 @@ struct SdlWindow::State {
     bool stopping = false;
     bool loop_ended = false;  // run_event_loop has returned or thrown
 
-    // Set by any thread: the picture changed since the last upload.
+    // Set by the presenter thread, cleared by the main thread: the picture changed since the last
+    // upload.
     std::atomic<bool> picture_dirty{false};
     // A wake event is in SDL's queue, or the main thread will look anyway within one frame; while
     // it is set nobody pushes another, so printing never piles events up.
