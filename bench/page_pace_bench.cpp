@@ -18,8 +18,8 @@
 #include "console/tone_service.h"
 #include "presenter/line_typist.h"
 #include "presenter/page_header.h"
-#include "text_source/text_reader.h"
 #include "support/headless_records.h"
+#include "text_source/text_reader.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "console/text_screen.h"
 #include "console/tone_service.h"
 #include "presenter/page_header.h"
-#include "text_source/text_reader.h"
 #include "support/headless_records.h"
+#include "text_source/text_reader.h"
 
 namespace {
 

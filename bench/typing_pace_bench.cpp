@@ -28,8 +28,8 @@
 #include "console/tone_service.h"
 #include "console/tones.h"
 #include "presenter/line_typist.h"
-#include "text_source/text_reader.h"
 #include "support/headless_records.h"
+#include "text_source/text_reader.h"
 
 namespace {
 

@@ -29,6 +29,8 @@ inline constexpr int path_not_found = 76;
 
 // The message text of an error number; "Unprintable error" for a number without one.
 constexpr std::string_view error_text(int number) {
+    // One line per number, as a table.
+    // clang-format off
     switch (number) {
         case illegal_function_call: return "Illegal function call";
         case out_of_memory: return "Out of memory";
@@ -49,6 +51,7 @@ constexpr std::string_view error_text(int number) {
         case path_not_found: return "Path not found";
         default: return "Unprintable error";
     }
+    // clang-format on
 }
 
 class ProgramError : public std::exception {

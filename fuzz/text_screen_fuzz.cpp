@@ -108,7 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     console::print_text(*screen, input.bytes(length), end_line);
                     break;
                 }
-                case 1: console::print_number(*screen, input.real()); break;
+                case 1:
+                    console::print_number(*screen, input.real());
+                    break;
                 case 2: {
                     const int row = input.int16();
                     const int column = input.int16();
@@ -123,7 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     check(colour >= 0 && colour <= 15, "set_colour accepted a bad colour");
                     break;
                 }
-                case 4: console::clear_screen(*screen); break;
+                case 4:
+                    console::clear_screen(*screen);
+                    break;
                 default: {
                     const std::string text = console::format_number(input.real());
                     check(!text.empty() && text.size() <= longest_number_text &&

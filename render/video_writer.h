@@ -2,10 +2,10 @@
 // The video of a presentation through FFmpeg's libraries: MP4 (H.264 and AAC) or WebM (VP9 and
 // Opus), frames at the moments k/fps showing the picture of that moment (a frame that would
 // repeat the one before is left out, the one before standing until the next), and the tone
-// output at 48 kHz. Chroma is kept at a quarter (4:2:0, what every player plays): at a scale of 2 or more
-// each chroma sample covers one pixel of the picture exactly, so no colour bleeds. The encoders
-// run on a fixed number of threads with fixed options, so every run gives the same frames. Runs
-// on the presenter's thread as its recording.
+// output at 48 kHz. Chroma is kept at a quarter (4:2:0, what every player plays): at a scale of 2
+// or more each chroma sample covers one pixel of the picture exactly, so no colour bleeds. The
+// encoders run on a fixed number of threads with fixed options, so every run gives the same frames.
+// Runs on the presenter's thread as its recording.
 
 #include <memory>
 #include <string>

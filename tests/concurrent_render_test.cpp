@@ -53,8 +53,8 @@ TEST_F(ConcurrentRenderTest, FailingWritesStopTheThreads) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     for (const auto kind : {render::OutputKind::pages, render::OutputKind::webm}) {
         options.kind = kind;
-        options.output = (folder / (kind == render::OutputKind::pages ? "full/" : "full.webm"))
-                             .string();
+        options.output =
+            (folder / (kind == render::OutputKind::pages ? "full/" : "full.webm")).string();
         int status = 0;
         try {
             render::run_render(options, false);

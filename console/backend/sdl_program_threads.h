@@ -41,10 +41,10 @@ struct ProgramEnd {
 };
 
 // Starts, in this order, the quit-signal thread, the audio output (with tones) and the display's
-// error handlers (with a guard), then the presenter thread, and runs the window's event loop on the calling
-// thread until the presenter has ended; then the presenter thread is joined, the audio output
-// closed and SDL ended. Should the event loop throw, the presenter is asked to end first, and it
-// rethrows.
+// error handlers (with a guard), then the presenter thread, and runs the window's event loop on the
+// calling thread until the presenter has ended; then the presenter thread is joined, the audio
+// output closed and SDL ended. Should the event loop throw, the presenter is asked to end first,
+// and it rethrows.
 ProgramEnd run_program_threads(const ProgramThreads& threads);
 
 }  // namespace console
