@@ -294,6 +294,22 @@ bool region_is_empty(const ChangedRegion& region) {
                        [](const ChangedRegion::Span& span) { return span.left >= span.right; });
 }
 
+ChangedRegion take_changes(TextScreen& screen, Picture& copy) {
+    std::lock_guard lock(screen.picture_mutex);
+    const ChangedRegion taken = screen.changed;
+    screen.changed = ChangedRegion{};
+    for (int row = 0; row < text_rows; ++row) {
+        const ChangedRegion::Span& span = taken.rows[static_cast<std::size_t>(row)];
+        if (span.left >= span.right) continue;
+        for (int y = row * cell_height; y < (row + 1) * cell_height; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y * picture_width + span.left);
+            std::memcpy(copy.data() + at, screen.picture.data() + at,
+                        static_cast<std::size_t>(span.right - span.left));
+        }
+    }
+    return taken;
+}
+
 void close_screen(TextScreen& screen) {
     if (!screen.is_open) return;
     screen.is_open = false;

@@ -87,6 +87,17 @@ void put_glyph(TextScreen& screen, std::uint8_t byte);
 // The screen's shutdown step (gives the display back); harmless when it was never opened.
 void close_screen(TextScreen& screen);
 
+// The display's thread: copies the pixels that changed since the last take into `copy` (the
+// display's own picture) and empties the record of changes; returns which they were. The
+// picture's lock is held for the copy only, so a print never waits for the painting.
+ChangedRegion take_changes(TextScreen& screen, Picture& copy);
+// The display's thread: `read(picture)` runs under the picture's lock; it should be brief.
+template <typename Read>
+void read_picture(TextScreen& screen, Read read) {
+    std::lock_guard lock(screen.picture_mutex);
+    read(static_cast<const Picture&>(screen.picture));
+}
+
 // Adds the pixels x in [left, right), y in [top, bottom) to the region (clipped to the picture).
 void mark_changed(ChangedRegion& region, int left, int top, int right, int bottom);
 bool region_is_empty(const ChangedRegion& region);

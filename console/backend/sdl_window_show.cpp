@@ -5,8 +5,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "console/backend/sdl_window_state.h"
@@ -18,21 +16,10 @@ constexpr int bytes_per_texel = 4;  // the texture's ARGB8888
 
 }  // namespace
 
-// Copies the region that changed since the last take into the snapshot and empties it;
-// returns it as rectangles. Only the copy holds the picture's lock, so a print never waits
-// for the painting.
+// Copies the region that changed since the last take into the snapshot; returns it as
+// rectangles.
 std::vector<SDL_Rect> SdlWindow::State::take_picture() {
-    std::lock_guard lock(screen.picture_mutex);
-    std::vector<SDL_Rect> parts = region_rects(screen.changed);
-    screen.changed = ChangedRegion{};
-    for (const SDL_Rect& part : parts) {
-        for (int y = part.y; y < part.y + part.h; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y * picture_width + part.x);
-            std::memcpy(snapshot.data() + at, screen.picture.data() + at,
-                        static_cast<std::size_t>(part.w));
-        }
-    }
-    return parts;
+    return region_rects(take_changes(screen, snapshot));
 }
 
 // The rectangles of the picture that the window must get anew.

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <mutex>
-
 // clang-format off
 // The page's side (page.js): its `Page` record shows the canvas, asks for frames and paints.
 EM_JS(void, page_show_picture, (), { Page.showPicture(); });
@@ -46,11 +44,10 @@ void WebDisplay::beep() { page_beep(); }
 
 void WebDisplay::draw_frame() {
     frame_requested_ = false;
-    {
-        std::lock_guard lock(screen_.picture_mutex);
+    read_picture(screen_, [&](const Picture& picture) {
         for (std::size_t i = 0; i < pixels_.size(); ++i)
-            pixels_[i] = canvas_pixel(colour_table[screen_.picture[i] % colour_table.size()]);
-    }
+            pixels_[i] = canvas_pixel(colour_table[picture[i] % colour_table.size()]);
+    });
     page_paint(pixels_.data(), picture_width, picture_height);
 }
 
