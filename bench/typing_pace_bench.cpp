@@ -28,6 +28,7 @@
 #include "console/tone_service.h"
 #include "console/tones.h"
 #include "presenter/line_typist.h"
+#include "presenter/presenter.h"
 #include "support/headless_records.h"
 #include "text_source/text_reader.h"
 
@@ -46,7 +47,8 @@ struct TypingRecords : test_support::HeadlessRecords<console::SystemClock> {
 
     explicit TypingRecords(bool clicks) {
         audio = console::open_audio_output(tones, clock);
-        presenter.state.sound_on = clicks ? 1.0f : 0.0f;
+        presenter.state.sound_on =
+            clicks ? presenter::clicks_on_value : presenter::clicks_off_value;
     }
     ~TypingRecords() {
         // The clicks fall silent before their output closes.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/program_error.h"
+#include "console/colours.h"
 #include "console/font.h"
 #include "console/picture_writer.h"
 #include "console/tones.h"
@@ -18,7 +19,7 @@ constexpr int row_full_column = text_columns + 1;
 constexpr int tab_stop = 8;
 constexpr std::size_t always_new_line_length = 256;
 constexpr int colour_count = 16;
-constexpr int opening_colour = 15;
+constexpr int opening_colour = white;
 constexpr std::size_t row_pixels = static_cast<std::size_t>(picture_width) * cell_height;
 
 constexpr std::uint8_t bell = 7;

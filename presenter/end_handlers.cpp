@@ -2,7 +2,7 @@
 // leads to the restart. Each runs from its first step and ends by unwinding (end_program or
 // resume_at); neither ever returns.
 #include "common/program_error.h"
-#include "presenter/colours.h"
+#include "console/colours.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/key_texts.h"
@@ -12,7 +12,7 @@
 namespace presenter {
 namespace {
 
-constexpr int message_colour = light_green;
+constexpr int message_colour = console::light_green;
 
 [[noreturn]] void on_end_of_text(Presenter& presenter) {
     presenter.section = end_of_text_section;

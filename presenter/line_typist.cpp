@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string>
 
+#include "console/colours.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "console/tones.h"
-#include "presenter/colours.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/key_texts.h"
@@ -18,8 +18,8 @@ namespace presenter {
 
 namespace {
 
-constexpr int typed_colour = red;    // the part typed so far
-constexpr int next_colour = yellow;  // the character about to be typed
+constexpr int typed_colour = console::red;    // the part typed so far
+constexpr int next_colour = console::yellow;  // the character about to be typed
 constexpr float speed_step = 100.0f;
 constexpr float lowest_speed = 50.0f;
 constexpr float highest_speed = 2560.0f;

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/figures.h"
-#include "presenter/colours.h"
 
 namespace presenter {
 namespace {
@@ -56,10 +56,10 @@ void print_at(console::TextScreen& screen, int colour, Place place, std::string_
 
 void draw_bars(console::TextScreen& screen, float speed) {
     float pixels = speed / speed_per_pixel;
-    console::set_colour(screen, red);
+    console::set_colour(screen, console::red);
     console::fill_box(screen, console::integer_point(bar_left, bar_top),
                       console::fractional_point(pixels + bar_end_base, bar_bottom));
-    console::set_colour(screen, black);
+    console::set_colour(screen, console::black);
     console::fill_box(screen, console::fractional_point(pixels + clearing_start_base, bar_top),
                       console::integer_point(bar_right_limit, bar_bottom));
 }
@@ -73,23 +73,23 @@ void draw_frame(console::TextScreen& screen) {
 
 void draw_header(Presenter& presenter) {
     console::TextScreen& screen = presenter.screen;
-    print_at(screen, light_green, speed_label_place, speed_label, true);
+    print_at(screen, console::light_green, speed_label_place, speed_label, true);
     draw_bars(screen, presenter.state.speed);
-    console::set_colour(screen, light_green);
+    console::set_colour(screen, console::light_green);
     console::draw_line(screen, console::integer_point(separator_left, separator_row),
                        console::integer_point(separator_right, separator_row));
     draw_frame(screen);
-    print_at(screen, light_green, title_place, program_title, true);
-    print_at(screen, red, author_place, author_credit, true);
-    print_at(screen, light_green, clicks_place, clicks_label, false);
+    print_at(screen, console::light_green, title_place, program_title, true);
+    print_at(screen, console::red, author_place, author_credit, true);
+    print_at(screen, console::light_green, clicks_place, clicks_label, false);
     console::print_text(screen, clicks_are_on(presenter.state) ? clicks_on : clicks_off, true);
-    print_at(screen, yellow, page_place, page_label, false);
+    print_at(screen, console::yellow, page_place, page_label, false);
     console::print_number(screen, presenter.state.page);
 }
 
 void draw_speed_gauge(Presenter& presenter) {
     draw_bars(presenter.screen, presenter.state.speed);
-    console::set_colour(presenter.screen, light_green);
+    console::set_colour(presenter.screen, console::light_green);
     draw_frame(presenter.screen);
 }
 

@@ -1,8 +1,8 @@
 // The presenter's driver: the services' start-up, the presenter's start-up, restart_point and the
 // page loop, and the loop that routes errors to the handlers and ends the program.
 #include "common/program_error.h"
+#include "console/colours.h"
 #include "console/tones.h"
-#include "presenter/colours.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/key_texts.h"
@@ -20,7 +20,7 @@ constexpr int text_column = 1;
 constexpr std::size_t longest_line = 79;
 constexpr int prompt_row = 27;
 constexpr int prompt_column = 1;
-constexpr int prompt_colour = light_green;
+constexpr int prompt_colour = console::light_green;
 
 // More reads than the longest line of text can take (two buffers' worth with its NULs aside).
 constexpr std::size_t reads_of_a_text_line = 3;

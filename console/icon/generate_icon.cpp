@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/backend/headless_display.h"
+#include "console/colours.h"
 #include "console/figures.h"
 #include "console/program_icon.h"
 #include "console/text_screen.h"
@@ -21,10 +22,10 @@
 namespace {
 
 constexpr const char* icon_name = "sunvarolmi";
-constexpr int black = 0;
-constexpr int red = 4;
-constexpr int light_green = 10;
-constexpr int yellow = 14;
+using console::black;
+using console::light_green;
+using console::red;
+using console::yellow;
 
 // Where the icon's square lies on the picture: the glyphs sit in text row 2 from column 1, the
 // gauge above them in the rows of text row 1.
