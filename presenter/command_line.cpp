@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/message_text.h"
 #include "common/program_error.h"
 #include "presenter/screen_texts.h"
 
@@ -164,7 +165,7 @@ std::string_view usage_text() { return usage; }
 std::string refusal_text(const CommandLine& command) {
     std::string text(program_name);
     text += ": ";
-    text += command.refusal;
+    text += common::escaped_for_terminal(command.refusal);
     text += '\n';
     text += usage_hint;
     return text;
@@ -194,9 +195,9 @@ std::string failure_line(const RunEnd& end) {
     if (end.status == 0) return {};
     std::string line(program_name);
     if (!end.window_failure.empty()) {
-        line += ": cannot open a window: " + end.window_failure;
+        line += ": cannot open a window: " + common::escaped_for_terminal(end.window_failure);
     } else if (end.text_missing) {
-        line += ": cannot open " + end.text_name;
+        line += ": cannot open " + common::escaped_for_terminal(end.text_name);
         if (end.open_error < 0) {
             line += ": ";
             line += std::strerror(-end.open_error);

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/message_text.h"
 #include "console/backend/sdl_program_threads.h"
 #include "console/backend/sdl_window.h"
 #include "console/backend/system_clock.h"
@@ -102,11 +103,9 @@ int main(int argc, char* argv[]) {
         case presenter::CommandAction::run:
             break;
         case presenter::CommandAction::show_help:
-            std::fwrite(presenter::usage_text().data(), 1, presenter::usage_text().size(), stdout);
-            return EXIT_SUCCESS;
+            return common::write_and_close_standard_output(presenter::usage_text(), "sunvarolmi");
         case presenter::CommandAction::show_version:
-            std::fputs(presenter::version_text.data(), stdout);
-            return EXIT_SUCCESS;
+            return common::write_and_close_standard_output(presenter::version_text, "sunvarolmi");
         case presenter::CommandAction::refuse:
             std::fputs(presenter::refusal_text(command).c_str(), stderr);
             return presenter::bad_command_line_status;

@@ -171,12 +171,15 @@ void GifRecording::end_frame(std::int64_t end_cs) {
     write_frame(static_cast<int>(std::min<std::int64_t>(delay, longest_delay_cs)), frame_area_,
                 frame_data_);
     delay -= longest_delay_cs;
-    // A still longer picture: the rest as frames that redraw one pixel as it is.
-    while (delay > 0) {
+    // A still longer picture: the rest as frames that redraw one pixel as it is, as many as
+    // the delay's 16 bits ask for, the pixel encoded once.
+    if (delay > 0) {
         const Rectangle dot{0, 0, 1, 1};
-        write_frame(static_cast<int>(std::min<std::int64_t>(delay, longest_delay_cs)), dot,
-                    encode(*shown_, dot));
-        delay -= longest_delay_cs;
+        const std::vector<std::uint8_t> same = encode(*shown_, dot);
+        for (; delay > 0; delay -= longest_delay_cs) {
+            write_frame(static_cast<int>(std::min<std::int64_t>(delay, longest_delay_cs)), dot,
+                        same);
+        }
     }
     have_frame_ = false;
 }

@@ -1,8 +1,13 @@
 #include "render/key_script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "render/render_options.h"
 
@@ -31,6 +36,31 @@ std::string_view trimmed(std::string_view text) {
 }
 
 }  // namespace
+
+std::string read_key_script(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw KeyScriptError{std::strerror(errno)};
+    std::string text;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            close(descriptor);
+            throw KeyScriptError{std::strerror(error)};
+        }
+        if (got == 0) break;
+        if (text.size() + static_cast<std::size_t>(got) > longest_key_script) {
+            close(descriptor);
+            throw KeyScriptError{"longer than " + std::to_string(longest_key_script / 1024) +
+                                 " KiB: no key script of 'SECONDS KEY' lines"};
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(descriptor);
+    return text;
+}
 
 std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
     std::vector<console::ScriptedKey> keys;

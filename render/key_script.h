@@ -15,6 +15,14 @@ struct KeyScriptError {
     std::string reason;
 };
 
+// A key script is a few lines; anything longer than this is no key script.
+inline constexpr std::size_t longest_key_script = 1024 * 1024;
+
+// The text of the key script at `path`, read as a stream (a pipe or a device too) and refused
+// once it passes longest_key_script, so memory stays small whatever it names. Throws
+// KeyScriptError with the system's reason ("Is a directory") when it can't be read.
+std::string read_key_script(const std::string& path);
+
 // KEY is one of Left, Right, space, Return, Escape; SECONDS a non-negative decimal number.
 // Empty lines and lines starting with # are skipped. The presses come out in time order (lines
 // of equal time in their order in the script).

@@ -1,33 +1,68 @@
 // sunvarolmi-render's entry: reads the command line and renders, turning every failure into one
-// line on standard error and an exit status (2 bad input, 1 a failed write).
+// line on standard error and an exit status (2 bad input, 1 a failed write, 128 + n ended by
+// signal n).
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/message_text.h"
+#include "render/output_file.h"
 #include "render/render_options.h"
 #include "render/render_run.h"
 
+namespace {
+
+constexpr const char* program_name = "sunvarolmi-render";
+
+// Ctrl+C, kill or a closed terminal: the temporary files go, then the signal ends the process
+// as it would have without the handler (status 128 + n).
+void end_on_signal(int signal_number) {
+    render::remove_temporary_files_now();
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal_number, &plain, nullptr);
+    raise(signal_number);
+}
+
+// Before any thread starts. A signal the caller ignores (nohup) stays ignored.
+void handle_ending_signals() {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        if (sigaction(signal_number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction ending {};
+        ending.sa_handler = end_on_signal;
+        sigemptyset(&ending.sa_mask);
+        sigaction(signal_number, &ending, nullptr);
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    handle_ending_signals();
     const render::ParsedCommandLine parsed = render::parse_command_line(argc, argv);
     if (!parsed.mistake.empty()) {
-        std::fprintf(stderr, "sunvarolmi-render: %s (see sunvarolmi-render --help)\n",
-                     parsed.mistake.c_str());
+        std::fprintf(stderr, "%s: %s (see sunvarolmi-render --help)\n", program_name,
+                     common::escaped_for_terminal(parsed.mistake).c_str());
         return 2;
     }
     if (parsed.request == render::Request::help) {
-        std::fputs(render::usage_text, stdout);
-        return 0;
+        return common::write_and_close_standard_output(render::usage_text, program_name);
     }
     if (parsed.request == render::Request::version) {
-        std::puts("sunvarolmi-render 1.0");
-        return 0;
+        return common::write_and_close_standard_output("sunvarolmi-render 1.0\n", program_name);
     }
     try {
         render::run_render(parsed.options, isatty(STDERR_FILENO) == 1);
     } catch (const render::RenderFailure& failure) {
-        std::fprintf(stderr, "sunvarolmi-render: %s\n", failure.reason.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_name,
+                     common::escaped_for_terminal(failure.reason).c_str());
         return failure.status;
     }
     return EXIT_SUCCESS;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace render {
@@ -20,7 +21,19 @@ struct OutputFile {
 // Throws std::runtime_error "<path>: <errno text>" when it can't be made.
 OutputFile open_output_file(const std::string& path);
 // A temporary name beside `path` with no file made, for a library that opens the file itself.
+// The name is kept in the list remove_temporary_files_now empties until it is committed or
+// discarded (or forget_temporary_name is called).
 std::string temporary_name_beside(const std::string& path);
+void forget_temporary_name(const std::string& temporary) noexcept;
+// Removes every temporary file of this process not yet committed or discarded. Safe in a
+// signal handler: it only reads the list and calls unlink.
+void remove_temporary_files_now() noexcept;
+// Removes the temporary files a renderer left beside `path` (".NAME.part-PID-N") when it was
+// killed: only those whose process has ended, so a render still running keeps its own.
+// `path` ending in '/' is a folder of pages: there, those of every page-NNN.png.
+void remove_stale_temporary_files(const std::string& path);
+// The names of the files a folder of pages holds: page-NNN.png, three digits or more.
+bool page_file_name(std::string_view name);
 // Closes the descriptor (when still open) and renames the file onto its final name; throws as
 // above and removes the temporary file when either fails.
 void commit_output_file(OutputFile& file);

@@ -40,6 +40,13 @@ void RecordingClock::advance_to(console::Nanoseconds to) {
     // The player's ticks run between the samples, so whatever the presenter started at `now_`
     // is heard from the sample of `now_` on.
     const std::int64_t end = sample_at(to);
+    if (!console::player_active(tones_) && samples_done_ < end) {
+        // An idle player's ticks change nothing and it sounds nothing, and only the presenter,
+        // waiting here, can start it: the stretch is silence, at no cost for its length. (The
+        // tick count restarts with the player's next start.)
+        if (recording_.wants_sound()) recording_.silence(end - samples_done_);
+        samples_done_ = end;
+    }
     if (!recording_.wants_sound() && samples_done_ < end) {
         console::run_tone_ticks(tones_, stream_, static_cast<std::uint64_t>(end - samples_done_));
         samples_done_ = end;

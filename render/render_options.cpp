@@ -11,6 +11,9 @@ namespace render {
 namespace {
 
 constexpr std::int64_t longest_seconds = 1'000'000'000;  // some 31 years
+// A prompt standing a day is more than any talk needs, and keeps every count of the
+// presentation's time (in nanoseconds, in samples) far inside 64 bits for any number of pages.
+constexpr std::int64_t longest_page_wait_seconds = 86'400;
 
 enum Option { speed = 1000, clicks, scale, fps, page_wait, keys, help, version };
 
@@ -134,9 +137,11 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 break;
             case page_wait: {
                 const auto wait = parse_seconds(value);
-                if (!wait)
-                    return mistake("--page-wait wants seconds, such as 3 or 0.5, not '" + value +
-                                   "'");
+                if (!wait || *wait > std::chrono::seconds(longest_page_wait_seconds))
+                    return mistake(
+                        "--page-wait wants seconds up to a day (86400), such as 3 or "
+                        "0.5, not '" +
+                        value + "'");
                 options.page_wait = *wait;
                 break;
             }

@@ -1,6 +1,9 @@
 #include "render/render_run.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -10,10 +13,9 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -25,6 +27,7 @@
 #include "presenter/presenter.h"
 #include "render/gif_writer.h"
 #include "render/key_script.h"
+#include "render/output_file.h"
 #include "render/picture_png.h"
 #include "render/recording_clock.h"
 #include "render/text_file.h"
@@ -65,16 +68,31 @@ public:
     void prompt(const console::Picture& picture, bool) override {
         char name[32];
         std::snprintf(name, sizeof name, "page-%03d.png", ++pages_);
+        written_.insert(name);
         std::unique_lock lock(lock_);
         room_.wait(lock, [&] { return waiting_.size() < most_waiting || failure_; });
         if (failure_) std::rethrow_exception(failure_);
         waiting_.push_back({folder_ + name, std::make_unique<console::Picture>(picture)});
         work_.notify_one();
     }
-    // Waits for every page to be written; rethrows the first failure.
+    // Waits for every page to be written; rethrows the first failure. Then removes the pages
+    // an earlier run left in the folder that this one did not write, so the folder holds this
+    // text's pages and no others.
     void finish() {
         stop();
         if (failure_) std::rethrow_exception(failure_);
+        const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder_.c_str()), closedir);
+        if (!listing) return;
+        std::vector<std::string> stale;
+        while (const dirent* entry = readdir(listing.get())) {
+            const std::string name = entry->d_name;
+            if (page_file_name(name) && !written_.contains(name)) stale.push_back(name);
+        }
+        for (const std::string& name : stale) {
+            if (unlink((folder_ + name).c_str()) != 0 && errno != ENOENT) {
+                throw std::runtime_error(folder_ + name + ": " + std::strerror(errno));
+            }
+        }
     }
 
 private:
@@ -120,6 +138,7 @@ private:
     std::string folder_;
     int scale_;
     int pages_ = 0;
+    std::set<std::string> written_;
     std::mutex lock_;
     std::condition_variable work_;
     std::condition_variable room_;
@@ -146,6 +165,7 @@ public:
         draw(false);
     }
     void sound(std::span<const std::int16_t> samples) override { inner_.sound(samples); }
+    void silence(std::int64_t samples) override { inner_.silence(samples); }
     bool wants_sound() const override { return inner_.wants_sound(); }
     void prompt(const console::Picture& picture, bool last) override {
         inner_.prompt(picture, last);
@@ -192,15 +212,6 @@ private:
     std::chrono::steady_clock::time_point last_draw_ = start_;
 };
 
-std::string read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw RenderFailure{path + ": " + std::strerror(errno), 2};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw RenderFailure{path + ": cannot read", 2};
-    return text.str();
-}
-
 // Plays the whole presentation into `recording`; returns its length.
 console::Nanoseconds play(const RenderOptions& options,
                           const std::vector<console::ScriptedKey>& script, Recording& recording) {
@@ -243,15 +254,25 @@ console::Nanoseconds play(const RenderOptions& options,
     return clock.now();  // ESC from the key script
 }
 
+// Makes the folder of pages when it is missing, and makes sure a page can be written in it
+// before the presentation starts.
 void make_folder(const std::string& folder) {
     struct stat status {};
     if (stat(folder.c_str(), &status) == 0) {
         if (!S_ISDIR(status.st_mode)) throw RenderFailure{folder + ": not a folder", 2};
-        return;
-    }
-    if (mkdir(folder.c_str(), 0777) != 0) {
+    } else if (mkdir(folder.c_str(), 0777) != 0) {
         throw RenderFailure{folder + ": " + std::strerror(errno), 2};
     }
+    const std::string trial =
+        temporary_name_beside(folder + (folder.ends_with('/') ? "" : "/") + "page-001.png");
+    const int descriptor = open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int error = errno;
+    if (descriptor >= 0) {
+        close(descriptor);
+        unlink(trial.c_str());
+    }
+    forget_temporary_name(trial);
+    if (descriptor < 0) throw RenderFailure{folder + ": " + std::strerror(error), 2};
 }
 
 }  // namespace
@@ -260,7 +281,7 @@ void run_render(const RenderOptions& options, bool progress) {
     std::vector<console::ScriptedKey> script;
     if (!options.key_script.empty()) {
         try {
-            script = parse_key_script(read_whole(options.key_script));
+            script = parse_key_script(read_key_script(options.key_script));
         } catch (const KeyScriptError& error) {
             throw RenderFailure{options.key_script + ": " + error.reason, 2};
         }
@@ -281,6 +302,11 @@ void run_render(const RenderOptions& options, bool progress) {
             throw RenderFailure{error.what(), 2};
         }
     }
+
+    // What an earlier run, killed, left beside the output.
+    remove_stale_temporary_files(options.kind == OutputKind::pages && !options.output.ends_with('/')
+                                     ? options.output + "/"
+                                     : options.output);
 
     std::unique_ptr<Recording> output;
     PageRecording* pictures = nullptr;

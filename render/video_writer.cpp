@@ -31,6 +31,19 @@ namespace {
 constexpr int encoder_threads = 2;
 constexpr std::int64_t audio_bit_rate = 96'000;
 constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
+// Samples waiting for the sound thread at most (ten seconds): the presenter waits beyond it.
+constexpr std::size_t most_waiting_samples = 10 * sound_rate;
+constexpr std::size_t samples_per_piece = 16384;
+// Silent encoder frames fed on either side of a long silence's copied packets, so that every
+// packet near the seams holds silence only (the encoders look a frame or two ahead and back).
+constexpr std::int64_t settling_frames = 8;
+
+// The frame moments k/fps before `to`: k * 10^9 < to * fps, counted without overflow.
+std::int64_t moments_before(console::Nanoseconds to, int fps) {
+    const std::int64_t seconds = to.count() / nanoseconds_per_second;
+    const std::int64_t rest = to.count() % nanoseconds_per_second;
+    return seconds * fps + (rest * fps + nanoseconds_per_second - 1) / nanoseconds_per_second;
+}
 
 std::string av_reason(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -57,7 +70,10 @@ struct VideoRecording::Codecs {
     AVFrame* sound_frame = nullptr;
     AVPacket* packet = nullptr;        // the video's, on the presenter's thread
     AVPacket* sound_packet = nullptr;  // the sound thread's
-    AVAudioFifo* fifo = nullptr;       // samples waiting for a whole encoder frame
+    AVPacket* last_sound = nullptr;    // the sound thread's last packet written, on its timeline
+    std::int64_t sound_packets_written = 0;
+    std::int64_t sound_left_out = 0;  // samples of silence written as copies, not encoded
+    AVAudioFifo* fifo = nullptr;      // samples waiting for a whole encoder frame
 
     std::int64_t frames_due = 0;   // frame moments passed
     std::int64_t frames_sent = 0;  // frames given to the encoder
@@ -70,11 +86,18 @@ struct VideoRecording::Codecs {
     std::array<std::uint8_t, 16> luma{}, blue_difference{}, red_difference{};
     std::unique_ptr<console::Picture> converted;  // the picture the frame holds now
 
-    // The sound is encoded on a thread of its own; packets reach the file under the lock.
+    // The sound is encoded on a thread of its own; packets reach the file under the lock. A
+    // piece holds samples, or stands for `silent` samples of silence.
+    struct SoundPiece {
+        std::vector<std::int16_t> samples;
+        std::int64_t silent = 0;
+    };
     std::mutex write_lock;
     std::mutex sound_lock;
     std::condition_variable sound_waiting;
-    std::deque<std::vector<std::int16_t>> sound_queue;
+    std::condition_variable sound_room;
+    std::deque<SoundPiece> sound_queue;
+    std::size_t samples_waiting = 0;
     bool sound_ended = false;
     std::exception_ptr sound_failure;
     std::thread sound_thread;
@@ -96,7 +119,10 @@ struct VideoRecording::Codecs {
         }
         end_sound();
         if (format && format->pb) avio_closep(&format->pb);
-        if (!finished && !temporary.empty()) std::remove(temporary.c_str());
+        if (!finished && !temporary.empty()) {
+            std::remove(temporary.c_str());
+            forget_temporary_name(temporary);
+        }
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         avformat_free_context(format);
@@ -105,6 +131,7 @@ struct VideoRecording::Codecs {
         av_frame_free(&sound_frame);
         av_packet_free(&packet);
         av_packet_free(&sound_packet);
+        av_packet_free(&last_sound);
         if (fifo) av_audio_fifo_free(fifo);
     }
 
@@ -125,7 +152,8 @@ struct VideoRecording::Codecs {
         check(written, "cannot write");
         packet = av_packet_alloc();
         sound_packet = av_packet_alloc();
-        if (!packet || !sound_packet) fail("out of memory");
+        last_sound = av_packet_alloc();
+        if (!packet || !sound_packet || !last_sound) fail("out of memory");
     }
 
     void open_video(bool mp4) {
@@ -279,6 +307,14 @@ struct VideoRecording::Codecs {
             if (result < 0) fail("cannot encode", result);
             // A frame lasts until the next one; the last one a frame's time.
             if (packet->duration == 0) packet->duration = 1;
+            if (context == audio) {
+                // After the silence left out; kept as the copy a later silence repeats.
+                packet->pts += sound_left_out;
+                packet->dts += sound_left_out;
+                av_packet_unref(last_sound);
+                if (av_packet_ref(last_sound, packet) < 0) fail("out of memory");
+                ++sound_packets_written;
+            }
             av_packet_rescale_ts(packet, context->time_base, stream->time_base);
             packet->stream_index = stream->index;
             std::lock_guard lock(write_lock);
@@ -344,13 +380,14 @@ struct VideoRecording::Codecs {
     // A frame that would repeat the one before is left out: the one before stays on until the
     // next frame's moment, so every moment still shows its picture, and the encoder's work goes
     // to the frames that change.
+    // However long the stretch, only its first moment can bring a new frame.
     void frames_until(console::Nanoseconds to, const console::Picture& picture) {
-        while (frames_due * nanoseconds_per_second < to.count() * fps) {
-            const bool differs = picture_stale && convert(picture);
-            picture_stale = false;
-            if (differs || frames_sent == 0) send_frame(frames_due);
-            ++frames_due;
-        }
+        const std::int64_t due = moments_before(to, fps);
+        if (frames_due >= due) return;
+        const bool differs = picture_stale && convert(picture);
+        picture_stale = false;
+        if (differs || frames_sent == 0) send_frame(frames_due);
+        frames_due = due;
     }
 
     void send_frame(std::int64_t index) {
@@ -369,16 +406,22 @@ struct VideoRecording::Codecs {
         sound_thread = std::thread([this] {
             try {
                 for (;;) {
-                    std::vector<std::int16_t> samples;
+                    SoundPiece piece;
                     {
                         std::unique_lock lock(sound_lock);
                         sound_waiting.wait(lock,
                                            [&] { return sound_ended || !sound_queue.empty(); });
                         if (sound_queue.empty()) break;
-                        samples = std::move(sound_queue.front());
+                        piece = std::move(sound_queue.front());
                         sound_queue.pop_front();
+                        samples_waiting -= piece.samples.size();
+                        sound_room.notify_one();
                     }
-                    take_sound(samples);
+                    if (piece.silent > 0) {
+                        take_silence(piece.silent);
+                    } else {
+                        take_sound(piece.samples);
+                    }
                 }
                 encode_sound(true);
                 send(audio, audio_stream, nullptr);
@@ -386,15 +429,34 @@ struct VideoRecording::Codecs {
                 std::lock_guard lock(sound_lock);
                 sound_failure = std::current_exception();
                 sound_queue.clear();
+                samples_waiting = 0;
+                sound_room.notify_all();
             }
         });
     }
 
+    // Waits while the sound thread is far behind, so the samples waiting stay few.
     void queue_sound(std::span<const std::int16_t> samples) {
+        std::unique_lock lock(sound_lock);
+        sound_room.wait(lock, [&] {
+            return samples_waiting < most_waiting_samples || sound_failure || sound_ended;
+        });
+        if (sound_failure) std::rethrow_exception(sound_failure);
+        if (sound_queue.empty() || sound_queue.back().silent > 0 ||
+            sound_queue.back().samples.size() >= samples_per_piece) {
+            sound_queue.emplace_back();
+        }
+        sound_queue.back().samples.insert(sound_queue.back().samples.end(), samples.begin(),
+                                          samples.end());
+        samples_waiting += samples.size();
+        sound_waiting.notify_one();
+    }
+
+    void queue_silence(std::int64_t samples) {
         std::lock_guard lock(sound_lock);
         if (sound_failure) std::rethrow_exception(sound_failure);
-        if (sound_queue.empty() || sound_queue.back().size() >= 16384) sound_queue.emplace_back();
-        sound_queue.back().insert(sound_queue.back().end(), samples.begin(), samples.end());
+        if (sound_queue.empty() || sound_queue.back().silent == 0) sound_queue.emplace_back();
+        sound_queue.back().silent += samples;
         sound_waiting.notify_one();
     }
 
@@ -409,13 +471,65 @@ struct VideoRecording::Codecs {
         sound_thread.join();
     }
 
-    void take_sound(const std::vector<std::int16_t>& samples) {
+    void take_sound(std::span<const std::int16_t> samples) {
         void* data[1] = {const_cast<std::int16_t*>(samples.data())};
         if (av_audio_fifo_write(fifo, data, static_cast<int>(samples.size())) !=
             static_cast<int>(samples.size())) {
             fail("out of memory");
         }
         encode_sound(false);
+    }
+
+    void take_zeros(std::int64_t count) {
+        static const std::vector<std::int16_t> zeros(samples_per_piece, 0);
+        while (count > 0) {
+            const auto piece = static_cast<std::size_t>(
+                std::min<std::int64_t>(count, static_cast<std::int64_t>(zeros.size())));
+            take_sound(std::span<const std::int16_t>(zeros.data(), piece));
+            count -= static_cast<std::int64_t>(piece);
+        }
+    }
+
+    // A silence costs the encoder a few frames whatever its length: the whole frames between
+    // the settling ones are copies of the last packet, which holds silence only by then, on
+    // the timeline after it; the encoder never sees them.
+    void take_silence(std::int64_t count) {
+        const std::int64_t frame = audio->frame_size;
+        const std::int64_t written_before = sound_packets_written;
+        const std::int64_t begun = av_audio_fifo_size(fifo);
+        const std::int64_t settling = (frame - begun) % frame + settling_frames * frame;
+        take_zeros(std::min(count, settling));
+        count -= std::min(count, settling);
+        const std::int64_t copies = count / frame - settling_frames;
+        if (copies > 0 && sound_packets_written - written_before >= settling_frames / 2 &&
+            last_sound->duration == frame) {
+            write_silent_copies(copies);
+            count -= copies * frame;
+        }
+        take_zeros(count);
+    }
+
+    // The muxer would hold the copies until the video's next packet, which comes after them
+    // all: they are let out in batches, so the memory stays small.
+    void write_silent_copies(std::int64_t copies) {
+        constexpr std::int64_t copies_held = 256;
+        const std::int64_t frame = last_sound->duration;
+        std::lock_guard lock(write_lock);
+        for (std::int64_t copy = 1; copy <= copies; ++copy) {
+            if (av_packet_ref(sound_packet, last_sound) < 0) fail("out of memory");
+            sound_packet->pts = last_sound->pts + copy * frame;
+            sound_packet->dts = last_sound->dts + copy * frame;
+            av_packet_rescale_ts(sound_packet, audio->time_base, audio_stream->time_base);
+            sound_packet->stream_index = audio_stream->index;
+            int result = av_interleaved_write_frame(format, sound_packet);
+            if (result >= 0 && (copy % copies_held == 0 || copy == copies)) {
+                result = av_interleaved_write_frame(format, nullptr);
+            }
+            if (result < 0) fail("cannot write", result);
+        }
+        last_sound->pts += copies * frame;
+        last_sound->dts += copies * frame;
+        sound_left_out += copies * frame;
     }
 
     void encode_sound(bool flush) {
@@ -459,6 +573,8 @@ void VideoRecording::show(console::Nanoseconds from, console::Nanoseconds to,
 
 void VideoRecording::sound(std::span<const std::int16_t> samples) { codecs_->queue_sound(samples); }
 
+void VideoRecording::silence(std::int64_t samples) { codecs_->queue_silence(samples); }
+
 void VideoRecording::finish(console::Nanoseconds) {
     Codecs& c = *codecs_;
     c.end_sound();
@@ -471,6 +587,7 @@ void VideoRecording::finish(console::Nanoseconds) {
     if (std::rename(c.temporary.c_str(), c.path.c_str()) != 0) {
         c.fail("cannot write", AVERROR(errno));
     }
+    forget_temporary_name(c.temporary);
     c.finished = true;
 }
 

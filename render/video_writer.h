@@ -26,6 +26,7 @@ public:
     void show(console::Nanoseconds from, console::Nanoseconds to, const console::Picture& picture,
               bool changed) override;
     void sound(std::span<const std::int16_t> samples) override;
+    void silence(std::int64_t samples) override;
     bool wants_sound() const override { return true; }
     void prompt(const console::Picture&, bool) override {}
     // Fills the video up to `end`, drains the encoders, writes the trailer and puts the file
