@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/message_text.h"
 #include "presenter/error_routing.h"
 #include "presenter/screen_texts.h"
 #include "support/session.h"
@@ -124,6 +125,46 @@ TEST(CommandLine, RefusalIsItsReasonAndTheUsageHint) {
     EXPECT_EQ(presenter::refusal_text(parse({"--slow"})),
               "sunvarolmi: unknown option '--slow'\n"
               "Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more.\n");
+}
+
+// A name or a value the person typed reaches the terminal as text: a control byte would move the
+// cursor, set the window's title or split the line.
+TEST(CommandLine, ControlBytesInMessagesAreWrittenOut) {
+    EXPECT_EQ(presenter::refusal_text(parse({"\x1b]0;pwned\a", "b.txt"})),
+              "sunvarolmi: one text at a time, not '\\033]0;pwned\\a' and 'b.txt'\n"
+              "Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more.\n");
+    EXPECT_EQ(presenter::refusal_text(parse({"--speed", "1\n2"})),
+              "sunvarolmi: --speed wants a whole number from 50 to 2560, not '1\\n2'\n"
+              "Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more.\n");
+    EXPECT_EQ(presenter::failure_line({1, "", true, "\x1b]0;pwned\a", -ENOENT, 0}),
+              "sunvarolmi: cannot open \\033]0;pwned\\a: No such file or directory\n");
+    EXPECT_EQ(presenter::failure_line({1, "bad\rdisplay", false, "teksti.txt", 0, 0}),
+              "sunvarolmi: cannot open a window: bad\\rdisplay\n");
+}
+
+TEST(MessageText, EscapesWhatATerminalWouldObey) {
+    const struct {
+        std::string given;
+        std::string shown;
+    } cases[] = {
+        {"kirje.txt", "kirje.txt"},
+        {"Hyv\xC3\xA4\xC3\xA4 \xE2\x80\x9Cok\xE2\x80\x9D \xF0\x9F\x98\x80",
+         "Hyv\xC3\xA4\xC3\xA4 "
+         "\xE2\x80\x9Cok\xE2\x80\x9D \xF0\x9F\x98\x80"},  // UTF-8 stays as it is
+        {"a\tb\nc\rd\ae\bf\vg\fh", "a\\tb\\nc\\rd\\ae\\bf\\vg\\fh"},
+        {"\x1b[2J", "\\033[2J"},
+        {std::string("nul\0x", 5), "nul\\000x"},
+        {"del\x7f", "del\\177"},
+        {"csi\xC2\x9B"
+         "31m",
+         "csi\\302\\23331m"},             // U+009B, a C1 control
+        {"latin1 \xE4", "latin1 \\344"},  // no UTF-8
+        {"cut \xE2\x80", "cut \\342\\200"},
+        {"long \xC0\xAF", "long \\300\\257"},  // an over-long '/'
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(common::escaped_for_terminal(c.given), c.shown) << c.given;
 }
 
 TEST(CommandLine, ClassicAdviceOnlyForTodaysFiles) {

@@ -1,7 +1,10 @@
 // sunvarolmi-render as a user runs it: the files it writes, decoded (libpng, ffmpeg, ffprobe),
 // against the presenter's own pictures and pace in a headless session of the same text.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/backend/headless_display.h"
@@ -188,11 +192,63 @@ Presentation present(const std::string& text, float speed, bool clicks, Nanoseco
     }
 }
 
+std::string own_prefix() { return "render-test-" + std::to_string(getpid()) + "-"; }
+
+// The test's folder in the temporary folder, one level, whatever the test's name holds (a
+// parameterised test's name has a '/').
+fs::path test_folder() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return fs::temp_directory_path() / (own_prefix() + name);
+}
+
+// Tests leave nothing behind in the temporary folder.
+class NothingLeftBehind : public ::testing::Environment {
+public:
+    void TearDown() override {
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.starts_with(own_prefix()) ||
+                         name.starts_with("render-errors-" + std::to_string(getpid())))
+                << entry.path() << " was left behind";
+        }
+    }
+};
+const auto* const nothing_left_behind = ::testing::AddGlobalTestEnvironment(new NothingLeftBehind);
+
+// The moments (in seconds) where a click starts in a video's sound, decoded at 48 kHz.
+std::vector<double> click_onsets(const std::string& video) {
+    const std::string sound = output_of("ffmpeg -v error -i " + shell_quoted(video) +
+                                        " -map 0:a -f s16le -ac 1 -ar 48000 -");
+    std::vector<std::int16_t> samples(sound.size() / 2);
+    std::memcpy(samples.data(), sound.data(), samples.size() * 2);
+    std::vector<double> onsets;
+    int quiet = 1000;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > 2000) {
+            if (quiet >= 96) onsets.push_back(static_cast<double>(i) / 48'000);
+            quiet = 0;
+        } else if (std::abs(samples[i]) < 500) {
+            ++quiet;
+        }
+    }
+    return onsets;
+}
+
+// The moments (in seconds) of the typist's passes that started the tone player.
+std::vector<double> clicking_passes(const Presentation& shown) {
+    std::vector<double> passes;
+    std::uint32_t starts = 0;
+    for (const auto& change : shown.changes) {
+        if (change.starts != starts) passes.push_back(change.at.count() / 1e9);
+        starts = change.starts;
+    }
+    return passes;
+}
+
 class RenderTest : public ::testing::Test {
 protected:
-    fs::path folder = fs::temp_directory_path() /
-                      ("render-test-" + std::to_string(getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path folder = test_folder();
     void SetUp() override { fs::create_directories(folder); }
     void TearDown() override { fs::remove_all(folder); }
     std::string write(const std::string& name, const std::string& bytes) {
@@ -391,26 +447,8 @@ TEST_P(RenderVideoTest, FramesAndClicksAreThePresenters) {
     }
 
     // Each pass that clicked starts a click within 1 ms of it.
-    const std::string sound = output_of("ffmpeg -v error -i " + shell_quoted(video) +
-                                        " -map 0:a -f s16le -ac 1 -ar 48000 -");
-    std::vector<std::int16_t> samples(sound.size() / 2);
-    std::memcpy(samples.data(), sound.data(), samples.size() * 2);
-    std::vector<double> onsets;  // in seconds
-    int quiet = 1000;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) > 2000) {
-            if (quiet >= 96) onsets.push_back(static_cast<double>(i) / 48'000);
-            quiet = 0;
-        } else if (std::abs(samples[i]) < 500) {
-            ++quiet;
-        }
-    }
-    std::vector<double> passes;
-    std::uint32_t starts = 0;
-    for (const auto& change : shown.changes) {
-        if (change.starts != starts) passes.push_back(change.at.count() / 1e9);
-        starts = change.starts;
-    }
+    const std::vector<double> onsets = click_onsets(video);
+    const std::vector<double> passes = clicking_passes(shown);
     ASSERT_GE(passes.size(), 8u);
     ASSERT_FALSE(onsets.empty());
     EXPECT_NEAR(onsets.front(), passes.front(), 0.001) << "nothing sounds before the first";
@@ -430,6 +468,32 @@ TEST_P(RenderVideoTest, FramesAndClicksAreThePresenters) {
         return output_of("ffmpeg -v error -i " + shell_quoted(path) + " -map 0:v -f framemd5 -");
     };
     EXPECT_EQ(hashes(video), hashes(again));
+}
+
+// A page prompt standing long enough for the sound of its silence to be left to copies of one
+// silent packet: the clicks of page 2 still start at their passes, and nothing else sounds.
+TEST_P(RenderVideoTest, ClicksAfterALongSilenceKeepTheirMoments) {
+    const std::string text = lines(23, "ab");  // two pages
+    const std::string file = write("teksti.txt", text);
+    const std::string video = (folder / (std::string("talk.") + GetParam().extension)).string();
+    const RenderRun run = render({"--clicks", "--scale", "1", "--page-wait", "3", file, video});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Presentation shown = present(text, 300, true, 3s);
+    ASSERT_EQ(shown.prompts.size(), 2u);
+    const std::vector<double> onsets = click_onsets(video);
+    const std::vector<double> passes = clicking_passes(shown);
+    ASSERT_GT(passes.back(), shown.prompts[0].count() / 1e9 + 3) << "no clicks on page 2";
+    const auto nearest = [](const std::vector<double>& among, double moment) {
+        return *std::min_element(among.begin(), among.end(), [&](double a, double b) {
+            return std::abs(a - moment) < std::abs(b - moment);
+        });
+    };
+    ASSERT_FALSE(onsets.empty());
+    for (const double pass : passes) EXPECT_NEAR(nearest(onsets, pass), pass, 0.001);
+    for (const double onset : onsets) EXPECT_NEAR(nearest(passes, onset), onset, 0.001);
+    const double seconds = std::stod(output_of(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 " + shell_quoted(video)));
+    EXPECT_NEAR(seconds, shown.length.count() / 1e9, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RenderVideoTest,
@@ -478,6 +542,10 @@ TEST_P(RenderBadInputTest, OneLineAndStatusTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.errors.find(GetParam().reason), std::string::npos) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    // Names and values written out, so the terminal takes no command from them.
+    EXPECT_TRUE(std::none_of(run.errors.begin(), run.errors.end() - 1, [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    })) << run.errors;
     EXPECT_EQ(entries(folder), (std::vector<std::string>{"keys.txt", "teksti.txt"}));
 }
 
@@ -492,7 +560,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"unknown_kind", {"FILE", "OUT/a.avi"}, "neither a folder"},
         BadInput{"missing_file", {"OUT/none.txt", "OUT/a.gif"}, "No such file"},
         BadInput{"unwritable_output", {"FILE", "OUT/no/such/a.mp4"}, "No such file"},
-        BadInput{"bad_key_script", {"--keys", "KEYS", "FILE", "OUT/a.gif"}, "line 2: bad time"}),
+        BadInput{"bad_key_script", {"--keys", "KEYS", "FILE", "OUT/a.gif"}, "line 2: bad time"},
+        BadInput{"endless_key_script",
+                 {"--keys", "/dev/zero", "FILE", "OUT/a.gif"},
+                 "/dev/zero: longer than 1024 KiB"},
+        BadInput{"key_script_a_folder", {"--keys", "OUT/", "FILE", "OUT/a.gif"}, "Is a directory"},
+        BadInput{"page_wait_over_a_day",
+                 {"--page-wait", "86400.5", "FILE", "OUT/a.gif"},
+                 "--page-wait wants seconds up to a day"},
+        BadInput{"control_bytes_in_a_name",
+                 {"OUT/\x1b]0;pwned\a", "OUT/a.gif"},
+                 "\\033]0;pwned\\a: No such file"},
+        BadInput{"line_break_in_a_value", {"--speed", "1\n2", "FILE", "OUT/a.gif"}, "not '1\\n2'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A disk that fills up on the way (the file size limit fails writes as a full disk does): status
@@ -508,11 +587,192 @@ TEST_F(RenderTest, WriteFailingOnTheWayLeavesNothing) {
     }
 }
 
+// A folder of pages that can't be written is refused before the presentation starts.
+TEST_F(RenderTest, AReadOnlyFolderIsStatusTwo) {
+    const std::string file = write("teksti.txt", "Rivi\r\n");
+    fs::path pages = folder / "pages";
+    fs::create_directory(pages);
+    fs::permissions(pages, fs::perms::owner_read | fs::perms::owner_exec);
+    // Permissions bind no one running as root: there, a file system that takes no new files.
+    if (geteuid() == 0) pages = "/sys";
+    const RenderRun run = render({file, pages.string() + "/"});
+    fs::permissions(folder / "pages", fs::perms::owner_all);
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_NE(run.errors.find(pages.string() + "/: Permission denied\n"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+}
+
+// Rendering again into a folder of pages leaves only the new text's pages there; files of other
+// names stay.
+TEST_F(RenderTest, AFolderUsedAgainHoldsOnlyTheNewPages) {
+    const std::string pages = (folder / "pages").string() + "/";
+    const std::string three = write("three.txt", lines(50, "Rivi"));
+    ASSERT_EQ(render({"--speed", "2560", "--scale", "1", "--page-wait", "0", three, pages}).status,
+              0);
+    ASSERT_EQ(entries(pages).size(), 3u);
+    write("pages/page-1.png", "mine");
+    write("pages/notes.txt", "mine");
+    const std::string one = write("one.txt", "Rivi\r\n");
+    ASSERT_EQ(render({"--speed", "2560", "--scale", "1", "--page-wait", "0", one, pages}).status,
+              0);
+    EXPECT_EQ(entries(pages),
+              (std::vector<std::string>{"notes.txt", "page-001.png", "page-1.png"}));
+}
+
+// Starts the renderer as a process of its own, its standard error dropped.
+pid_t start_render(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{SUNVAROLMI_RENDER};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int failed =
+        posix_spawn(&child, words.front().c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? child : -1;
+}
+
+// The temporary files under `where`, any depth, in order of their names. A renderer may be
+// adding and removing files meanwhile.
+std::vector<std::string> parts_under(const fs::path& where) {
+    std::vector<std::string> parts;
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(where, error);
+         !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.find(".part-") != std::string::npos) parts.push_back(name);
+    }
+    std::sort(parts.begin(), parts.end());
+    return parts;
+}
+
+// Waits (at most 30 s) until the renderer has a temporary file under `where`.
+bool part_appears(const fs::path& where) {
+    for (int look = 0; look < 6000; ++look) {
+        if (!parts_under(where).empty()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+// A text that takes the renderer a few seconds.
+std::string long_text() { return lines(3000, "Rivi jonka kirjoittaminen kest\x84\x84 hetken"); }
+
+// Ctrl+C, kill and a closed terminal in the middle of a render: its temporary files go, and the
+// signal ends it (the shell's status 128 + n).
+TEST_F(RenderTest, AnEndingSignalTakesTheTemporaryFilesAlong) {
+    const std::string file = write("teksti.txt", long_text());
+    const struct {
+        int signal_number;
+        const char* output;
+        std::vector<std::string> options;
+    } cases[] = {
+        {SIGINT, "talk.mp4", {}},
+        {SIGTERM, "talk.gif", {"--scale", "4"}},
+        {SIGHUP, "pages/", {"--scale", "8"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--speed", "2560", "--page-wait", "0.1", file,
+                                           (folder / c.output).string()});
+        const pid_t child = start_render(arguments);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(part_appears(folder)) << c.output;
+        kill(child, c.signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
+            << c.output << ": status " << status;
+        EXPECT_EQ(parts_under(folder), std::vector<std::string>{}) << c.output;
+        fs::remove_all(folder / "pages");
+    }
+}
+
+// After a SIGKILL the parts stay; the next render to the same output takes away those of its own
+// name whose renderer has ended, and no others.
+TEST_F(RenderTest, TheNextRunRemovesTheStalePartsOfItsOwnName) {
+    const std::string file = write("teksti.txt", long_text());
+    const std::string video = (folder / "talk.mp4").string();
+    const pid_t killed = start_render({"--speed", "2560", file, video});
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(part_appears(folder));
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    ASSERT_EQ(parts_under(folder).size(), 1u);
+    // A render still running (this process stands for it), and another output's part.
+    const std::string running = ".talk.mp4.part-" + std::to_string(getpid()) + "-0";
+    const std::string other = ".other.mp4.part-" + std::to_string(killed) + "-0";
+    write(running, "");
+    write(other, "");
+    fs::create_directory(folder / "pages");
+    const std::string stale_page = ".page-002.png.part-" + std::to_string(killed) + "-3";
+    write("pages/" + stale_page, "");
+    const std::string small = write("small.txt", "Rivi\r\n");
+    ASSERT_EQ(render({"--speed", "2560", "--page-wait", "0", small, video}).status, 0);
+    EXPECT_EQ(parts_under(folder), (std::vector<std::string>{other, stale_page, running}));
+    ASSERT_EQ(
+        render({"--speed", "2560", "--page-wait", "0", small, (folder / "pages/").string()}).status,
+        0);
+    EXPECT_EQ(entries(folder / "pages"), std::vector<std::string>{"page-001.png"});
+}
+
+// A prompt standing for hours costs the video one frame, and its silence almost nothing: well
+// within an address space of 500 MB (it took 1.4 GB). The GIF splits the wait into frames only
+// as its 16-bit delays ask.
+TEST_F(RenderTest, ALongPageWaitCostsNothingForItsLength) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#endif
+    const std::string file = write("teksti.txt", "Rivi\r\n");
+    const double hours = present("Rivi\r\n", 2560, false, 14400s).length.count() / 1e9;
+    const double day = present("Rivi\r\n", 2560, false, 86400s).length.count() / 1e9;
+    for (const char* name : {"long.mp4", "long.webm"}) {
+        const std::string video = (folder / name).string();
+        const RenderRun run =
+            render({"--speed", "2560", "--page-wait", "14400", file, video}, "ulimit -v 500000; ");
+        ASSERT_EQ(run.status, 0) << name << ": " << run.errors;
+        const double seconds = std::stod(output_of(
+            "ffprobe -v error -show_entries format=duration -of csv=p=0 " + shell_quoted(video)));
+        EXPECT_NEAR(seconds, hours, 0.05) << name;
+        fs::remove(video);
+    }
+    const std::string gif = (folder / "long.gif").string();
+    ASSERT_EQ(render({"--speed", "2560", "--scale", "1", "--page-wait", "86400", file, gif},
+                     "ulimit -v 500000; ")
+                  .status,
+              0);
+    std::istringstream delays(output_of(
+        "ffprobe -v error -show_entries packet=duration_time -of csv=p=0 " + shell_quoted(gif)));
+    int longest = 0;
+    double total = 0;
+    for (std::string line; std::getline(delays, line);) {
+        total += std::stod(line);
+        if (std::stod(line) > 655) ++longest;
+    }
+    EXPECT_EQ(longest, 131);  // 86,400 s in delays of 655.35 s
+    EXPECT_NEAR(total, day, 0.02);
+}
+
 TEST(RenderCommandLine, HelpAndVersion) {
     EXPECT_EQ(output_of(shell_quoted(SUNVAROLMI_RENDER) + " --version"), "sunvarolmi-render 1.0\n");
     EXPECT_NE(
         output_of(shell_quoted(SUNVAROLMI_RENDER) + " --help").find("Usage: sunvarolmi-render"),
         std::string::npos);
+    // Into a full disk, or with the standard output closed: the write and the close are checked.
+    for (const char* request : {"--help", "--version"}) {
+        for (const char* into : {">/dev/full", ">&-"}) {
+            const std::string said = output_of(
+                "bash -c " + shell_quoted(shell_quoted(SUNVAROLMI_RENDER) + " " + request +
+                                          " 2>&1 " + into + " || echo \"status $?\""));
+            EXPECT_TRUE(said.starts_with("sunvarolmi-render: write error: ")) << request << into;
+            EXPECT_EQ(said.substr(said.find('\n') + 1), "status 1\n") << request << into << said;
+        }
+    }
 }
 
 }  // namespace

@@ -26,6 +26,17 @@ grep -q -- '--speed N' <<<"$out" || e2e_fail "--help does not name --speed"
 run_without_display --version
 [ "$status" -eq 0 ] && [ "$out" = "sunvarolmi 1.0" ] || e2e_fail "--version: $status '$out'"
 
+# --help and --version whose text can't be written: a full disk, a closed standard output. The
+# write and the close are checked: status 1 and one line.
+for words in --help --version; do
+    for into in '>/dev/full' '>&-'; do
+        status=0
+        err=$(cd "$E2E_WORK" && eval "env -u DISPLAY \"\$E2E_PROGRAM\" $words $into" 2>&1) || status=$?
+        [ "$status" -eq 1 ] && [ "$err" = "${err%%$'\n'*}" ] && [[ "$err" == "sunvarolmi: write error: "* ]] ||
+            e2e_fail "$words $into: status $status, stderr '$err'"
+    done
+done
+
 while IFS='|' read -r words reason; do
     # shellcheck disable=SC2086  # the words are meant to split
     run_without_display $words
