@@ -43,8 +43,9 @@ public:
     // Main thread, before run_event_loop: the window opens in full screen (Alt+Enter still
     // switches).
     void start_in_full_screen();
-    // Main thread, after run_event_loop: the library's reason why the window could not be
-    // opened; empty when it opened or was never asked for.
+    // The library's reason why the window could not be opened; empty when it opened or was
+    // never asked for. The presenter thread once its last request has been answered (the
+    // answer hands it over), or the main thread after run_event_loop.
     std::string open_failure() const;
 
     // Main thread: serves the requests, the events and the presents until stop_event_loop; the
