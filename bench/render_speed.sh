@@ -29,3 +29,17 @@ for output in pages/ talk.gif talk.mp4; do
         printf '  %-9s %-5s %s\n' "$output" "$length" "$kb"
     done
 done
+
+# A still picture costs nothing per second of presentation: the end-of-text prompt of a short
+# text standing from a second to a day. Time and memory should stay the same down the table
+# (the MP4's index of silent sound packets adds about 3 MB an hour).
+printf 'Rivi\r\n' >"$work/one.txt"
+echo "a prompt standing long, speed 2560: seconds and peak memory (KB)"
+for wait in 1 3600 86400; do
+    for output in talk.gif talk.mp4 talk.webm; do
+        figures=$(/usr/bin/time -f '%e %M' taskset -c "$cores" "$build/render/sunvarolmi-render" \
+            --speed 2560 --page-wait "$wait" "$work/one.txt" "$work/$output" 2>&1 >/dev/null |
+            tail -1)
+        printf '  %-6s s  %-9s %s\n' "$wait" "$output" "$figures"
+    done
+done
