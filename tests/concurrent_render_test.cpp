@@ -42,6 +42,13 @@ TEST_F(ConcurrentRenderTest, PagesAndVideo) {
     options.output = (folder / "talk.webm").string();
     render::run_render(options, false);
     EXPECT_GT(fs::file_size(options.output), 0u);
+    // Prompts long enough that the sound thread writes their silence as copies, beside the
+    // presenter's thread writing the frames.
+    options.page_wait = std::chrono::seconds(2);
+    options.kind = render::OutputKind::mp4;
+    options.output = (folder / "talk.mp4").string();
+    render::run_render(options, false);
+    EXPECT_GT(fs::file_size(options.output), 0u);
 }
 
 TEST_F(ConcurrentRenderTest, FailingWritesStopTheThreads) {
