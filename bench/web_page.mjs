@@ -2,7 +2,8 @@
 // target at most 400 KB compressed), the time from the start of the load to the first picture
 // (target under 300 ms), and the work the page does while a prompt waits (Chromium's own task
 // and script time over a few seconds; target: next to nothing), and the same while a page is typed
-// at the highest speed, 2560 (before the page drew only the changed cells: 8-9.5 % tasks, 3.3-3.9 % scripts here).
+// at the highest speed, 2560 (when the page drew the whole picture every frame: 8-9.5 % tasks, 3.3-3.9 % scripts here;
+// with only the changed cells: about 3 % tasks, 0.3 % scripts).
 //   node bench/web_page.mjs [SITE_DIR [LOADS [IDLE_SECONDS]]]   (defaults: build-web/site, 10, 5)
 import fs from 'node:fs';
 import os from 'node:os';
@@ -23,6 +24,7 @@ const idleSeconds = Number(process.argv[4] || 5);
 let raw = 0;
 let compressed = 0;
 for (const name of fs.readdirSync(siteDir)) {
+  if (!fs.statSync(path.join(siteDir, name)).isFile()) continue;  // the icons
   const bytes = fs.readFileSync(path.join(siteDir, name));
   const packed = zlib.gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
@@ -48,6 +50,7 @@ try {
   for (let i = 0; i < loads; ++i) {
     const page = await browser.newPage();
     await page.setCacheEnabled(false);
+    await page.evaluateOnNewDocument(() => localStorage.setItem('sunvarolmi.hint-seen', '1'));
     await page.goto(origin + '/index.html');
     await page.waitForFunction(() => Page.firstPictureAt !== null);
     times.push(await page.evaluate(() => Page.firstPictureAt));
