@@ -276,6 +276,11 @@ try {
   await pause(settleMs);
   await comparePicture(linked, expectedPicture('chosen', path.join(here, chosenText), ['right', 'right']),
                        'the share link opened: its text at its speed, at the first prompt');
+  await linked.goto(link + '&clicks=1');
+  await atPrompt(linked);
+  check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&
+                                    Module._web_current_speed() === 500),
+        'a link with clicks=1 starts with the clicks on');
   await linked.close();
 
   // What cannot be presented says so, and the message stays until dismissed.
@@ -302,8 +307,8 @@ try {
   // A phone, upright and on its side: the picture fills the width, nothing runs off the side; a
   // tap is ENTER, a swipe changes the speed, the buttons give the keys.
   const phone = await browser.newPage();
-  for (const [w, h] of [[390, 844], [844, 390]]) {
-    await phone.emulate({ viewport: { width: w, height: h, deviceScaleFactor: 3, isMobile: true,
+  for (const [w, h, ratio] of [[390, 844, 3], [844, 390, 3], [768, 1024, 2]]) {
+    await phone.emulate({ viewport: { width: w, height: h, deviceScaleFactor: ratio, isMobile: true,
                                       hasTouch: true, isLandscape: w > h },
                           userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
     await phone.goto(`${origin}/index.html?text=${chosenText}`);
@@ -319,7 +324,7 @@ try {
     });
     const filled = w < h ? fit.width >= 0.9 * w : fit.height >= 0.9 * h;
     check(filled && fit.documentWidth <= w && fit.buttonsInside,
-          `a ${w}x${h} phone: the picture fills it, nothing runs off the side (${JSON.stringify(fit)})`);
+          `a ${w}x${h} screen: the picture fills it, nothing runs off the side (${JSON.stringify(fit)})`);
   }
   const tapFrames = await phone.evaluate(() => Page.frames);
   const picture = await phone.evaluate(() => {
