@@ -28,6 +28,10 @@ public:
         static_cast<void>(column);
         static_cast<void>(bytes);
     }
+    // The presenter is about to wait (a sleep, a key, the tones). A display that wakes its own
+    // thread only then, once the prints before the wait are done, does so now; the rest ignore
+    // it.
+    virtual void presenter_waits() {}
 };
 
 }  // namespace console
