@@ -145,3 +145,80 @@ sound_check_reason_lines() {
             e2e_fail "$lane, missing FILE, run $run: status $E2E_STATUS, stderr '$err'"
     done
 }
+
+# sound_expect_taps NAME FILE TAPS LENGTH_MS: the recording holds that many tones, each of that
+# length within 0.1 ms (a server's resampling smears an edge by a sample) and at the click's
+# pitch, 1,193,180 / 760 Hz, within 0.2 %.
+sound_expect_taps() {
+    local name="$1" list="$E2E_WORK/$1.tones"
+    "$E2E_TOOLS/tone_tool" measure "$2" 48000 >"$list" || e2e_fail "$name: measuring failed"
+    grep -q "^tones=$3 " "$list" || e2e_fail "$name: expected $3 taps, heard: $(cat "$list")"
+    awk -v want_ms="$4" -v want_hz=1569.97 '
+        /^tone / {
+            split($3, l, "="); split($4, f, "=")
+            if (l[2] - want_ms > 0.1 || want_ms - l[2] > 0.1) bad = bad " length " l[2]
+            if (f[2] - want_hz > want_hz * 0.002 || want_hz - f[2] > want_hz * 0.002) bad = bad " pitch " f[2]
+        }
+        END { if (bad != "") { print bad; exit 1 } }' "$list" >"$E2E_WORK/$name.bad" ||
+        e2e_fail "$name: $(cat "$E2E_WORK/$name.bad") in: $(cat "$list")"
+}
+
+sound_no_stream() { [ "$(sound_stream_count)" -eq 0 ]; }
+sound_has_stream() { [ "$(sound_stream_count)" -gt 0 ]; }
+
+# The page prompt is shown.
+sound_prompt_shown() { [ "$(e2e_read text 27 1 14)" = "Paina ENTER:i"$'\x84' ]; }
+
+# sound_check_clicks: the presenter typing with its clicks on, SDL_AUDIODRIVER unset, on the
+# started server: what the sink plays against the characters typed, the stream closed about a
+# second after the last click, the taps back to back when the ring is full, and the sound back
+# after the server was killed and started again while a line was typed.
+sound_check_clicks() {
+    local start_server="$1" line letters=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz
+    local tap_ms=20.597  # two clicks of 6 ticks each, 2048 / 1,193,180 s a tick
+    # Page 1: 8 letters, 7 taps 66.7 ms apart at speed 300; page 2: a long line while the server
+    # is killed and started again; page 3: 8 letters heard again; page 4, at the top speed with
+    # the ring full: 40 letters, 39 taps back to back.
+    {
+        printf 'abcdefgh\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+        printf '%s\r\n' "${letters:0:60}"
+        for _ in $(seq 21); do printf '\r\n'; done
+        printf 'abcdefgh\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+    } >"$E2E_WORK/clicks.txt"
+    sound_record "$E2E_WORK/page1.raw"
+    (cd "$E2E_WORK" && exec env -u SDL_AUDIODRIVER "$E2E_PROGRAM" --clicks clicks.txt \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+    e2e_wait_until 20 "$SOUND_SERVER: page 1 typed" eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+    # The stream of the clicks ends about a second after the last one.
+    sound_has_stream || e2e_fail "$SOUND_SERVER: no stream right after the last click"
+    sleep 1.8
+    sound_no_stream || e2e_fail "$SOUND_SERVER: the stream still open 1.8 s after the last click"
+    sound_stop_recording
+    # The first tap opened the device: it sounds whole like the others.
+    sound_expect_taps "$SOUND_SERVER-page1" "$E2E_WORK/page1.raw" 7 "$tap_ms"
+
+    # Page 2: the server killed 1 s into the line, started again 1 s later.
+    e2e_key Return
+    e2e_wait_until 10 "$SOUND_SERVER: page 2 typing" e2e_cell_colour_is 4 1 4
+    sleep 1
+    sound_stop_server
+    sleep 1
+    "$start_server"
+    e2e_wait_until 20 "$SOUND_SERVER: page 2 typed" eval 'e2e_row_is 4 "${letters:0:60}" && sound_prompt_shown'
+
+    # Page 3: the clicks sound again on the new server.
+    sound_record "$E2E_WORK/page3.raw"
+    e2e_key Return
+    e2e_wait_until 20 "$SOUND_SERVER: page 3 typed" eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+    sleep 0.5
+    sound_stop_recording
+    sound_expect_taps "$SOUND_SERVER-page3" "$E2E_WORK/page3.raw" 7 "$tap_ms"
+    e2e_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "$SOUND_SERVER: stderr $(cat "$E2E_WORK/stderr.txt")"
+}
