@@ -37,7 +37,7 @@ struct ProgramRecords {
     console::SdlWindow window{screen, keys};  // looks at the screen only once it runs
     console::TextScreen screen{window};
     console::ToneService tones;
-    console::SystemClock clock{keys};
+    console::SystemClock clock{keys, window};  // tells the window before each wait
     console::ProcessTerminal terminal{keys};
     text_source::TextReader reader;
     text_source::DecodingFiles decoding;  // a FILE given on the command line, decoded

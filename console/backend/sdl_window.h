@@ -36,6 +36,9 @@ public:
     void clear_terminal() override;
     void picture_changed() override;
     void beep() override;
+    // From the first call on, picture_changed only notes the change and the wake is pushed here,
+    // once the prints before a wait are done: one wake a typed character.
+    void presenter_waits() override;
 
     // Main thread, before run_event_loop: the window opens in full screen (Alt+Enter still
     // switches).
