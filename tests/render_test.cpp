@@ -202,17 +202,31 @@ fs::path test_folder() {
     return fs::temp_directory_path() / (own_prefix() + name);
 }
 
-// Tests leave nothing behind in the temporary folder.
+// Tests leave nothing behind in the temporary folder. What an earlier process of the same
+// number left is not this one's.
 class NothingLeftBehind : public ::testing::Environment {
 public:
+    void SetUp() override { before_ = own_entries(); }
     void TearDown() override {
-        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_FALSE(name.starts_with(own_prefix()) ||
-                         name.starts_with("render-errors-" + std::to_string(getpid())))
-                << entry.path() << " was left behind";
+        for (const std::string& name : own_entries()) {
+            EXPECT_TRUE(std::find(before_.begin(), before_.end(), name) != before_.end())
+                << name << " was left behind in " << fs::temp_directory_path();
         }
     }
+
+private:
+    static std::vector<std::string> own_entries() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(own_prefix()) ||
+                name == "render-errors-" + std::to_string(getpid())) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+    std::vector<std::string> before_;
 };
 const auto* const nothing_left_behind = ::testing::AddGlobalTestEnvironment(new NothingLeftBehind);
 
