@@ -1,10 +1,10 @@
 // Nothing of a real text is lost: texts this project did not write (licences, changelogs, manual
 // pages in Finnish, German and French, /etc files full of tabs) are presented headless as a
 // FILE, in every encoding and line end the decoder reads, and read back from the page cells at
-// every page prompt. Every character of the decoded text stands on the pages in order (the
-// wrap and the tabs only add or drop spaces), and every letter and digit of the original does
-// too (a character without a glyph is spelled with plain letters, never dropped).
-// scripts/install-deps installs the packages that hold the texts.
+// every page prompt. Every line of the decoded text stands on its own row, in order, blank
+// lines included (so no row was written over and nothing cut), and every letter and digit of
+// the original stands there too (a character without a glyph is spelled with plain letters,
+// never dropped). scripts/install-deps installs the packages that hold the texts.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -244,28 +244,34 @@ std::vector<std::string> presented_rows(const fs::path& file) {
     return clock.rows;
 }
 
-// Without what shows as blank: spaces, line ends, and the no-break space (byte 255), whose
-// glyph is blank too.
-std::string without_spaces(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c != ' ' && c != '\r' && c != '\n' && c != '\xFF') out += c;
-    }
-    return out;
-}
-
-// The decoded text as the page loop shows it: "TAUKO" lines are pauses, not text.
-std::string shown_of_decoded(const std::string& decoded) {
-    std::string shown;
+// The decoded text's lines as the page rows show them: a "TAUKO" line is a pause, its row left
+// blank; the no-break space (byte 255) has a blank glyph; trailing blanks do not show. Blank
+// rows at the very end are left out (the end-of-text message stands below the last line that
+// printed something).
+std::vector<std::string> rows_of_decoded(const std::string& decoded) {
+    std::vector<std::string> rows;
     std::size_t at = 0;
     while (at < decoded.size()) {
         std::size_t end = decoded.find("\r\n", at);
         if (end == std::string::npos) end = decoded.size();
-        const std::string_view line = std::string_view(decoded).substr(at, end - at);
-        if (line != presenter::pause_marker) shown += without_spaces(line);
+        std::string line = decoded.substr(at, end - at);
+        if (line == presenter::pause_marker) line.clear();
+        std::replace(line.begin(), line.end(), '\xFF', ' ');
+        line.erase(line.find_last_not_of(' ') + 1);
+        rows.push_back(std::move(line));
         at = end + 2;
     }
-    return shown;
+    return rows;
+}
+
+void drop_trailing_blank_rows(std::vector<std::string>& rows) {
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+}
+
+std::string joined(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) text += row;
+    return text;
 }
 
 std::string ascii_letters_and_digits(std::string_view text) {
@@ -286,17 +292,17 @@ bool is_in_order_within(std::string_view wanted, std::string_view text) {
     return true;
 }
 
-// Where two texts part, for the failure message.
-std::string first_difference(const std::string& expected, const std::string& shown) {
+// Where the rows part, for the failure message.
+std::string first_difference(const std::vector<std::string>& expected,
+                             const std::vector<std::string>& shown) {
     const auto [e, s] = std::mismatch(expected.begin(), expected.end(), shown.begin(), shown.end());
     const std::size_t at = static_cast<std::size_t>(e - expected.begin());
-    const std::size_t from = at < 40 ? 0 : at - 40;
-    return "at " + std::to_string(at) + ": expected ..." +
-           testing::PrintToString(expected.substr(from, 80)) + ", shown ..." +
-           testing::PrintToString(shown.substr(from, 80));
+    return "line " + std::to_string(at + 1) + " of " + std::to_string(expected.size()) +
+           ": expected " + (e == expected.end() ? "none" : testing::PrintToString(*e)) +
+           ", shown " + (s == shown.end() ? "none" : testing::PrintToString(*s));
 }
 
-TEST(RealTexts, EveryCharacterStandsOnThePagesInOrderInEveryEncoding) {
+TEST(RealTexts, EveryLineStandsOnItsRowInEveryEncoding) {
     std::string pattern = (fs::temp_directory_path() / "real-texts-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path folder = pattern;
@@ -313,14 +319,14 @@ TEST(RealTexts, EveryCharacterStandsOnThePagesInOrderInEveryEncoding) {
         for (const Form& form : forms_of(points)) {
             const fs::path file = folder / "text";
             std::ofstream(file, std::ios::binary | std::ios::trunc) << form.bytes;
-            std::string shown;
-            for (const std::string& row : presented_rows(file)) shown += without_spaces(row);
-            const std::string expected =
-                shown_of_decoded(text_source::decode_whole_text(form.bytes));
-            EXPECT_EQ(expected.size(), shown.size()) << text.name << ", " << form.name;
+            std::vector<std::string> shown = presented_rows(file);
+            drop_trailing_blank_rows(shown);
+            std::vector<std::string> expected =
+                rows_of_decoded(text_source::decode_whole_text(form.bytes));
+            drop_trailing_blank_rows(expected);
             EXPECT_TRUE(expected == shown)
                 << text.name << ", " << form.name << ": " << first_difference(expected, shown);
-            EXPECT_TRUE(is_in_order_within(letters, ascii_letters_and_digits(shown)))
+            EXPECT_TRUE(is_in_order_within(letters, ascii_letters_and_digits(joined(shown))))
                 << text.name << ", " << form.name << ": a letter or digit of the original is lost";
             ++presented;
         }

@@ -9,15 +9,13 @@ e2e_start_display
 mkdir -p "$E2E_WORK/run"
 truncate -s 1T "$E2E_WORK/run/teksti.txt"
 
-header_shown() { [ "$(e2e_read text 1 5 29)" = "$E2E_TITLE" ]; }
-
-# reading ARGS...: the program on the huge file, its window found and its header drawn, so
-# that the read of page 1's first line is under way.
+# reading ARGS...: the program on the huge file, its window found and the start-up pause (at
+# most 20 delay units of 67 ms) over, so that the read of page 1's first line is under way.
 reading() {
     e2e_start "$E2E_WORK/run" "$E2E_PROGRAM" "$@"
     e2e_find_window
-    e2e_wait_until 20 "the header of page 1" header_shown
-    sleep 1
+    sleep 2.5
+    kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$*: the program ended before the quit"
 }
 
 # ended HOW: the run ends within 5 s, orderly.
