@@ -36,8 +36,27 @@ void request_quit(KeyQueue& queue) {
     {
         std::lock_guard lock(queue.mutex);
         queue.quit_requested = true;
+        queue.restart_only = false;
     }
     queue.changed.notify_all();
+}
+
+void request_restart(KeyQueue& queue) {
+    {
+        std::lock_guard lock(queue.mutex);
+        if (queue.quit_requested) return;  // the end is asked for already
+        queue.quit_requested = true;
+        queue.restart_only = true;
+    }
+    queue.changed.notify_all();
+}
+
+bool take_restart(KeyQueue& queue) {
+    std::lock_guard lock(queue.mutex);
+    if (!queue.quit_requested || !queue.restart_only) return false;
+    queue.quit_requested = false;
+    queue.restart_only = false;
+    return true;
 }
 
 bool quit_requested(KeyQueue& queue) {

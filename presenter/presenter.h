@@ -17,6 +17,8 @@ struct ToneService;
 
 namespace presenter {
 
+struct TextChoice;
+
 // The two values the program gives sound_on; any value but clicks_on_value means off.
 inline constexpr float clicks_on_value = 1.0f;
 inline constexpr float clicks_off_value = 0.0f;
@@ -78,6 +80,10 @@ struct Presenter {
     // pace (delay.cpp). None before the first unit.
     bool pace_started = false;
     console::Nanoseconds pace_deadline{0};
+
+    // Where a text chosen while the program runs comes from (presenter/text_choice.h); none: no
+    // text can be chosen.
+    TextChoice* choice = nullptr;
 };
 
 // A presenter as it is at program start, working on the given records.
@@ -96,7 +102,8 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .reader = reader,
                      .text_is_screen_bytes = false,
                      .pace_started = false,
-                     .pace_deadline = {}};
+                     .pace_deadline = {},
+                     .choice = nullptr};
 }
 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.
