@@ -74,7 +74,7 @@ grep -qxF 'Categories=Office;Presentation;' "$(dirname "$0")/../../packaging/sun
 
 packages=()
 for name in "${names[@]}"; do packages+=("$(package_of "$name")"); done
-lintian --pedantic "${packages[@]}" >"$work/lintian.txt" 2>&1 || true
+lintian --pedantic -I "${packages[@]}" >"$work/lintian.txt" 2>&1 || true
 tags="$(grep -v 'running with root privileges' "$work/lintian.txt" || true)"
 if grep -E '^(E|W): ' <<<"$tags" || grep -i 'hardening' <<<"$tags"; then
     fail "lintian --pedantic: $tags"
