@@ -84,8 +84,10 @@ bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point 
 
 bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done) {
     std::unique_lock lock(queue.mutex);
-    queue.changed.wait(lock, [&] { return queue.quit_requested || done(); });
-    return queue.quit_requested;
+    // A restart's request is no end: the presenter goes on.
+    const auto ending = [&] { return queue.quit_requested && !queue.restart_only; };
+    queue.changed.wait(lock, [&] { return ending() || done(); });
+    return ending();
 }
 
 void wake_key_waiters(KeyQueue& queue) {
