@@ -4,6 +4,7 @@
 // and the text reader.
 
 #include <cmath>
+#include <cstdint>
 
 #include "console/clock.h"
 #include "console/key_queue.h"
@@ -80,6 +81,9 @@ struct Presenter {
     // pace (delay.cpp). None before the first unit.
     bool pace_started = false;
     console::Nanoseconds pace_deadline{0};
+    // The tone service's wait count at the last unit: a wait since (for room in the ring, for
+    // silence) ends the running pace, like a wait for a key.
+    std::uint32_t tone_waits_seen = 0;
 
     // Where a text chosen while the program runs comes from (presenter/text_choice.h); none: no
     // text can be chosen.
@@ -103,6 +107,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .text_is_screen_bytes = false,
                      .pace_started = false,
                      .pace_deadline = {},
+                     .tone_waits_seen = 0,
                      .choice = nullptr};
 }
 
