@@ -55,8 +55,9 @@ PressWait look_for_press(KeyQueue& queue);
 bool wait_for_press_or_quit(KeyQueue& queue);
 // Until `deadline` passes or the end is asked for; presses do not end it.
 bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point deadline);
-// Until the end is asked for (a restart's request is none) or `done` holds. `done` is looked at under the queue's lock each
-// time the queue's waits wake: whoever changes what it reads calls wake_key_waiters afterwards.
+// Until the end is asked for (a restart's request is none) or `done` holds. `done` is looked at
+// under the queue's lock each time the queue's waits wake: whoever changes what it reads calls
+// wake_key_waiters afterwards.
 bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done);
 // Every wait on the queue looks again at what it waits for.
 void wake_key_waiters(KeyQueue& queue);
