@@ -15,6 +15,12 @@ namespace {
 
 constexpr std::string_view program_name = "sunvarolmi";
 
+// The data folder under the prefix, as the install puts it (CMAKE_INSTALL_DATADIR).
+#ifndef SUNVAROLMI_DATA_FOLDER
+#define SUNVAROLMI_DATA_FOLDER "share"
+#endif
+constexpr std::string_view example_data_folder = SUNVAROLMI_DATA_FOLDER;
+
 constexpr std::string_view usage =
     "Usage: sunvarolmi [OPTIONS] [FILE]\n"
     "Types a text onto a 640x480 screen, page by page, one character at a time.\n"
@@ -26,11 +32,14 @@ constexpr std::string_view usage =
     "  --window      start in a window (the default)\n"
     "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
     "  --clicks      start with the key clicks on\n"
+    "  --example     without FILE, show the example that comes with the program\n"
+    "                (the menu entry starts it so)\n"
     "  --help        show this text and end\n"
     "  --version     show the version and end\n"
     "\n"
     "Keys: left and right arrow slower and faster, space clicks on and off,\n"
     "ENTER finishes the line or turns the page, ESC ends.\n"
+    "A text file dropped onto the window is presented from its start.\n"
     "With no arguments at all the classic run reads ./teksti.txt by its old rules.\n";
 
 constexpr std::string_view usage_hint =
@@ -41,6 +50,7 @@ enum OptionCode : int {
     window_option,
     speed_option,
     clicks_option,
+    example_option,
     help_option = 'h',
     version_option = 'V',
 };
@@ -50,6 +60,7 @@ constexpr option long_options[] = {
     {"window", no_argument, nullptr, window_option},
     {"speed", required_argument, nullptr, speed_option},
     {"clicks", no_argument, nullptr, clicks_option},
+    {"example", no_argument, nullptr, example_option},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
     {nullptr, 0, nullptr, 0},
@@ -112,6 +123,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case clicks_option:
                 command.clicks = true;
                 break;
+            case example_option:
+                command.example = true;
+                break;
             case help_option:
                 command.action = CommandAction::show_help;
                 return command;
@@ -166,6 +180,7 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     return *command.file;
 }
 
+<<<<<<< HEAD
 std::string text_refusal_line(const CommandLine& command) {
     if (command.classic) return {};
     const std::string path = command.file.value_or(".");
@@ -177,6 +192,19 @@ std::string text_refusal_line(const CommandLine& command) {
         if (reason.starts_with("no ")) reason = std::strerror(ENOENT);
     }
     return std::string(program_name) + ": cannot open " + name + ": " + reason + "\n";
+=======
+std::string example_path(std::string_view program_path) {
+    std::string path(program_path);
+    // Two steps up: from the program to its folder (bin) to the prefix.
+    for (int step = 0; step < 2; ++step) {
+        const std::size_t slash = path.rfind('/');
+        path.resize(slash == std::string::npos ? 0 : slash);
+    }
+    path += '/';
+    path += example_data_folder;
+    path += "/sunvarolmi/example.txt";
+    return path;
+>>>>>>> main
 }
 
 std::string_view usage_text() { return usage; }
