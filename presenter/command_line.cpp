@@ -180,7 +180,6 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     return *command.file;
 }
 
-<<<<<<< HEAD
 std::string text_refusal_line(const CommandLine& command) {
     if (command.classic) return {};
     const std::string path = command.file.value_or(".");
@@ -192,7 +191,8 @@ std::string text_refusal_line(const CommandLine& command) {
         if (reason.starts_with("no ")) reason = std::strerror(ENOENT);
     }
     return std::string(program_name) + ": cannot open " + name + ": " + reason + "\n";
-=======
+}
+
 std::string example_path(std::string_view program_path) {
     std::string path(program_path);
     // Two steps up: from the program to its folder (bin) to the prefix.
@@ -204,7 +204,6 @@ std::string example_path(std::string_view program_path) {
     path += example_data_folder;
     path += "/sunvarolmi/example.txt";
     return path;
->>>>>>> main
 }
 
 std::string_view usage_text() { return usage; }
