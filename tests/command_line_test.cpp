@@ -136,6 +136,8 @@ TEST(CommandLine, ControlBytesInMessagesAreWrittenOut) {
     EXPECT_EQ(presenter::refusal_text(parse({"--speed", "1\n2"})),
               "sunvarolmi: --speed wants a whole number from 50 to 2560, not '1\\n2'\n"
               "Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more.\n");
+    EXPECT_EQ(presenter::text_refusal_line(parse({"\x1b]0;pwned\a"})),
+              "sunvarolmi: cannot open \\033]0;pwned\\a: No such file or directory\n");
     EXPECT_EQ(presenter::failure_line({1, "", true, "\x1b]0;pwned\a", -ENOENT, 0}),
               "sunvarolmi: cannot open \\033]0;pwned\\a: No such file or directory\n");
     EXPECT_EQ(presenter::failure_line({1, "bad\rdisplay", false, "teksti.txt", 0, 0}),
