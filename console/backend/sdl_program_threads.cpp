@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "console/backend/sdl_audio.h"
+#include "console/backend/sdl_sound_queue.h"
 #include "console/backend/sdl_window.h"
 #include "console/backend/sdl_x11_errors.h"
 #include "console/backend/system_exit_guard.h"
@@ -31,13 +32,19 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
         audio = threads.clock != nullptr ? open_audio_output(*threads.tones, *threads.clock)
                                          : open_audio_output(*threads.tones);
     }
+    std::unique_ptr<SoundPort> sound;
+    if (threads.attach_sound) {
+        sound = open_sound_queue();
+        threads.attach_sound(sound.get());
+    }
     if (guard != nullptr) {
-        watch_for_lost_display(keys, [&audio, guard, failure = threads.failure_status] {
+        watch_for_lost_display(keys, [&audio, &sound, guard, failure = threads.failure_status] {
             // Inside Xlib, on the main thread, with the connection gone: the presenter ends the
             // orderly way on its own (the window asks for nothing more); then the rest, and out.
             guard->force_status(failure, lost_display_reason());
             guard->wait_for_presenter(quit_bound / 2);
             audio.reset();
+            sound.reset();
             restore_terminal_settings();
             guard->say_final_words();
             ::_exit(failure);
@@ -64,6 +71,8 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
         }
     }  // the presenter thread is joined here
     audio.reset();
+    if (threads.attach_sound) threads.attach_sound(nullptr);
+    sound.reset();
     end_sdl();
     if (guard != nullptr && display_lost()) {
         guard->force_status(threads.failure_status, lost_display_reason());
