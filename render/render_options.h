@@ -19,7 +19,7 @@ struct RenderOptions {
     int fps = 30;
     console::Nanoseconds page_wait{3'000'000'000};
     bool page_wait_given = false;  // else a key script's prompts wait for its keys
-    std::string key_script;  // a path; empty: no keys but the prompts' own
+    std::string key_script;        // a path; empty: no keys but the prompts' own
     std::string file;
     std::string output;
     OutputKind kind = OutputKind::pages;
