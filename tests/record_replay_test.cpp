@@ -111,8 +111,8 @@ struct TalkRun {
 };
 
 // One talk, driven by `script`, on the live clock (true) or on the renderer's.
-TalkRun present(const std::filesystem::path& folder, const std::vector<console::ScriptedKey>& script,
-            bool live) {
+TalkRun present(const std::filesystem::path& folder,
+                const std::vector<console::ScriptedKey>& script, bool live) {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
     console::TextScreen screen{display};
