@@ -11,16 +11,23 @@
 namespace presenter {
 namespace {
 
-constexpr std::string_view heading =
-    "# The keys of a talk given with sunvarolmi --record: SECONDS KEY, the moment each key was\n"
-    "# taken, in seconds of the presentation. sunvarolmi-render --keys replays it.\n";
+std::string heading(std::string_view replay_options) {
+    std::string text =
+        "# The keys of a talk given with sunvarolmi --record: SECONDS KEY, the moment each key\n"
+        "# was taken, in seconds of the presentation. Replayed with\n"
+        "# sunvarolmi-render ";
+    text += replay_options;
+    if (!replay_options.empty()) text += ' ';
+    text += "--keys THIS-FILE TEXT OUTPUT\n";
+    return text;
+}
 
 }  // namespace
 
-KeyRecording::KeyRecording(const std::string& path)
+KeyRecording::KeyRecording(const std::string& path, std::string_view replay_options)
     : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), path);
-    write_all(heading);
+    write_all(heading(replay_options));
     if (write_error_ != 0) {
         const int error = write_error_;
         ::close(fd_);

@@ -13,8 +13,10 @@ namespace presenter {
 
 class KeyRecording final : public KeyLog {
 public:
-    // Creates or empties the file and writes its heading; throws std::system_error.
-    explicit KeyRecording(const std::string& path);
+    // Creates or empties the file and writes its heading, which names the renderer's options
+    // that replay the talk (`replay_options`: "--speed 400 --clicks"); throws
+    // std::system_error.
+    KeyRecording(const std::string& path, std::string_view replay_options);
     ~KeyRecording() override;
     KeyRecording(const KeyRecording&) = delete;
     KeyRecording& operator=(const KeyRecording&) = delete;

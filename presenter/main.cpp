@@ -93,7 +93,10 @@ bool set_up_presentation_time(const presenter::CommandLine& command, ProgramReco
     }
     if (command.record) {
         try {
-            records.recording = std::make_unique<presenter::KeyRecording>(*command.record);
+            std::string replay_options = "--speed " + std::to_string(command.speed);
+            if (command.clicks) replay_options += " --clicks";
+            records.recording =
+                std::make_unique<presenter::KeyRecording>(*command.record, replay_options);
         } catch (const std::system_error& error) {
             std::fprintf(stderr, "sunvarolmi: cannot write %s: %s\n", command.record->c_str(),
                          std::strerror(error.code().value()));
