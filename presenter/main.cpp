@@ -45,7 +45,7 @@ struct ProgramRecords {
     console::SdlWindow window{screen, keys};  // looks at the screen only once it runs
     console::TextScreen screen{window};
     console::ToneService tones;
-    console::SystemClock system_clock{keys};
+    console::SystemClock system_clock{keys, window};  // tells the window before each wait
     // A talk recorded or driven by a key script runs on the presentation's time instead, the
     // tones ticking on it.
     std::unique_ptr<console::PresentationClock> presentation_clock;
@@ -57,7 +57,7 @@ struct ProgramRecords {
 
     explicit ProgramRecords(bool presentation_time)
         : presentation_clock(presentation_time
-                                 ? std::make_unique<console::PresentationClock>(keys, tones)
+                                 ? std::make_unique<console::PresentationClock>(keys, tones, window)
                                  : nullptr),
           presenter(presenter::make_presenter(screen, keys, tones, clock(), terminal, reader)) {
         screen.tones = &tones;
@@ -138,34 +138,46 @@ int run_program(const presenter::CommandLine& command) {
             presentation_clock->set_sound(sound);
         };
     }
+    const presenter::KeyRecording* const recording = records->recording.get();
     const console::ProgramEnd end = console::run_program_threads({
         .keys = records->keys,
         .window = records->window,
-        .presenter = [&] { return run_presenter_thread(records->presenter); },
+        .presenter =
+            [&] {
+                const int status = run_presenter_thread(records->presenter);
+                // The talk went on; the recording has every key up to the line that failed.
+                if (status == 0 && recording && recording->write_error() != 0)
+                    return failure_status;
+                return status;
+            },
+        // On the presenter thread, before the window, the sound device and SDL end: whatever
+        // they do, the line is out. What it reads is the presenter thread's, or was handed to it
+        // with the answer to its last window request.
+        .last_words =
+            [&](int status) {
+                const presenter::Presenter& presenter = records->presenter;
+                std::string line = presenter::failure_line(
+                    {.status = status,
+                     .window_failure = records->window.open_failure(),
+                     .text_missing = presenter::ended_on_missing_text(presenter),
+                     .text_name = text_name,
+                     .open_error = records->decoding.last_open_error(),
+                     .error_number = presenter.trap.error_number});
+                if (recording && recording->write_error() != 0) {
+                    line += "sunvarolmi: cannot write " + *command.record + ": " +
+                            std::strerror(recording->write_error()) + "\n";
+                }
+                console::restore_terminal_settings();
+                std::fputs(line.c_str(), stderr);
+                std::fflush(stderr);
+            },
         .tones = presentation_clock ? nullptr : &records->tones,
         .clock = presentation_clock ? nullptr : &records->clock(),
         .attach_sound = attach_sound,
         .guard = &guard,
         .failure_status = failure_status,
     });
-    if (end.display_lost) return failure_status;
-    const int status = end.status;
-    const presenter::Presenter& presenter = records->presenter;
-    std::fputs(presenter::failure_line({.status = status,
-                                        .window_failure = records->window.open_failure(),
-                                        .text_missing = presenter::ended_on_missing_text(presenter),
-                                        .text_name = text_name,
-                                        .open_error = records->decoding.last_open_error(),
-                                        .error_number = presenter.trap.error_number})
-                   .c_str(),
-               stderr);
-    if (records->recording && records->recording->write_error() != 0) {
-        // The talk went on; the recording has every key up to the failed line.
-        std::fprintf(stderr, "sunvarolmi: cannot write %s: %s\n", command.record->c_str(),
-                     std::strerror(records->recording->write_error()));
-        return status == 0 ? failure_status : status;
-    }
-    return status;
+    return end.display_lost ? failure_status : end.status;
 }
 
 }  // namespace

@@ -26,6 +26,15 @@ PresentationClock::PresentationClock(KeyQueue& keys, ToneService& tones)
     tones_.port = this;
 }
 
+PresentationClock::PresentationClock(KeyQueue& keys, ToneService& tones, ScreenPort& screen)
+    : PresentationClock(keys, tones) {
+    screen_ = &screen;
+}
+
+void PresentationClock::tell_screen() {
+    if (screen_) screen_->presenter_waits();
+}
+
 PresentationClock::~PresentationClock() {
     if (tones_.port == this) tones_.port = nullptr;
 }
@@ -75,6 +84,7 @@ void PresentationClock::sleep_to(Nanoseconds at) {
     // change it, and the device plays it on time.
     advance_to(at);
     const Time until = real_at(at);
+    tell_screen();
     if (SteadyClock::now() >= until) {
         origin_ = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(at);
         return;
@@ -114,6 +124,7 @@ void PresentationClock::wait_for_key() {
         if (sound_ != nullptr && player_active(tones_)) {
             wake = wake ? std::min(*wake, now_ + sounding_step) : now_ + sounding_step;
         }
+        tell_screen();
         const PressWait woke =
             wake ? wait_for_press_or_quit_until(keys_, real_at(*wake))
                  : (wait_for_press_or_quit(keys_) ? PressWait::quit : PressWait::press);

@@ -13,6 +13,7 @@
 
 #include "console/clock.h"
 #include "console/key_queue.h"
+#include "console/screen_port.h"
 #include "console/sound_port.h"
 #include "console/square_wave.h"
 #include "console/tone_port.h"
@@ -23,8 +24,10 @@ struct ToneService;
 
 class PresentationClock final : public Clock, public TonePort {
 public:
-    // Becomes the tone service's port.
+    // Becomes the tone service's port. `screen` is told before every wait
+    // (ScreenPort::presenter_waits).
     PresentationClock(KeyQueue& keys, ToneService& tones);
+    PresentationClock(KeyQueue& keys, ToneService& tones, ScreenPort& screen);
     ~PresentationClock() override;
     PresentationClock(const PresentationClock&) = delete;
     PresentationClock& operator=(const PresentationClock&) = delete;
@@ -58,8 +61,12 @@ private:
     void sleep_to(Nanoseconds at);
     void quit_at_real_time(Nanoseconds limit);
 
+    // Before a real wait.
+    void tell_screen();
+
     KeyQueue& keys_;
     ToneService& tones_;
+    ScreenPort* screen_ = nullptr;
     SoundPort* sound_ = nullptr;
     std::vector<ScriptedKey> script_;
     std::size_t next_key_ = 0;
