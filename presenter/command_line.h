@@ -38,12 +38,18 @@ struct CommandLine {
     std::optional<std::string> record;              // --record KEYS: the keys taken, written down
     std::optional<std::string> key_script;          // --keys SCRIPT: keys pressed at their moments
     std::optional<console::Nanoseconds> page_wait;  // --page-wait: a prompt's ENTER after this
-    std::string refusal;  // why the command line was refused, one line without the name
+    bool example = false;  // without FILE, the example that comes with the program
+    std::string refusal;   // why the command line was refused, one line without the name
 };
 
 // Reads the arguments the way getopt_long does (options and FILE in any order, `--` ending the
 // options, unambiguous abbreviations). Never writes anything itself.
 CommandLine parse_command_line(int argc, char* const argv[]);
+
+// The example text `--example` shows, for the program at `program_path`: installed beside it,
+// <prefix>/share/sunvarolmi/example.txt for <prefix>/bin/sunvarolmi, and made at the same place
+// in the build folder.
+std::string example_path(std::string_view program_path);
 
 // --help's text, ending in a line break.
 std::string_view usage_text();

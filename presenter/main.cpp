@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
 #include "presenter/screen_texts.h"
+#include "presenter/text_choice.h"
 #include "text_source/decoding_files.h"
 #include "text_source/text_reader.h"
 
@@ -53,6 +55,7 @@ struct ProgramRecords {
     text_source::TextReader reader;
     text_source::DecodingFiles decoding;  // a FILE given on the command line, decoded
     presenter::Presenter presenter;
+    presenter::TextChoice choice{decoding};              // a text dropped onto the window
     std::unique_ptr<presenter::KeyRecording> recording;  // --record
 
     explicit ProgramRecords(bool presentation_time)
@@ -61,12 +64,22 @@ struct ProgramRecords {
                                  : nullptr),
           presenter(presenter::make_presenter(screen, keys, tones, clock(), terminal, reader)) {
         screen.tones = &tones;
+        presenter.choice = &choice;
+        window.on_dropped_file(
+            [this](const std::string& path) { presenter::choose_text(choice, keys, path); });
     }
     console::Clock& clock() {
         if (presentation_clock) return *presentation_clock;
         return system_clock;
     }
 };
+
+// The example --example shows: beside the program as it is installed or built.
+std::string example_text_path() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return presenter::example_path(error ? "/usr/bin/sunvarolmi" : program.string());
+}
 
 // What the command line asks of a recorded or driven talk, set up before any window opens;
 // false after a line on the standard error about a file that can't be used.
@@ -120,7 +133,7 @@ int run_presenter_thread(presenter::Presenter& presenter) {
 
 int run_program(const presenter::CommandLine& command) {
     auto records = std::make_unique<ProgramRecords>(presenter::on_presentation_time(command));
-    const std::string text_name =
+    records->choice.presented_name =
         presenter::set_up_run(command, records->presenter, records->decoding);
     if (!set_up_presentation_time(command, *records)) return presenter::bad_command_line_status;
     if (command.full_screen) records->window.start_in_full_screen();
@@ -160,7 +173,7 @@ int run_program(const presenter::CommandLine& command) {
                     {.status = status,
                      .window_failure = records->window.open_failure(),
                      .text_missing = presenter::ended_on_missing_text(presenter),
-                     .text_name = text_name,
+                     .text_name = records->choice.presented_name,
                      .open_error = records->decoding.last_open_error(),
                      .error_number = presenter.trap.error_number});
                 if (recording && recording->write_error() != 0) {
@@ -184,7 +197,8 @@ int run_program(const presenter::CommandLine& command) {
 
 int main(int argc, char* argv[]) {
     console::handle_ending_signals();
-    const presenter::CommandLine command = presenter::parse_command_line(argc, argv);
+    presenter::CommandLine command = presenter::parse_command_line(argc, argv);
+    if (command.example && !command.file) command.file = example_text_path();
     switch (command.action) {
         case presenter::CommandAction::run:
             break;
