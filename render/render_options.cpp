@@ -60,8 +60,8 @@ const char* const usage_text =
     "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape,\n"
     "                      Other), as a talk's recording holds them; without\n"
     "                      --page-wait each prompt waits for the script's next key\n"
-    "  --help              this text\n"
-    "  --version           the version\n";
+    "  -h, --help          this text\n"
+    "  -V, --version       the version\n";
 
 std::optional<OutputKind> output_kind_of(const std::string& output) {
     if (output.empty()) return std::nullopt;
@@ -85,7 +85,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;
     for (;;) {
-        const int option = getopt_long(argc, argv, "+", long_options, nullptr);
+        // -h and -V as sunvarolmi takes them.
+        const int option = getopt_long(argc, argv, "+hV", long_options, nullptr);
         if (option == -1) break;
         const std::string value = optarg ? optarg : "";
         switch (option) {
@@ -122,9 +123,11 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 options.key_script = value;
                 break;
             case help:
+            case 'h':
                 parsed.request = Request::help;
                 return parsed;
             case version:
+            case 'V':
                 parsed.request = Request::version;
                 return parsed;
             default: {
