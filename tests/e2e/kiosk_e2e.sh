@@ -13,6 +13,13 @@ run_without_display() {
     out="$(cat "$E2E_WORK/out.txt")"
     err="$(cat "$E2E_WORK/err.txt")"
 }
+end_message_start="Teksti loppui,"
+# Page 1 one line, page 2 one line and the end of the text.
+{
+    printf 'Ensimm%sinen sivu\r\n' $'\xe4'
+    for n in $(seq 2 22); do printf '\r\n'; done
+    printf 'Toinen sivu\r\n'
+} >"$E2E_WORK/talk.txt"
 printf '1 Return\nsoon Escape\n' >"$E2E_WORK/bad.keys"
 while IFS='|' read -r words reason; do
     # shellcheck disable=SC2086  # the words are meant to split
@@ -21,19 +28,12 @@ while IFS='|' read -r words reason; do
     [ -z "$out" ] || e2e_fail "'$words': wrote '$out' on the standard output"
     [ "$err" = "sunvarolmi: $reason" ] || e2e_fail "'$words': stderr '$err'"
 done <<'CASES'
---keys missing.keys|cannot read missing.keys: No such file or directory
---keys bad.keys|bad.keys: line 2: bad time 'soon'
---record no/such/folder/talk.keys|cannot write no/such/folder/talk.keys: No such file or directory
+talk.txt --keys missing.keys|cannot read missing.keys: No such file or directory
+--keys bad.keys talk.txt|bad.keys: line 2: bad time 'soon'
+talk.txt --record no/such/folder/talk.keys|cannot write no/such/folder/talk.keys: No such file or directory
 CASES
 
 e2e_start_display
-end_message_start="Teksti loppui,"
-# Page 1 one line, page 2 one line and the end of the text.
-{
-    printf 'Ensimm%sinen sivu\r\n' $'\xe4'
-    for n in $(seq 2 22); do printf '\r\n'; done
-    printf 'Toinen sivu\r\n'
-} >"$E2E_WORK/talk.txt"
 page_one() { [ "$(e2e_read text 2 40 7)" = "Sivu: 1" ] && e2e_row_is 4 "Ensimm"$'\x84'"inen sivu"; }
 page_two() {
     e2e_row_is 4 "Toinen sivu" &&
