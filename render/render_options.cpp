@@ -7,10 +7,11 @@
 #include <cctype>
 #include <charconv>
 
+#include "presenter/key_script.h"
+
 namespace render {
 namespace {
 
-constexpr std::int64_t longest_seconds = 1'000'000'000;  // some 31 years
 // A prompt standing a day is more than any talk needs, and keeps every count of the
 // presentation's time (in nanoseconds, in samples) far inside 64 bits for any number of pages.
 constexpr std::int64_t longest_page_wait_seconds = 86'400;
@@ -60,34 +61,11 @@ const char* const usage_text =
     "  --scale K           picture size 640x480 times K, 1-16 (default 2)\n"
     "  --fps N             video frames a second, 1-120 (default 30)\n"
     "  --page-wait SECONDS how long each prompt stands before ENTER (default 3)\n"
-    "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape)\n"
+    "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape,\n"
+    "                      Other), as a talk's recording holds them; without\n"
+    "                      --page-wait each prompt waits for the script's next key\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n";
-
-std::optional<console::Nanoseconds> parse_seconds(std::string_view text) {
-    std::int64_t whole = 0;
-    std::int64_t fraction = 0;
-    std::int64_t fraction_scale = 1'000'000'000;
-    bool digits = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') return std::nullopt;
-        digits = true;
-        if (!point) {
-            whole = whole * 10 + (c - '0');
-            if (whole > longest_seconds) return std::nullopt;
-        } else if (fraction_scale > 1) {
-            fraction_scale /= 10;
-            fraction += (c - '0') * fraction_scale;
-        }
-    }
-    if (!digits) return std::nullopt;
-    return console::Nanoseconds(whole * 1'000'000'000 + fraction);
-}
 
 std::optional<OutputKind> output_kind_of(const std::string& output) {
     if (output.empty()) return std::nullopt;
@@ -137,13 +115,14 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 }
                 break;
             case page_wait: {
-                const auto wait = parse_seconds(value);
+                const auto wait = presenter::parse_seconds(value);
                 if (!wait || *wait > std::chrono::seconds(longest_page_wait_seconds))
                     return mistake(
                         "--page-wait wants seconds up to a day (86400), such as 3 or "
                         "0.5, not '" +
                         value + "'");
                 options.page_wait = *wait;
+                options.page_wait_given = true;
                 break;
             }
             case keys:

@@ -1,4 +1,4 @@
-#include "render/key_script.h"
+#include "presenter/key_script.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,24 +9,28 @@
 #include <cstdint>
 #include <cstring>
 
-#include "render/render_options.h"
-
-namespace render {
+namespace presenter {
 namespace {
+
+constexpr std::int64_t longest_seconds = 1'000'000'000;  // some 31 years
 
 struct NamedKey {
     std::string_view name;
     console::KeyPress press;
 };
 
-// As the keyboard delivers them.
-constexpr std::array<NamedKey, 5> named_keys{{
+// As the keyboard delivers them. Other stands for every key the presenter takes but has no use
+// for; it is pressed as F1.
+constexpr std::array<NamedKey, 6> named_keys{{
     {"Left", {0, 75}},
     {"Right", {0, 77}},
     {"space", {32, 57}},
     {"Return", {13, 28}},
     {"Escape", {27, 1}},
+    {"Other", {0, 59}},
 }};
+constexpr std::string_view other_name = "Other";
+constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 
 std::string_view trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -62,6 +66,31 @@ std::string read_key_script(const std::string& path) {
     return text;
 }
 
+std::optional<console::Nanoseconds> parse_seconds(std::string_view text) {
+    std::int64_t whole = 0;
+    std::int64_t fraction = 0;
+    std::int64_t fraction_scale = 1'000'000'000;
+    bool digits = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        digits = true;
+        if (!point) {
+            whole = whole * 10 + (c - '0');
+            if (whole > longest_seconds) return std::nullopt;
+        } else if (fraction_scale > 1) {
+            fraction_scale /= 10;
+            fraction += (c - '0') * fraction_scale;
+        }
+    }
+    if (!digits) return std::nullopt;
+    return console::Nanoseconds(whole * 1'000'000'000 + fraction);
+}
+
 std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
     std::vector<console::ScriptedKey> keys;
     int line_number = 0;
@@ -83,7 +112,7 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
                                       [&](const NamedKey& k) { return k.name == name; });
         if (key == named_keys.end()) {
             throw KeyScriptError{where + "unknown key '" + std::string(name) +
-                                 "' (Left, Right, space, Return or Escape)"};
+                                 "' (Left, Right, space, Return, Escape or Other)"};
         }
         keys.push_back({*at, key->press});
     }
@@ -93,4 +122,28 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
     return keys;
 }
 
-}  // namespace render
+std::string key_script_line(std::string_view key, console::Nanoseconds at) {
+    if (key.empty()) return {};
+    std::string_view name = other_name;
+    for (const NamedKey& named : named_keys) {
+        const console::KeyPress press = named.press;
+        const bool same =
+            press.char_code != 0
+                ? key.size() == 1 && static_cast<std::uint8_t>(key[0]) == press.char_code
+                : key.size() == 2 && key[0] == '\0' &&
+                      static_cast<std::uint8_t>(key[1]) == press.scan_code;
+        if (same) name = named.name;
+    }
+    const std::int64_t count = std::max<std::int64_t>(at.count(), 0);
+    std::string line = std::to_string(count / nanoseconds_per_second);
+    std::string fraction = std::to_string(count % nanoseconds_per_second);
+    fraction.insert(0, 9 - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) line += "." + fraction;
+    line += ' ';
+    line += name;
+    line += '\n';
+    return line;
+}
+
+}  // namespace presenter
