@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -164,6 +165,12 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     presenter.start.speed = static_cast<float>(command.speed);
     presenter.start.sound_on = command.clicks ? clicks_on_value : clicks_off_value;
     presenter.text_is_screen_bytes = true;
+    // A long run of NUL bytes decodes to nothing for many reads within one of the reader's:
+    // each counts as one of the reader's, so its quit check runs there too.
+    files.between_reads = [&reader = presenter.reader] {
+        ++reader.reads_in_line;
+        if (reader.before_read) reader.before_read();
+    };
     if (!command.file) {
         presenter.reader.system = &files;
         return classic_name;
@@ -171,6 +178,19 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     text_source::read_person_text(presenter.reader, files, *command.file);
     if (files.pinned_path.empty()) return *command.file + "/" + classic_name;
     return *command.file;
+}
+
+std::string text_refusal_line(const CommandLine& command) {
+    if (command.classic) return {};
+    const std::string path = command.file.value_or(".");
+    std::string reason = text_source::person_text_refusal(path);
+    if (reason.empty()) return {};
+    std::string name = path;
+    if (!command.file) {  // teksti.txt here, as the person sees it
+        name = text_file_name;
+        if (reason.starts_with("no ")) reason = std::strerror(ENOENT);
+    }
+    return std::string(program_name) + ": cannot open " + name + ": " + reason + "\n";
 }
 
 std::string example_path(std::string_view program_path) {

@@ -62,6 +62,11 @@ std::string classic_text_advice(const text_source::TextLooks& looks);
 std::string set_up_run(const CommandLine& command, Presenter& presenter,
                        text_source::DecodingFiles& files);
 
+// The line that refuses a run whose text can't be read (missing, a folder without teksti.txt,
+// unreadable, not a regular file), before any window opens; empty when it can be read, and
+// always for the classic run, which shows its own file-missing screen.
+std::string text_refusal_line(const CommandLine& command);
+
 // How a run ended, for the line that names why it failed.
 struct RunEnd {
     int status = 0;              // run_presenter's

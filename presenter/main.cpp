@@ -133,6 +133,10 @@ int main(int argc, char* argv[]) {
             std::fputs(presenter::refusal_text(command).c_str(), stderr);
             return presenter::bad_command_line_status;
     }
+    if (const std::string refusal = presenter::text_refusal_line(command); !refusal.empty()) {
+        std::fputs(refusal.c_str(), stderr);
+        return failure_status;
+    }
     if (command.classic) {
         const text_source::TextLooks looks = text_source::look_at_text(
             text_source::real_system_files(), ".", presenter::text_file_name);

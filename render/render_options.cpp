@@ -58,8 +58,8 @@ const char* const usage_text =
     "  --fps N             video frames a second, 1-120 (default 30)\n"
     "  --page-wait SECONDS how long each prompt stands before ENTER (default 3)\n"
     "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape)\n"
-    "  --help              this text\n"
-    "  --version           the version\n";
+    "  -h, --help          this text\n"
+    "  -V, --version       the version\n";
 
 std::optional<console::Nanoseconds> parse_seconds(std::string_view text) {
     std::int64_t whole = 0;
@@ -108,7 +108,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;
     for (;;) {
-        const int option = getopt_long(argc, argv, "+", long_options, nullptr);
+        // -h and -V as sunvarolmi takes them.
+        const int option = getopt_long(argc, argv, "+hV", long_options, nullptr);
         if (option == -1) break;
         const std::string value = optarg ? optarg : "";
         switch (option) {
@@ -144,9 +145,11 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 options.key_script = value;
                 break;
             case help:
+            case 'h':
                 parsed.request = Request::help;
                 return parsed;
             case version:
+            case 'V':
                 parsed.request = Request::version;
                 return parsed;
             default: {
