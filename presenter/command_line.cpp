@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/program_error.h"
+#include "presenter/key_script.h"
 #include "presenter/screen_texts.h"
 
 namespace presenter {
@@ -32,6 +33,13 @@ constexpr std::string_view usage =
     "  --window      start in a window (the default)\n"
     "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
     "  --clicks      start with the key clicks on\n"
+    "  --record KEYS write each key taken, with its moment, to KEYS as lines of\n"
+    "                'SECONDS KEY'; sunvarolmi-render --keys KEYS replays the talk\n"
+    "  --keys SCRIPT press the keys of SCRIPT ('SECONDS KEY' lines) at their moments;\n"
+    "                the keyboard still works alongside\n"
+    "  --page-wait SECONDS\n"
+    "                each prompt stands SECONDS, then goes on as ENTER does; at the\n"
+    "                end of the text that starts again, so the text loops unattended\n"
     "  --example     without FILE, show the example that comes with the program\n"
     "                (the menu entry starts it so)\n"
     "  --help        show this text and end\n"
@@ -50,6 +58,9 @@ enum OptionCode : int {
     window_option,
     speed_option,
     clicks_option,
+    record_option,
+    keys_option,
+    page_wait_option,
     example_option,
     help_option = 'h',
     version_option = 'V',
@@ -60,6 +71,9 @@ constexpr option long_options[] = {
     {"window", no_argument, nullptr, window_option},
     {"speed", required_argument, nullptr, speed_option},
     {"clicks", no_argument, nullptr, clicks_option},
+    {"record", required_argument, nullptr, record_option},
+    {"keys", required_argument, nullptr, keys_option},
+    {"page-wait", required_argument, nullptr, page_wait_option},
     {"example", no_argument, nullptr, example_option},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
@@ -123,6 +137,23 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case clicks_option:
                 command.clicks = true;
                 break;
+            case record_option:
+                if (*optarg == '\0') return refuse(command, "--record wants a file name");
+                command.record = optarg;
+                break;
+            case keys_option:
+                if (*optarg == '\0') return refuse(command, "--keys wants a file name");
+                command.key_script = optarg;
+                break;
+            case page_wait_option: {
+                const auto wait = parse_seconds(optarg);
+                if (!wait) {
+                    return refuse(command, "--page-wait wants seconds, such as 3 or 0.5, not '" +
+                                               std::string(optarg) + "'");
+                }
+                command.page_wait = *wait;
+                break;
+            }
             case example_option:
                 command.example = true;
                 break;
