@@ -43,13 +43,15 @@ private:
 
 class GifRecording final : public Recording {
 public:
-    // Opens the temporary file; throws std::runtime_error when it can't be made.
-    GifRecording(const std::string& path, int scale);
+    // Opens the temporary file; throws std::runtime_error when it can't be made. `plays`: how
+    // many times a player shows it, 0 for over and over.
+    GifRecording(const std::string& path, int scale, int plays = 0);
     ~GifRecording() override;
 
     void show(console::Nanoseconds from, console::Nanoseconds to, const console::Picture& picture,
               bool changed) override;
     void sound(std::span<const std::int16_t>) override {}
+    void silence(std::int64_t) override {}
     void prompt(const console::Picture&, bool) override {}
     // Ends the last frame at `end`, writes the trailer and puts the file under its name.
     void finish(console::Nanoseconds end);

@@ -31,7 +31,7 @@ public:
     virtual void sound(std::span<const std::int16_t> samples) = 0;
     // The next `samples` samples of the tone output are silent (the player is idle), when
     // wants_sound: a long still stretch comes as one call, whatever its length.
-    virtual void silence(std::int64_t samples) { (void)samples; }
+    virtual void silence(std::int64_t samples) = 0;
     virtual bool wants_sound() const { return false; }
     // A prompt has come up (`last`: the end-of-text prompt); the picture is what it shows.
     virtual void prompt(const console::Picture& picture, bool last) = 0;

@@ -28,6 +28,7 @@
 #include "presenter/presenter.h"
 #include "render/gif_writer.h"
 #include "render/output_file.h"
+#include "render/page_range.h"
 #include "render/picture_png.h"
 #include "render/recording_clock.h"
 #include "render/text_file.h"
@@ -51,6 +52,7 @@ public:
     int prompts = 0;
     void show(console::Nanoseconds, console::Nanoseconds, const console::Picture&, bool) override {}
     void sound(std::span<const std::int16_t>) override {}
+    void silence(std::int64_t) override {}
     void prompt(const console::Picture&, bool) override { ++prompts; }
 };
 
@@ -58,13 +60,16 @@ public:
 // so memory stays flat however many pages there are.
 class PageRecording final : public Recording {
 public:
-    PageRecording(std::string folder, int scale) : folder_(std::move(folder)), scale_(scale) {
+    // The first page written is page number `first`.
+    PageRecording(std::string folder, int scale, int first = 1)
+        : folder_(std::move(folder)), scale_(scale), pages_(first - 1) {
         if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
         for (std::thread& writer : writers_) writer = std::thread([this] { write_pages(); });
     }
     ~PageRecording() override { stop(); }
     void show(console::Nanoseconds, console::Nanoseconds, const console::Picture&, bool) override {}
     void sound(std::span<const std::int16_t>) override {}
+    void silence(std::int64_t) override {}
     void prompt(const console::Picture& picture, bool) override {
         char name[32];
         std::snprintf(name, sizeof name, "page-%03d.png", ++pages_);
@@ -75,12 +80,14 @@ public:
         waiting_.push_back({folder_ + name, std::make_unique<console::Picture>(picture)});
         work_.notify_one();
     }
-    // Waits for every page to be written; rethrows the first failure. Then removes the pages
-    // an earlier run left in the folder that this one did not write, so the folder holds this
-    // text's pages and no others.
-    void finish() {
+    // Waits for every page to be written; rethrows the first failure. Then, for a run of the
+    // whole text (`whole`), removes the pages an earlier run left in the folder that this one
+    // did not write, so the folder holds this text's pages and no others; a run of some pages
+    // replaces only those.
+    void finish(bool whole) {
         stop();
         if (failure_) std::rethrow_exception(failure_);
+        if (!whole) return;
         const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder_.c_str()), closedir);
         if (!listing) return;
         std::vector<std::string> stale;
@@ -317,11 +324,13 @@ void run_render(const RenderOptions& options, bool progress) {
         switch (options.kind) {
             case OutputKind::pages:
                 make_folder(options.output);
-                output = std::make_unique<PageRecording>(options.output, options.scale);
+                output = std::make_unique<PageRecording>(options.output, options.scale,
+                                                         options.first_page);
                 pictures = static_cast<PageRecording*>(output.get());
                 break;
             case OutputKind::gif:
-                output = std::make_unique<GifRecording>(options.output, options.scale);
+                output =
+                    std::make_unique<GifRecording>(options.output, options.scale, options.plays);
                 gif = static_cast<GifRecording*>(output.get());
                 break;
             case OutputKind::mp4:
@@ -331,6 +340,7 @@ void run_render(const RenderOptions& options, bool progress) {
                     options.kind == OutputKind::mp4 ? VideoKind::mp4 : VideoKind::webm,
                     options.scale, options.fps);
                 video = static_cast<VideoRecording*>(output.get());
+                video->set_constant_frame_rate(options.constant_frame_rate);
                 break;
         }
     } catch (const std::runtime_error& error) {
@@ -338,13 +348,24 @@ void run_render(const RenderOptions& options, bool progress) {
     }
     try {
         console::Nanoseconds end{0};
+        PageRange range(*output, options.first_page, options.last_page);
         if (progress) {
-            ProgressRecording shown(*output, pages, length);
+            ProgressRecording shown(range, pages, length);
             end = play(options, script, shown);
         } else {
-            end = play(options, script, *output);
+            end = play(options, script, range);
         }
-        if (pictures) pictures->finish();
+        if (!range.started()) {
+            throw RenderFailure{"--pages: the text has no page " +
+                                    std::to_string(options.first_page) + " (it ends on page " +
+                                    std::to_string(range.pages_seen()) + ")",
+                                2};
+        }
+        end = range.finish(end, options.end_hold);
+        if (video) video->set_chapters(range.page_starts());
+        if (pictures) {
+            pictures->finish(options.first_page == 1 && options.last_page == max_page);
+        }
         if (gif) gif->finish(end);
         if (video) video->finish(end);
     } catch (const std::runtime_error& error) {

@@ -100,6 +100,7 @@ public:
     std::vector<std::int16_t> sounding;
     void show(Nanoseconds, Nanoseconds, const console::Picture&, bool) override {}
     void sound(std::span<const std::int16_t> samples) override { keep_sounding(sounding, samples); }
+    void silence(std::int64_t) override {}  // nothing sounds
     bool wants_sound() const override { return true; }
     void prompt(const console::Picture&, bool) override {}
 };
