@@ -15,8 +15,9 @@ class Clock;
 struct ToneService;
 
 // In main() before any other thread exists: the quit signals are blocked (every thread inherits
-// the mask, so only the signal thread ever takes SIGINT and SIGTERM) and SDL is told to leave
-// the signals to the program.
+// the mask, so only the signal thread ever takes SIGINT and SIGTERM), the sound libraries are
+// kept from leaving state behind (backend/system_sound_state.h) and SDL is told to leave the
+// signals to the program.
 void prepare_for_threads();
 
 struct ProgramThreads {
@@ -29,7 +30,7 @@ struct ProgramThreads {
     // last words (its line on the standard error, the terminal's settings back). It runs before
     // anything that can block (the window, the audio device, SDL), so the exit guard's bound on
     // the teardown never cuts them. Not run when the display was lost: that line is the guard's.
-    std::function<void(int status)> last_words;
+    std::function<void(int status)> last_words = nullptr;
     // With a tone service the audio output opens before the presenter starts (its waits sleep
     // on `clock` when given) and closes after the presenter has ended.
     ToneService* tones = nullptr;
