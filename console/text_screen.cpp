@@ -77,6 +77,7 @@ const GlyphMasks& glyph_masks() {
 // them on the grid. Only the cells that come out different join the changed region: the typist
 // prints the whole typed part again for every character, of which two cells are new.
 void draw_run(TextScreen& screen, int row, int column, std::string_view bytes, int colour) {
+    screen.port.text_drawn(row, column, bytes);
     const GlyphMasks& masks = glyph_masks();
     const std::uint64_t ink = repeated(static_cast<std::uint8_t>(colour & (colour_count - 1)));
     std::uint8_t* cell = screen.picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;

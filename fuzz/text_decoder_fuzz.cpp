@@ -1,7 +1,10 @@
 // Fuzz target: the decoder of a person's own text over arbitrary bytes. The same bytes fed in
 // chunks of any size must give the same verdict and the same text as fed whole, and the text
 // must be what the classic reader expects: lines ended by CR LF and at most 79 columns, no NUL,
-// the end mark only at the very end, and in a Unicode text no byte the screen would act on.
+// the end mark only at the very end, and no byte the screen would act on. Nothing is lost: an
+// eight-bit text keeps every byte that is not blank or a line end, in order, and every text
+// keeps the ASCII letters and digits of its input in order. The decoder of a file whose
+// beginning alone was sniffed (its first chunk) keeps the same rules.
 //
 // Input: [chunk size] contents...   chunk size: (value & 63) + 1 bytes a feed.
 
@@ -11,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "text_source/nordic_letters.h"
 #include "text_source/text_decoder.h"
 
 namespace {
@@ -24,7 +28,7 @@ bool screen_acts_on(unsigned char byte) {
     return byte == 7 || byte == 9 || byte == 11 || byte == 12 || (byte >= 28 && byte <= 31);
 }
 
-void check_text(std::string_view text, text_source::TextEncoding encoding) {
+void check_text(std::string_view text) {
     std::size_t column = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -37,10 +41,77 @@ void check_text(std::string_view text, text_source::TextEncoding encoding) {
             column = 0;
         } else {
             check(byte != '\n');
-            if (encoding != text_source::TextEncoding::eight_bit) check(!screen_acts_on(byte));
+            check(!screen_acts_on(byte));
             check(++column <= text_source::wrap_width);
         }
     }
+}
+
+bool is_letter_or_digit(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The input's characters below 128 up to its end mark, as far as the encoding shows them.
+std::string ascii_of(std::string_view input, text_source::TextEncoding encoding) {
+    std::string out;
+    const bool utf16 = encoding == text_source::TextEncoding::utf16le ||
+                       encoding == text_source::TextEncoding::utf16be;
+    if (!utf16) {
+        for (const char c : input) {
+            if (c == 26) break;
+            if (static_cast<unsigned char>(c) < 128) out += c;
+        }
+        return out;
+    }
+    const bool big_endian = encoding == text_source::TextEncoding::utf16be;
+    for (std::size_t at = 2; at + 1 < input.size(); at += 2) {
+        const auto first = static_cast<unsigned char>(input[at]);
+        const auto second = static_cast<unsigned char>(input[at + 1]);
+        const unsigned unit = big_endian ? (first << 8) | second : (second << 8) | first;
+        if (unit == 26) break;
+        if (unit < 128) out += static_cast<char>(unit);
+    }
+    return out;
+}
+
+std::string letters_and_digits(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (is_letter_or_digit(static_cast<unsigned char>(c))) out += c;
+    }
+    return out;
+}
+
+// Every letter and digit of the input stands in the text, in order (a plain spelling may add
+// more).
+void check_nothing_lost(std::string_view input, text_source::TextEncoding encoding,
+                        std::string_view text) {
+    const std::string shown = letters_and_digits(text);
+    std::size_t at = 0;
+    for (const char c : letters_and_digits(ascii_of(input, encoding))) {
+        at = shown.find(c, at);
+        check(at != std::string::npos);
+        ++at;
+    }
+}
+
+// An eight-bit text keeps every byte but the blanks and line ends: as itself, as its screen
+// byte (the six Nordic letters), or as `?` (a byte the screen acts on).
+void check_eight_bit_kept(std::string_view input, std::string_view text) {
+    std::string kept;
+    for (const char c : text) {
+        if (c != ' ' && c != '\r' && c != '\n' && c != 26) kept += c;
+    }
+    std::string expected;
+    for (const char c : input) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 26) break;
+        if (byte == 0 || byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n') continue;
+        expected += screen_acts_on(byte)
+                        ? '?'
+                        : static_cast<char>(text_source::nordic_letter_conversion[byte]);
+    }
+    check(kept == expected);
 }
 
 }  // namespace
@@ -52,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const text_source::TextEncoding encoding = text_source::detect_text_encoding(input);
     const std::string whole = text_source::decode_whole_text(input);
-    check_text(whole, encoding);
+    check_text(whole);
+    check_nothing_lost(input, encoding, whole);
+    if (encoding == text_source::TextEncoding::eight_bit) check_eight_bit_kept(input, whole);
 
     text_source::TextEncodingSniffer sniffer;
     for (std::size_t at = 0; at < input.size(); at += chunk)
@@ -65,5 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text_source::decode_text(decoder, input.substr(at, chunk), pieces);
     text_source::finish_text(decoder, pieces);
     check(pieces == whole);
+
+    // Only the first chunk sniffed, as a file's beginning.
+    text_source::TextEncodingSniffer beginning;
+    text_source::sniff_text(beginning, input.substr(0, chunk));
+    const bool whole_file = input.size() <= chunk;
+    text_source::TextDecoder late = text_source::make_text_decoder(beginning, whole_file);
+    const text_source::TextEncoding first_verdict = late.encoding;
+    std::string decided_late;
+    for (std::size_t at = 0; at < input.size(); at += chunk)
+        text_source::decode_text(late, input.substr(at, chunk), decided_late);
+    text_source::finish_text(late, decided_late);
+    check_text(decided_late);
+    check_nothing_lost(input, first_verdict, decided_late);
     return 0;
 }

@@ -33,12 +33,23 @@ struct CommandLine {
     bool full_screen = false;
     int speed = default_start_speed;
     bool clicks = false;
-    std::string refusal;  // why the command line was refused, one line without the name
+    // A talk recorded or driven: the presenter runs on the presentation's time
+    // (backend/system_presentation_clock), as the renderer does.
+    std::optional<std::string> record;              // --record KEYS: the keys taken, written down
+    std::optional<std::string> key_script;          // --keys SCRIPT: keys pressed at their moments
+    std::optional<console::Nanoseconds> page_wait;  // --page-wait: a prompt's ENTER after this
+    bool example = false;  // without FILE, the example that comes with the program
+    std::string refusal;   // why the command line was refused, one line without the name
 };
 
 // Reads the arguments the way getopt_long does (options and FILE in any order, `--` ending the
 // options, unambiguous abbreviations). Never writes anything itself.
 CommandLine parse_command_line(int argc, char* const argv[]);
+
+// The example text `--example` shows, for the program at `program_path`: installed beside it,
+// <prefix>/share/sunvarolmi/example.txt for <prefix>/bin/sunvarolmi, and made at the same place
+// in the build folder.
+std::string example_path(std::string_view program_path);
 
 // --help's text, ending in a line break.
 std::string_view usage_text();
@@ -55,6 +66,15 @@ std::string classic_text_advice(const text_source::TextLooks& looks);
 // Returns the text's name as the diagnostics give it.
 std::string set_up_run(const CommandLine& command, Presenter& presenter,
                        text_source::DecodingFiles& files);
+
+// True when the run is recorded or driven, and so runs on the presentation's time.
+inline bool on_presentation_time(const CommandLine& command) {
+    return command.record || command.key_script || command.page_wait;
+}
+// The line that refuses a run whose text can't be read (missing, a folder without teksti.txt,
+// unreadable, not a regular file), before any window opens; empty when it can be read, and
+// always for the classic run, which shows its own file-missing screen.
+std::string text_refusal_line(const CommandLine& command);
 
 // How a run ended, for the line that names why it failed.
 struct RunEnd {

@@ -9,6 +9,7 @@
 #include "presenter/line_typist.h"
 #include "presenter/page_header.h"
 #include "presenter/screen_texts.h"
+#include "presenter/text_choice.h"
 #include "text_source/text_reader.h"
 
 namespace presenter {
@@ -101,6 +102,7 @@ int run_presenter(Presenter& presenter) {
         if (console::quit_requested(presenter.keys)) throw console::QuitRequested{};
         if (presenter.reader.reads_in_line > reads_of_a_text_line &&
             console::holds_key(presenter.keys, esc_code)) {
+            if (presenter.key_log) presenter.key_log->key_taken(esc_key, presenter.clock.now());
             end_program(presenter);
         }
     };
@@ -126,7 +128,14 @@ int run_presenter(Presenter& presenter) {
             shut_down(presenter);
             return ending_status(presenter);
         } catch (const console::QuitRequested&) {
-            // The window closed or a signal came: the same orderly end as ESC.
+            // A text dropped onto the window: everything left, it is presented from the start.
+            if (take_chosen_text(presenter)) {
+                step = Step::start_up;
+                continue;
+            }
+            // The window closed or a signal came: the same orderly end as ESC, and a recording
+            // of the talk ends with an ESC at that moment, so that its replay ends there too.
+            if (presenter.key_log) presenter.key_log->key_taken(esc_key, presenter.clock.now());
             presenter.trap.error_number = 0;
             return shut_down(presenter);
         }

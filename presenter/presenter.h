@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "console/clock.h"
 #include "console/key_queue.h"
@@ -17,6 +18,8 @@ struct ToneService;
 }
 
 namespace presenter {
+
+struct TextChoice;
 
 // The two values the program gives sound_on; any value but clicks_on_value means off.
 inline constexpr float clicks_on_value = 1.0f;
@@ -52,6 +55,14 @@ enum ReportSection : int {
 
 enum class Handler { none, on_file_missing, on_end_of_text };
 
+// Hears every key result the presenter takes, at its moment on the presenter's clock: the
+// recording of a live talk (key_recording.h). Presenter thread.
+class KeyLog {
+public:
+    virtual ~KeyLog() = default;
+    virtual void key_taken(std::string_view key, console::Nanoseconds at) = 0;
+};
+
 struct ErrorTrap {
     Handler active_handler = Handler::none;
     bool in_handler = false;
@@ -74,6 +85,7 @@ struct Presenter {
     // A decoded text (text_source/decoding_files.h) comes as the screen's bytes already; the
     // classic teksti.txt has its six Latin-1 letters converted by the typist.
     bool text_is_screen_bytes = false;
+    KeyLog* key_log = nullptr;  // none: the keys are not written down
 
     // The running deadline of the delay units, so printing between units does not stretch the
     // pace (delay.cpp). None before the first unit.
@@ -82,6 +94,10 @@ struct Presenter {
     // The tone service's wait count at the last unit: a wait since (for room in the ring, for
     // silence) ends the running pace, like a wait for a key.
     std::uint32_t tone_waits_seen = 0;
+
+    // Where a text chosen while the program runs comes from (presenter/text_choice.h); none: no
+    // text can be chosen.
+    TextChoice* choice = nullptr;
 };
 
 // A presenter as it is at program start, working on the given records.
@@ -99,9 +115,11 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .terminal = terminal,
                      .reader = reader,
                      .text_is_screen_bytes = false,
+                     .key_log = nullptr,
                      .pace_started = false,
                      .pace_deadline = {},
-                     .tone_waits_seen = 0};
+                     .tone_waits_seen = 0,
+                     .choice = nullptr};
 }
 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.
