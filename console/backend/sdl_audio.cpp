@@ -85,6 +85,7 @@ public:
         thread_.request_stop();
         if (thread_.joinable()) thread_.join();
         close_device();
+        if (driver_works_) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // a later output chooses anew
         if (tones_.port == this) tones_.port = nullptr;
     }
 
