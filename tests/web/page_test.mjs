@@ -137,6 +137,9 @@ try {
   check(hintPlace.hintTop >= hintPlace.headerBottom && /drop/i.test(hintPlace.text) &&
         /link/i.test(hintPlace.text) && /ESC/.test(hintPlace.text),
         `the first visit's hint tells of texts and keys, below the header (${JSON.stringify(hintPlace)})`);
+  const hintViolations = await axeViolations(page);
+  check(hintViolations.length === 0,
+        `axe finds no serious or critical fault with the hint shown (${hintViolations.join('; ')})`);
   await page.keyboard.press('Enter');
   // The bundled sample, with a faster pace and the clicks on.
   await page.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
@@ -281,6 +284,15 @@ try {
   check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&
                                     Module._web_current_speed() === 500),
         'a link with clicks=1 starts with the clicks on');
+  // Another link opened in the same tab (only the part after '#' changes): its text is presented.
+  await linked.evaluate(() => { location.hash = '#t=y0jNyclXKM8vyknhAgA'; });
+  await linked.waitForFunction(() => Page.currentText &&
+                                     new TextDecoder().decode(Page.currentText) === 'hello world\n',
+                               { timeout: 10000 }).catch(() => {});
+  await linked.waitForFunction(() => Page.keyWaiter !== null, { timeout: waitLimitMs }).catch(() => {});
+  check(await linked.evaluate(() => new TextDecoder().decode(Page.currentText) === 'hello world\n' &&
+                                    document.getElementById('spoken').innerText.includes('hello world')),
+        'a link opened in the same tab presents its text');
   await linked.close();
 
   // What cannot be presented says so, and the message stays until dismissed.
@@ -296,6 +308,11 @@ try {
     const said = await noticeShown(faulty);
     check(said && await faulty.evaluate(() => Page.firstPictureAt === null),
           `${what} gets a message that stays ("${said}")`);
+    if (what === 'a missing text') {
+      const noticeViolations = await axeViolations(faulty);
+      check(noticeViolations.length === 0,
+            `axe finds no serious or critical fault with a message shown (${noticeViolations.join('; ')})`);
+    }
     await faulty.click('#notice-dismiss');
     await faulty.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs }).catch(() => {});
     check(await faulty.evaluate(() => Page.firstPictureAt !== null &&
