@@ -24,6 +24,7 @@
 #include "console/tone_service.h"
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
+#include "render/captions.h"
 #include "render/gif_writer.h"
 #include "render/page_range.h"
 #include "render/picture_png.h"
@@ -206,7 +207,8 @@ std::string read_whole(const std::string& path) {
 
 // Plays the whole presentation into `recording`; returns its length.
 console::Nanoseconds play(const RenderOptions& options,
-                          const std::vector<console::ScriptedKey>& script, Recording& recording) {
+                          const std::vector<console::ScriptedKey>& script, Recording& recording,
+                          presenter::TypingLog* typing = nullptr) {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
     console::TextScreen screen{display};
@@ -231,6 +233,7 @@ console::Nanoseconds play(const RenderOptions& options,
     clock.set_page_wait(options.page_wait);
     clock.set_key_script(script);
     clock.set_prompts_wait_for_script(!options.page_wait_given);
+    presenter.typing_log = typing;
     try {
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
@@ -308,7 +311,7 @@ void run_render(const RenderOptions& options, bool progress) {
                 output = std::make_unique<VideoRecording>(
                     options.output,
                     options.kind == OutputKind::mp4 ? VideoKind::mp4 : VideoKind::webm,
-                    options.scale, options.fps);
+                    options.scale, options.fps, options.captions);
                 video = static_cast<VideoRecording*>(output.get());
                 video->set_constant_frame_rate(options.constant_frame_rate);
                 break;
@@ -319,11 +322,13 @@ void run_render(const RenderOptions& options, bool progress) {
     try {
         console::Nanoseconds end{0};
         PageRange range(*output, options.first_page, options.last_page);
+        CaptionLog captions;
+        CaptionLog* const typing = options.captions ? &captions : nullptr;
         if (progress) {
             ProgressRecording shown(range, pages, length);
-            end = play(options, script, shown);
+            end = play(options, script, shown, typing);
         } else {
-            end = play(options, script, range);
+            end = play(options, script, range, typing);
         }
         if (!range.started()) {
             throw RenderFailure{"--pages: the text has no page " +
@@ -334,8 +339,13 @@ void run_render(const RenderOptions& options, bool progress) {
         end = range.finish(end, options.end_hold);
         if (video) video->set_chapters(range.page_starts());
         if (pictures) pictures->finish();
+        const std::vector<Cue> cues =
+            typing ? captions.cues(options.first_page, options.last_page, range.offset(), end)
+                   : std::vector<Cue>{};
+        if (video) video->set_captions(cues);
         if (gif) gif->finish(end);
         if (video) video->finish(end);
+        if (typing) write_web_vtt(captions_path(options.output), cues);
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 1};
     } catch (const std::bad_alloc&) {
