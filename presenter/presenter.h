@@ -69,6 +69,16 @@ struct ErrorTrap {
     int error_number = 0;
 };
 
+// Hears where each page and the typing of each line start, on the presenter's clock: the
+// captions of a rendered talk. Presenter thread.
+class TypingLog {
+public:
+    virtual ~TypingLog() = default;
+    virtual void page_started(console::Nanoseconds at) = 0;
+    // `line`: the screen's bytes (code page 437).
+    virtual void line_started(std::string_view line, console::Nanoseconds at) = 0;
+};
+
 // Everything the presenter works on, for the whole run.
 struct Presenter {
     PresenterState state;
@@ -85,7 +95,8 @@ struct Presenter {
     // A decoded text (text_source/decoding_files.h) comes as the screen's bytes already; the
     // classic teksti.txt has its six Latin-1 letters converted by the typist.
     bool text_is_screen_bytes = false;
-    KeyLog* key_log = nullptr;  // none: the keys are not written down
+    KeyLog* key_log = nullptr;        // none: the keys are not written down
+    TypingLog* typing_log = nullptr;  // none: nobody follows the lines
 
     // The running deadline of the delay units, so printing between units does not stretch the
     // pace (delay.cpp). None before the first unit.
@@ -116,6 +127,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .reader = reader,
                      .text_is_screen_bytes = false,
                      .key_log = nullptr,
+                     .typing_log = nullptr,
                      .pace_started = false,
                      .pace_deadline = {},
                      .tone_waits_seen = 0,

@@ -26,6 +26,7 @@
 #include "console/tone_service.h"
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
+#include "render/captions.h"
 #include "render/gif_writer.h"
 #include "render/output_file.h"
 #include "render/page_range.h"
@@ -221,7 +222,8 @@ private:
 
 // Plays the whole presentation into `recording`; returns its length.
 console::Nanoseconds play(const RenderOptions& options,
-                          const std::vector<console::ScriptedKey>& script, Recording& recording) {
+                          const std::vector<console::ScriptedKey>& script, Recording& recording,
+                          presenter::TypingLog* typing = nullptr) {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
     console::TextScreen screen{display};
@@ -246,6 +248,7 @@ console::Nanoseconds play(const RenderOptions& options,
     clock.set_page_wait(options.page_wait);
     clock.set_key_script(script);
     clock.set_prompts_wait_for_script(!options.page_wait_given);
+    presenter.typing_log = typing;
     try {
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
@@ -315,6 +318,7 @@ void run_render(const RenderOptions& options, bool progress) {
     remove_stale_temporary_files(options.kind == OutputKind::pages && !options.output.ends_with('/')
                                      ? options.output + "/"
                                      : options.output);
+    if (options.captions) remove_stale_temporary_files(captions_path(options.output));
 
     std::unique_ptr<Recording> output;
     PageRecording* pictures = nullptr;
@@ -338,7 +342,7 @@ void run_render(const RenderOptions& options, bool progress) {
                 output = std::make_unique<VideoRecording>(
                     options.output,
                     options.kind == OutputKind::mp4 ? VideoKind::mp4 : VideoKind::webm,
-                    options.scale, options.fps);
+                    options.scale, options.fps, options.captions);
                 video = static_cast<VideoRecording*>(output.get());
                 video->set_constant_frame_rate(options.constant_frame_rate);
                 break;
@@ -349,11 +353,13 @@ void run_render(const RenderOptions& options, bool progress) {
     try {
         console::Nanoseconds end{0};
         PageRange range(*output, options.first_page, options.last_page);
+        CaptionLog captions;
+        CaptionLog* const typing = options.captions ? &captions : nullptr;
         if (progress) {
             ProgressRecording shown(range, pages, length);
-            end = play(options, script, shown);
+            end = play(options, script, shown, typing);
         } else {
-            end = play(options, script, range);
+            end = play(options, script, range, typing);
         }
         if (!range.started()) {
             throw RenderFailure{"--pages: the text has no page " +
@@ -366,8 +372,13 @@ void run_render(const RenderOptions& options, bool progress) {
         if (pictures) {
             pictures->finish(options.first_page == 1 && options.last_page == max_page);
         }
+        const std::vector<Cue> cues =
+            typing ? captions.cues(options.first_page, options.last_page, range.offset(), end)
+                   : std::vector<Cue>{};
+        if (video) video->set_captions(cues);
         if (gif) gif->finish(end);
         if (video) video->finish(end);
+        if (typing) write_web_vtt(captions_path(options.output), cues);
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 1};
     } catch (const std::bad_alloc&) {

@@ -622,6 +622,67 @@ TEST_F(RenderTest, PagesLoopsHoldFramesAndChapters) {
     }
 }
 
+// Each line of text a caption, from its typing to the end of its page (here the end of the
+// recording), in a WebVTT file named after the GIF; its letters as written, its markup escaped.
+TEST_F(RenderTest, CaptionsBesideTheGif) {
+    const std::string text = "P\x84iv\x84\x84 <teksti> & muuta\r\nToinen\r\n";
+    const std::string file = write("teksti.txt", text);
+    const std::string gif = (folder / "talk.gif").string();
+    const RenderRun run =
+        render({"--speed", "2560", "--scale", "1", "--page-wait", "1", "--captions", file, gif});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Presentation shown = present(text, 2560, false, 1s);
+    std::ifstream in(folder / "talk.vtt");
+    const std::string vtt((std::istreambuf_iterator<char>(in)), {});
+    int h1 = 0, m1 = 0, s1 = 0, ms1 = 0, h2 = 0, m2 = 0, s2 = 0, ms2 = 0;
+    char first[64] = {};
+    ASSERT_EQ(std::sscanf(vtt.c_str(), "WEBVTT\n\n%d:%d:%d.%d --> %d:%d:%d.%d\n%63[^\n]", &h1, &m1,
+                          &s1, &ms1, &h2, &m2, &s2, &ms2, first),
+              9)
+        << vtt;
+    EXPECT_STREQ(first, "P\xC3\xA4iv\xC3\xA4\xC3\xA4 &lt;teksti&gt; &amp; muuta");
+    // The line's first character shows one delay unit (7.8 ms at 2560) after its typing starts.
+    Nanoseconds first_shown{0};
+    for (const auto& change : shown.changes) {
+        const auto row_four = change.picture.begin() + 3 * console::cell_height * width;
+        if (std::any_of(row_four, row_four + console::cell_height * width,
+                        [](std::uint8_t pixel) { return pixel != 0; })) {
+            first_shown = change.at;
+            break;
+        }
+    }
+    const double start = s1 + ms1 / 1000.0 + 60.0 * m1;
+    EXPECT_NEAR(start, first_shown.count() / 1e9 - 0.0078, 0.0015);
+    EXPECT_NEAR(s2 + ms2 / 1000.0 + 60.0 * m2, shown.length.count() / 1e9, 0.0015);
+    EXPECT_NE(vtt.find("\nToinen\n"), std::string::npos) << vtt;
+    EXPECT_EQ(std::count(vtt.begin(), vtt.end(), '>'), 2) << "two cues, no markup: " << vtt;
+}
+
+// In a video the captions are a subtitle track too: mov_text in MP4 (each stretch showing the
+// lines typed by then, one under the other), WebVTT in WebM; and the .vtt file beside it.
+TEST_F(RenderTest, CaptionsAsTheVideosSubtitleTrack) {
+    const std::string file = write("teksti.txt", "Ensimm\x84inen\r\nToinen\r\n");
+    const struct {
+        const char* extension;
+        const char* codec;
+    } kinds[] = {{"mp4", "mov_text"}, {"webm", "webvtt"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.extension);
+        const std::string video = (folder / (std::string("talk.") + kind.extension)).string();
+        const RenderRun run = render(
+            {"--speed", "2560", "--scale", "1", "--page-wait", "1", "--captions", file, video});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_TRUE(fs::exists(folder / "talk.vtt"));
+        const std::string streams = output_of(
+            "ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + shell_quoted(video));
+        EXPECT_NE(streams.find(kind.codec), std::string::npos) << streams;
+        const std::string track =
+            output_of("ffmpeg -v error -i " + shell_quoted(video) + " -map 0:s -f webvtt -");
+        EXPECT_NE(track.find("Ensimm\xC3\xA4inen"), std::string::npos) << track;
+        EXPECT_NE(track.find("Toinen"), std::string::npos) << track;
+    }
+}
+
 struct BadInput {
     const char* name;
     std::vector<std::string> arguments;  // "FILE", "KEYS" and "OUT/" stand for the test's own
@@ -694,6 +755,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"end_hold_for_pages",
                  {"--end-hold", "1", "FILE", "OUT/pages/"},
                  "--end-hold is for a GIF or a video"},
+        BadInput{"captions_for_pages",
+                 {"--captions", "FILE", "OUT/pages/"},
+                 "--captions is for a GIF or a video"},
         BadInput{"constant_frame_rate_for_a_gif",
                  {"--constant-frame-rate", "FILE", "OUT/a.gif"},
                  "--constant-frame-rate is for a video"}),
