@@ -82,6 +82,10 @@ int run_program(const presenter::CommandLine& command) {
     if (end.display_lost) return failure_status;
     const int status = end.status;
     const presenter::Presenter& presenter = records->presenter;
+    std::fputs(text_source::no_glyph_notice("sunvarolmi",
+                                            records->decoding.characters_without_glyph(), text_name)
+                   .c_str(),
+               stderr);
     std::fputs(presenter::failure_line({.status = status,
                                         .window_failure = records->window.open_failure(),
                                         .text_missing = presenter::ended_on_missing_text(presenter),

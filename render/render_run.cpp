@@ -201,9 +201,11 @@ std::string read_whole(const std::string& path) {
     return text.str();
 }
 
-// Plays the whole presentation into `recording`; returns its length.
+// Plays the whole presentation into `recording`; returns its length. `without_glyph` learns how
+// many characters of the text showed as `?` for want of a glyph.
 console::Nanoseconds play(const RenderOptions& options,
-                          const std::vector<console::ScriptedKey>& script, Recording& recording) {
+                          const std::vector<console::ScriptedKey>& script, Recording& recording,
+                          std::size_t& without_glyph) {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
     console::TextScreen screen{display};
@@ -211,7 +213,7 @@ console::Nanoseconds play(const RenderOptions& options,
     RecordingClock clock(keys, tones, display, screen, recording);
     KeptTerminal terminal;
     text_source::TextReader reader;
-    std::unique_ptr<text_source::SystemFiles> files;
+    std::unique_ptr<text_source::DecodingFiles> files;
     try {
         files = read_text_from(reader, options.file);
     } catch (const std::runtime_error& error) {
@@ -230,8 +232,10 @@ console::Nanoseconds play(const RenderOptions& options,
     try {
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
+        without_glyph = files->characters_without_glyph();
         return clock.now();
     }
+    without_glyph = files->characters_without_glyph();
     if (!terminal.output.empty()) {
         std::string report = terminal.output;
         while (!report.empty() && (report.front() == '\r' || report.front() == '\n')) {
@@ -268,9 +272,10 @@ void run_render(const RenderOptions& options, bool progress) {
     // The presentation once without output, to learn its length (cheap: nothing is drawn).
     int pages = 0;
     console::Nanoseconds length{0};
+    std::size_t without_glyph = 0;
     if (progress) {
         NoRecording counting;
-        length = play(options, script, counting);
+        length = play(options, script, counting, without_glyph);
         pages = counting.prompts;
     } else {
         // Without a progress line, still make sure the text can be read before any output.
@@ -313,13 +318,16 @@ void run_render(const RenderOptions& options, bool progress) {
         console::Nanoseconds end{0};
         if (progress) {
             ProgressRecording shown(*output, pages, length);
-            end = play(options, script, shown);
+            end = play(options, script, shown, without_glyph);
         } else {
-            end = play(options, script, *output);
+            end = play(options, script, *output, without_glyph);
         }
         if (pictures) pictures->finish();
         if (gif) gif->finish(end);
         if (video) video->finish(end);
+        std::fputs(
+            text_source::no_glyph_notice("sunvarolmi-render", without_glyph, options.file).c_str(),
+            stderr);
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 1};
     } catch (const std::bad_alloc&) {

@@ -19,8 +19,8 @@ namespace {
 
 }  // namespace
 
-std::unique_ptr<text_source::SystemFiles> read_text_from(text_source::TextReader& reader,
-                                                         const std::string& path) {
+std::unique_ptr<text_source::DecodingFiles> read_text_from(text_source::TextReader& reader,
+                                                           const std::string& path) {
     // A file is opened once here, so that one that can't be read is refused before any output
     // with the system's reason; a folder's teksti.txt is found later in any letter case.
     struct stat status {};

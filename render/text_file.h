@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "text_source/decoding_files.h"
 #include "text_source/text_reader.h"
 
 namespace render {
 
 // Points `reader` at `path`; the returned layer must outlive the reader's use. Throws
 // std::runtime_error "<path>: <reason>" when the file can't be read.
-std::unique_ptr<text_source::SystemFiles> read_text_from(text_source::TextReader& reader,
-                                                         const std::string& path);
+std::unique_ptr<text_source::DecodingFiles> read_text_from(text_source::TextReader& reader,
+                                                           const std::string& path);
 
 }  // namespace render

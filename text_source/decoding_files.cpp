@@ -115,10 +115,20 @@ long DecodingFiles::read_bytes(int descriptor, std::span<char> into) {
             return -ENOMEM;
         }
     }
+    without_glyph_ = std::max(without_glyph_, file.decoder.no_glyph_count);
     const std::size_t count = std::min(into.size(), file.decoded.size() - file.handed);
     std::memcpy(into.data(), file.decoded.data() + file.handed, count);
     file.handed += count;
     return static_cast<long>(count);
+}
+
+std::string no_glyph_notice(std::string_view program, std::size_t count, std::string_view name) {
+    if (count == 0) return {};
+    std::string line(program);
+    line += ": " + std::to_string(count) + (count == 1 ? " character of " : " characters of ");
+    line += name;
+    line += count == 1 ? " has no glyph and shows as ?\n" : " have no glyph and show as ?\n";
+    return line;
 }
 
 int DecodingFiles::close_file(int descriptor) {
