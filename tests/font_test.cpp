@@ -93,7 +93,8 @@ TEST(Font, LatinGreekAndCyrillicLettersHaveGlyphsOfTheirOwn) {
     EXPECT_NE(shape_of(0x017F), shape_of('f'));
     EXPECT_EQ(shape_of(0x017F)[0], shape_of('f')[0]);
     // Wide and right-to-left scripts have none; code page 437's own characters keep their byte.
-    for (const char32_t c : {U'中', U'א', U'ا', U'😀', U'€'}) EXPECT_EQ(console::glyph_of_character(c), 0);
+    for (const char32_t c : {U'中', U'א', U'ا', U'😀', U'€'})
+        EXPECT_EQ(console::glyph_of_character(c), 0);
     EXPECT_EQ(console::glyph_of_character(U'ä'), 0x84);
     EXPECT_EQ(console::glyph_of_character(U'\x1B'), 0);
     EXPECT_EQ(console::glyph_of_character(U'←'), 27);

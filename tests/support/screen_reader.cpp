@@ -124,4 +124,18 @@ std::u32string cell_characters(const console::Cells& cells, int row) {
     return text;
 }
 
+std::u32string utf8_characters(std::string_view text) {
+    std::u32string characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length && at + i < text.size(); ++i)
+            value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        characters += value;
+        at += static_cast<std::size_t>(length);
+    }
+    return characters;
+}
+
 }  // namespace test_support
