@@ -47,10 +47,12 @@ struct Folder {
 // Nominal length of the presentation of ten_pages() with these options, from a GIF's run.
 double presentation_seconds(const render::RenderOptions& options);
 
-void render_once(benchmark::State& state, render::OutputKind kind, const std::string& output) {
+void render_once(benchmark::State& state, render::OutputKind kind, const std::string& output,
+                 bool clicks = true, int scale = 0) {
     Folder folder;
     render::RenderOptions options;
-    options.clicks = true;
+    options.clicks = clicks;
+    if (scale > 0) options.scale = scale;
     options.file = (folder.path / "teksti.txt").string();
     options.output = (folder.path / output).string();
     options.kind = kind;
@@ -90,10 +92,19 @@ double presentation_seconds(const render::RenderOptions& options) {
 }
 
 void pages(benchmark::State& state) { render_once(state, render::OutputKind::pages, "pages/"); }
+// Clicks off, at both scales: the pictures' own cost. Goals: 1,200 pages/s at scale 1, 420 at 2.
+void pages_quiet_scale_1(benchmark::State& state) {
+    render_once(state, render::OutputKind::pages, "pages/", false, 1);
+}
+void pages_quiet_scale_2(benchmark::State& state) {
+    render_once(state, render::OutputKind::pages, "pages/", false, 2);
+}
 void gif(benchmark::State& state) { render_once(state, render::OutputKind::gif, "talk.gif"); }
 void mp4(benchmark::State& state) { render_once(state, render::OutputKind::mp4, "talk.mp4"); }
 
 BENCHMARK(pages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pages_quiet_scale_1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pages_quiet_scale_2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(gif)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mp4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

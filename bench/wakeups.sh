@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # What the real program costs while nothing or little changes, in Xvfb with SDL's dummy audio
 # driver (or the one named by SDL_AUDIODRIVER): wake-ups per second (voluntary context switches,
-# from /proc/PID/task/*/status) at a page prompt, typing at the highest speed with clicks off,
-# the presenter thread's typing at that speed with clicks on (the tone ring full), the window
-# thread's CPU share while typing, and the time from ESC at a prompt to the process's end.
-# Goals: 0 at the prompt, at most 200 with clicks off, at most 60 for the presenter with clicks
-# on, under 0.5 % for the window thread, under 10 ms to the end.
+# from /proc/PID/task/*/status) at a page prompt, typing at the start speed of 300 and at the
+# highest speed with clicks off, the presenter thread's typing at that speed with clicks on (the
+# tone ring full), each thread's share, the window thread's CPU share while typing, and the time
+# from ESC at a prompt to the process's end. Goals: 0 at the prompt, at most 40 at 300 (a
+# terminal's own cost), at most 250 at 2560 with clicks off (SDL's floor, see the README), at
+# most 60 for the presenter with clicks on, under 0.5 % for the window thread, under 10 ms to
+# the end.
 # Usage: bench/wakeups.sh [SUNVAROLMI [TOOLS_DIR [SECONDS [RUNS]]]]
 #   (defaults: the build/ tree, 5 s, 3 runs)
 set -euo pipefail
@@ -110,26 +112,31 @@ PY
     e2e_wait_exit 10
 }
 
-typing() {  # NAME KEYS...: wake-ups of the process and the presenter, the window's CPU
-    local name="$1" b_all b_presenter b_main a_all a_presenter a_main start end
-    shift
+typing() {  # SPEED NAME KEYS...: wake-ups of the process and its threads, the window's CPU
+    local speed="$1" name="$2" b_main a_main start end
+    shift 2
     start_on long.txt
-    to_top_speed
+    if [ "$speed" = 2560 ]; then
+        to_top_speed
+    else
+        e2e_wait_until 20 "typing started" e2e_cell_colour_is 4 1 4
+    fi
     if [ $# -gt 0 ]; then e2e_key "$@"; sleep 1; fi  # let the tone ring fill
+    # Every figure below is over the same interval, from the first look to the last.
     start=$(now)
-    b_all=$(switches "$E2E_PID"); b_presenter=$(switches "$E2E_PID" presenter)
-    b_main=$(main_thread_ns "$E2E_PID")
     per_thread "$E2E_PID" >"$E2E_WORK/threads-before"
+    b_main=$(main_thread_ns "$E2E_PID")
     sleep "$seconds"
     per_thread "$E2E_PID" >"$E2E_WORK/threads-after"
-    a_all=$(switches "$E2E_PID"); a_presenter=$(switches "$E2E_PID" presenter)
     a_main=$(main_thread_ns "$E2E_PID")
     end=$(now)
-    per_second "wake-ups/s typing at 2560, $name" "$b_all" "$a_all" "$start" "$end" "/s"
-    per_second "  presenter thread" "$b_presenter" "$a_presenter" "$start" "$end" "/s"
-    awk -v s="$start" -v e="$(now)" 'NR == FNR { before[$1] = $3; next }
-        { n = $3 - before[$1]; if (n > 0) printf "    %-40s %8.1f /s\n", $2 " thread", n / (e - s) }' \
-        "$E2E_WORK/threads-before" "$E2E_WORK/threads-after"
+    awk -v s="$start" -v e="$end" -v title="wake-ups/s typing at $speed, $name" '
+        NR == FNR { before[$1] = $3; next }
+        { n = $3 - before[$1]; if (n > 0) { total += n; thread[$2] += n } }
+        END {
+            printf "%-44s %8.1f /s\n", title, total / (e - s)
+            for (t in thread) printf "    %-40s %8.1f /s\n", t " thread", thread[t] / (e - s)
+        }' "$E2E_WORK/threads-before" "$E2E_WORK/threads-after"
     awk -v t=$((a_main - b_main)) -v s="$start" -v e="$end" \
         'BEGIN { printf "%-44s %8.2f %%\n", "  window thread CPU", 100 * t / 1e9 / (e - s) }'
     end_program
@@ -138,6 +145,7 @@ typing() {  # NAME KEYS...: wake-ups of the process and the presenter, the windo
 for run in $(seq "$runs"); do
     echo "-- run $run (audio driver $SDL_AUDIODRIVER)"
     at_prompt
-    typing "clicks off"
-    typing "clicks on" space
+    typing 300 "clicks off"
+    typing 2560 "clicks off"
+    typing 2560 "clicks on" space
 done

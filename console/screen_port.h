@@ -19,6 +19,10 @@ public:
     virtual void picture_changed() = 0;
     // The system beep of byte 7.
     virtual void beep() = 0;
+    // The presenter is about to wait (a sleep, a key, the tones). A display that wakes its own
+    // thread only then, once the prints before the wait are done, does so now; the rest ignore
+    // it.
+    virtual void presenter_waits() {}
 };
 
 }  // namespace console

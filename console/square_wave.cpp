@@ -26,6 +26,14 @@ std::uint64_t tick_threshold(const ToneStream& stream) {
     return std::uint64_t{tick_divisor} * stream.sample_rate;
 }
 
+// Moves the tick count on over `count` samples as the ticks between them would.
+void skip_idle_samples(ToneStream& stream, std::uint64_t count) {
+    const std::uint64_t threshold = tick_threshold(stream);
+    const std::uint64_t total = stream.tick_accumulator + count * std::uint64_t{tone_clock_hz};
+    stream.ticks_run += total / threshold;
+    stream.tick_accumulator = total % threshold;
+}
+
 }  // namespace
 
 void render_square(std::span<std::int16_t> out, SquareWave& wave, double frequency_hz,
@@ -69,6 +77,12 @@ void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound 
         if (starts != stream.starts_seen) {
             stream.starts_seen = starts;
             stream.tick_accumulator = threshold - tone_clock_hz;
+        } else if (!player_active(tones)) {
+            // An idle player's ticks change nothing: the rest is silence, and the ticks are only
+            // counted, without the lock. A start meanwhile is seen at the next call.
+            skip_idle_samples(stream, count);
+            sound(count, std::uint16_t{0});
+            break;
         }
         std::size_t run = 0;
         if (samples_to_next_tick(stream) == 1) {
@@ -103,7 +117,16 @@ void render_tones(ToneService& tones, ToneStream& stream, std::span<std::int16_t
 }
 
 void run_tone_ticks(ToneService& tones, ToneStream& stream, std::uint64_t samples) {
-    run_ticks(tones, stream, static_cast<std::size_t>(samples), [](std::size_t, std::uint16_t) {});
+    // Nobody listens, so the ticks over the samples run in a row, in one hold of the lock.
+    const std::uint64_t threshold = tick_threshold(stream);
+    const std::uint32_t starts = player_starts(tones);
+    if (starts != stream.starts_seen) {
+        stream.starts_seen = starts;
+        stream.tick_accumulator = threshold - tone_clock_hz;
+    }
+    const std::uint64_t before = stream.ticks_run;
+    skip_idle_samples(stream, samples);
+    if (player_active(tones)) run_ticks_in_batch(tones, stream.ticks_run - before);
 }
 
 }  // namespace console

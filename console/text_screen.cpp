@@ -155,6 +155,7 @@ void print_glyph(TextScreen& screen, PictureWriter& writer, GlyphIndex glyph) {
 void ring_bell(TextScreen& screen, PictureWriter& writer) {
     // What was printed before the bell shows while the bell waits.
     writer.publish();
+    screen.port.presenter_waits();
     if (screen.tones) wait_until_silent(*screen.tones);
     screen.port.beep();
 }

@@ -173,6 +173,20 @@ void tone_tick_in_batch(ToneService& tones) {
     tone_tick_locked(tones);
 }
 
+void run_ticks_in_batch(ToneService& tones, std::uint64_t count) {
+    TonePlayer& player = tones.player;
+    std::uint32_t before = 0;
+    {
+        Lock lock(player.lock);
+        before = player.changes.load(std::memory_order_relaxed);
+        for (std::uint64_t tick = 0;
+             tick < count && player.player_active.load(std::memory_order_relaxed); ++tick) {
+            tone_tick_locked(tones);
+        }
+    }
+    tell_changes_since(tones, before);
+}
+
 void tell_changes_since(ToneService& tones, std::uint32_t changes) {
     if (tones.player.changes.load(std::memory_order_relaxed) != changes) tell_waiters(tones.player);
 }

@@ -98,6 +98,9 @@ void tone_tick(ToneService& tones);
 // once for the lot by tell_changes_since, since waiters told at each tick would wake into the
 // lock the next tick takes.
 void tone_tick_in_batch(ToneService& tones);
+// `count` ticks in a row in one hold of the lock, for a caller that renders no sound between
+// them; the waiters are told once, after.
+void run_ticks_in_batch(ToneService& tones, std::uint64_t count);
 // Tells the waiters when the player has changed since `changes` (player_changes before).
 void tell_changes_since(ToneService& tones, std::uint32_t changes);
 // Up to `count` ticks in one hold of the lock, for an output that keeps the time itself; ends

@@ -47,7 +47,8 @@ struct TonePlayer {
 };
 
 struct ToneService {
-    MusicSettings settings;  // presenter thread only
+    MusicSettings settings;   // presenter thread only
+    std::uint32_t waits = 0;  // presenter thread only: the waits for the player (tone_waits)
     TonePlayer player;
     TonePort* port = nullptr;  // set by the backend; none: waits run the tick themselves
 };

@@ -11,6 +11,7 @@ namespace {
 // Until the player changes after `seen`: through the backend, or, with no backend, by running
 // one step here.
 void wait_for_player(ToneService& tones, std::uint32_t seen) {
+    ++tones.waits;
     if (tones.port) {
         tones.port->wait_for_change(seen);
     } else {
@@ -94,6 +95,8 @@ void play_music(ToneService& tones, std::string_view text) {
 }
 
 void stop_tones(ToneService& tones) { close_ring(tones); }
+
+std::uint32_t tone_waits(const ToneService& tones) { return tones.waits; }
 
 void wait_until_silent(ToneService& tones) {
     for (;;) {

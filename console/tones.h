@@ -3,6 +3,7 @@
 // which the tone output plays on its own tick (tone_player.h is that side). The calls run on
 // the presenter thread (tones_busy, which only reads, on any).
 
+#include <cstdint>
 #include <string_view>
 
 namespace console {
@@ -18,6 +19,9 @@ void play_music(ToneService& tones, std::string_view text);
 void stop_tones(ToneService& tones);
 // True while at least two note records wait or at least two ticks of the sounding one are left.
 bool tones_busy(const ToneService& tones);
+// Raised each time play_music or wait_until_silent waits for the player (for room in the ring,
+// for silence): a caller that keeps a pace starts it afresh after such a wait.
+std::uint32_t tone_waits(const ToneService& tones);
 // Returns when no tone is sounding: the player has found the ring empty (byte 7).
 void wait_until_silent(ToneService& tones);
 // The system beep of byte 7 on the desktop: one short tone through the tone output, queued in

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "console/keyboard.h"
+#include "console/tones.h"
 
 namespace presenter {
 namespace {
@@ -29,8 +30,13 @@ void char_delay(Presenter& presenter) {
     const console::Nanoseconds unit = counting_step * unit_steps(presenter.state.speed);
     const console::Nanoseconds now = presenter.clock.now();
     // Continue from the previous deadline so the printing between units does not add up; after
-    // a long stop start afresh from now (a wait for a key always starts afresh).
-    const bool keep_pace = presenter.pace_started && presenter.pace_deadline >= now - unit;
+    // a long stop start afresh from now. After a wait (for a key, for room in the tone ring, for
+    // silence) the unit starts when the wait ended and is whole: the wait is no part of it.
+    const std::uint32_t tone_waits = console::tone_waits(presenter.tones);
+    const bool waited = tone_waits != presenter.tone_waits_seen;
+    presenter.tone_waits_seen = tone_waits;
+    const bool keep_pace =
+        presenter.pace_started && !waited && presenter.pace_deadline >= now - unit;
     const console::Nanoseconds deadline = (keep_pace ? presenter.pace_deadline : now) + unit;
     presenter.pace_deadline = deadline;
     presenter.pace_started = true;

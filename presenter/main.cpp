@@ -37,7 +37,7 @@ struct ProgramRecords {
     console::SdlWindow window{screen, keys};  // looks at the screen only once it runs
     console::TextScreen screen{window};
     console::ToneService tones;
-    console::SystemClock clock{keys};
+    console::SystemClock clock{keys, window};  // tells the window before each wait
     console::ProcessTerminal terminal{keys};
     text_source::TextReader reader;
     text_source::DecodingFiles decoding;  // a FILE given on the command line, decoded
@@ -74,27 +74,32 @@ int run_program(const presenter::CommandLine& command) {
         .keys = records->keys,
         .window = records->window,
         .presenter = [&] { return run_presenter_thread(records->presenter); },
+        // On the presenter thread, before the window, the sound device and SDL end: whatever
+        // they do, the line is out. What it reads is the presenter thread's, or was handed to it
+        // with the answer to its last window request.
+        .last_words =
+            [&](int status) {
+                const presenter::Presenter& presenter = records->presenter;
+                const std::string line = presenter::failure_line(
+                    {.status = status,
+                     .window_failure = records->window.open_failure(),
+                     .text_missing = presenter::ended_on_missing_text(presenter),
+                     .text_name = text_name,
+                     .open_error = records->decoding.last_open_error(),
+                     .error_number = presenter.trap.error_number});
+                const std::string notice = text_source::no_glyph_notice(
+                    "sunvarolmi", records->decoding.characters_without_glyph(), text_name);
+                console::restore_terminal_settings();
+                std::fputs(notice.c_str(), stderr);
+                std::fputs(line.c_str(), stderr);
+                std::fflush(stderr);
+            },
         .tones = &records->tones,
         .clock = &records->clock,
         .guard = &guard,
         .failure_status = failure_status,
     });
-    if (end.display_lost) return failure_status;
-    const int status = end.status;
-    const presenter::Presenter& presenter = records->presenter;
-    std::fputs(text_source::no_glyph_notice("sunvarolmi",
-                                            records->decoding.characters_without_glyph(), text_name)
-                   .c_str(),
-               stderr);
-    std::fputs(presenter::failure_line({.status = status,
-                                        .window_failure = records->window.open_failure(),
-                                        .text_missing = presenter::ended_on_missing_text(presenter),
-                                        .text_name = text_name,
-                                        .open_error = records->decoding.last_open_error(),
-                                        .error_number = presenter.trap.error_number})
-                   .c_str(),
-               stderr);
-    return status;
+    return end.display_lost ? failure_status : end.status;
 }
 
 }  // namespace

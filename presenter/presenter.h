@@ -4,6 +4,7 @@
 // and the text reader.
 
 #include <cmath>
+#include <cstdint>
 
 #include "console/clock.h"
 #include "console/key_queue.h"
@@ -78,6 +79,9 @@ struct Presenter {
     // pace (delay.cpp). None before the first unit.
     bool pace_started = false;
     console::Nanoseconds pace_deadline{0};
+    // The tone service's wait count at the last unit: a wait since (for room in the ring, for
+    // silence) ends the running pace, like a wait for a key.
+    std::uint32_t tone_waits_seen = 0;
 };
 
 // A presenter as it is at program start, working on the given records.
@@ -96,7 +100,8 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .reader = reader,
                      .text_is_screen_bytes = false,
                      .pace_started = false,
-                     .pace_deadline = {}};
+                     .pace_deadline = {},
+                     .tone_waits_seen = 0};
 }
 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.

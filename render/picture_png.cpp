@@ -32,21 +32,8 @@ void write_picture_png(const std::string& path, const console::Picture& picture,
         const console::Rgb rgb = console::colour_table[i];
         palette[i] = {rgb.red, rgb.green, rgb.blue};
     }
-    // Each picture row made once, for the `scale` rows of the file that repeat it.
-    const PaletteRows rows{
-        .make =
-            [&](int y, std::span<std::uint8_t> row) {
-                const std::uint8_t* source = picture.data() + (y / scale) * console::picture_width;
-                std::uint8_t* out = row.data();
-                for (int x = 0; x < console::picture_width; ++x) {
-                    const std::uint8_t colour = source[x] & 15;
-                    for (int copy = 0; copy < scale; ++copy) *out++ = colour;
-                }
-            },
-        .same_as_previous = [&](int y) { return y % scale != 0; },
-    };
-    write_palette_png_rows(path, console::picture_width * scale, console::picture_height * scale,
-                           rows, palette);
+    write_scaled_palette_png(path, picture, console::picture_width, console::picture_height, scale,
+                             palette);
 }
 
 }  // namespace render

@@ -175,4 +175,65 @@ void write_palette_png_rows(const std::string& path, int width, int height, cons
         palette);
 }
 
+namespace {
+
+// One picture row scaled across and packed two pixels a byte, high nibble first.
+void pack_scaled_row(const std::uint8_t* source, int width, int scale, std::uint8_t* out) {
+    if (scale == 1) {
+        for (int x = 0; x + 1 < width; x += 2) {
+            *out++ = static_cast<std::uint8_t>((source[x] & 15) << 4 | (source[x + 1] & 15));
+        }
+        if (width % 2 != 0) *out = static_cast<std::uint8_t>((source[width - 1] & 15) << 4);
+        return;
+    }
+    if (scale % 2 == 0) {
+        // Each pixel fills whole bytes.
+        const int bytes = scale / 2;
+        for (int x = 0; x < width; ++x) {
+            out = std::fill_n(out, bytes, static_cast<std::uint8_t>((source[x] & 15) * 0x11));
+        }
+        return;
+    }
+    bool high = true;
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t colour = source[x] & 15;
+        for (int copy = 0; copy < scale; ++copy) {
+            if (high) {
+                *out = static_cast<std::uint8_t>(colour << 4);
+            } else {
+                *out++ |= colour;
+            }
+            high = !high;
+        }
+    }
+}
+
+}  // namespace
+
+void write_scaled_palette_png(const std::string& path, std::span<const std::uint8_t> pixels,
+                              int width, int height, int scale,
+                              std::span<const PaletteColour> palette) {
+    if (scale <= 0) fail(path, "picture size does not match its pixels");
+    if (palette.size() > 16) fail(path, "palette must hold 1 to 16 colours");
+    check_size(path, width * scale, height * scale, palette);
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        fail(path, "picture size does not match its pixels");
+    }
+    const std::size_t row_bytes = (static_cast<std::size_t>(width) * scale + 1) / 2;
+    std::vector<std::uint8_t> packed(row_bytes);
+    int made = -1;  // the picture row `packed` holds
+    write_rows(
+        path, width * scale, height * scale, packed_depth,
+        [&](int y) {
+            const int row = y / scale;
+            if (row != made) {
+                pack_scaled_row(pixels.data() + static_cast<std::size_t>(row) * width, width, scale,
+                                packed.data());
+                made = row;
+            }
+            return static_cast<const std::uint8_t*>(packed.data());
+        },
+        palette);
+}
+
 }  // namespace render

@@ -32,4 +32,11 @@ struct PaletteRows {
 void write_palette_png_rows(const std::string& path, int width, int height, const PaletteRows& rows,
                             std::span<const PaletteColour> palette);
 
+// A picture of `width` x `height` colour numbers below 16 (the low 4 bits are taken), each
+// pixel drawn as a square of `scale` x `scale`, packed at 4 bits a pixel in one plain pass over
+// each picture row; the file's repeated rows are that one packed row written again.
+void write_scaled_palette_png(const std::string& path, std::span<const std::uint8_t> pixels,
+                              int width, int height, int scale,
+                              std::span<const PaletteColour> palette);
+
 }  // namespace render

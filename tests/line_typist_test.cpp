@@ -18,6 +18,7 @@
 #include "console/tone_player.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
+#include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
@@ -334,3 +335,32 @@ TEST(TypingSession, SpaceTurnsClicksOnAtOnceButTheHeaderSaysSoOnTheNextPage) {
 }
 
 }  // namespace
+
+// The delay unit after a wait for the tone player (here for room in the full ring) starts when
+// the wait ended and is whole, however little of the unit the wait took; with no wait between,
+// the units keep their running pace, so the printing between them does not add up.
+TEST(DelayUnit, TheUnitAfterAWaitForRoomInTheRingIsWhole) {
+    test_support::Session session{""};
+    console::init_tones(session.tones);
+    presenter::Presenter& presenter = session.presenter;
+    presenter.state.speed = 2560;
+    constexpr console::Nanoseconds unit{1953 * 4000};  // floor(5,000,000 / 2560) steps of 4 µs
+    presenter::char_delay(presenter);
+    const console::Nanoseconds first_end = session.clock.now();
+    session.clock.advance(std::chrono::microseconds(500));  // printing
+    presenter::char_delay(presenter);
+    EXPECT_EQ(session.clock.now() - first_end, unit);
+
+    // One click more than the ring holds: the last call waits until the first tick takes the
+    // sounding click, well within one unit.
+    const console::Nanoseconds before_clicks = session.clock.now();
+    constexpr int ring_holds = 38;
+    for (int i = 0; i < ring_holds + 1; ++i) {
+        console::play_music(session.tones, "mbo4t255l64g");
+    }
+    const console::Nanoseconds wait_end = session.clock.now();
+    ASSERT_GT(wait_end, before_clicks);
+    ASSERT_LT(wait_end - before_clicks, unit);
+    presenter::char_delay(presenter);
+    EXPECT_EQ(session.clock.now() - wait_end, unit);
+}

@@ -37,9 +37,10 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
             // orderly way on its own (the window asks for nothing more); then the rest, and out.
             guard->force_status(failure, lost_display_reason());
             guard->wait_for_presenter(quit_bound / 2);
-            audio.reset();
+            // The last words first: closing the device may block in the sound server.
             restore_terminal_settings();
             guard->say_final_words();
+            audio.reset();
             ::_exit(failure);
         });
     }
@@ -47,12 +48,16 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
         std::jthread presenter_thread([&] {
             pthread_setname_np(pthread_self(), "presenter");  // for top, gdb and bench/
             end.status = threads.presenter();
-            if (guard != nullptr) {
-                // A lost display asked for the end: the end is not the orderly one it looks like.
-                if (display_lost())
-                    guard->force_status(threads.failure_status, lost_display_reason());
-                guard->presenter_ended(end.status);
+            // A lost display asked for the end: the end is not the orderly one it looks like.
+            const bool lost = guard != nullptr && display_lost();
+            if (lost) {
+                guard->force_status(threads.failure_status, lost_display_reason());
+                restore_terminal_settings();
+                guard->say_final_words();
+            } else if (threads.last_words) {
+                threads.last_words(end.status);
             }
+            if (guard != nullptr) guard->presenter_ended(end.status);
             window.stop_event_loop();
         });
         try {
@@ -63,14 +68,18 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
             throw;
         }
     }  // the presenter thread is joined here
-    audio.reset();
-    end_sdl();
-    if (guard != nullptr && display_lost()) {
+    // A display lost while the window closed: its line before the teardown, which may block.
+    const auto tell_lost_display = [&] {
+        if (guard == nullptr || !display_lost()) return;
         guard->force_status(threads.failure_status, lost_display_reason());
         guard->say_final_words();
         end.status = threads.failure_status;
         end.display_lost = true;
-    }
+    };
+    tell_lost_display();
+    audio.reset();
+    end_sdl();
+    tell_lost_display();  // or lost while SDL ended; the line is said once
     return end;
 }
 

@@ -25,6 +25,11 @@ struct ProgramThreads {
     // The presenter thread's work; returns the exit status. Whatever it throws is its own to
     // catch.
     std::function<int()> presenter;
+    // The presenter thread's last step before the teardown, given the status: the program's
+    // last words (its line on the standard error, the terminal's settings back). It runs before
+    // anything that can block (the window, the audio device, SDL), so the exit guard's bound on
+    // the teardown never cuts them. Not run when the display was lost: that line is the guard's.
+    std::function<void(int status)> last_words;
     // With a tone service the audio output opens before the presenter starts (its waits sleep
     // on `clock` when given) and closes after the presenter has ended.
     ToneService* tones = nullptr;
@@ -42,9 +47,9 @@ struct ProgramEnd {
 
 // Starts, in this order, the quit-signal thread, the audio output (with tones) and the display's
 // error handlers (with a guard), then the presenter thread, and runs the window's event loop on the
-// calling thread until the presenter has ended; then the presenter thread is joined, the audio
-// output closed and SDL ended. Should the event loop throw, the presenter is asked to end first,
-// and it rethrows.
+// calling thread until the presenter has ended (its last words said); then the presenter thread
+// is joined, the audio output closed and SDL ended. Should the event loop throw, the presenter is
+// asked to end first, and it rethrows.
 ProgramEnd run_program_threads(const ProgramThreads& threads);
 
 }  // namespace console

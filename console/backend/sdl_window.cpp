@@ -78,10 +78,12 @@ void SdlWindow::State::serve_requests() {
 }
 
 // One round with the window open: show what changed when due, then sleep until an event or
-// the moment the next change may be shown. A change to a still picture is shown `settle_ms`
-// after the loop first saw it; after a show the loop looks again one frame later, and
-// meanwhile changes push no wake event, so the window wakes at most once a frame however
-// often the picture changes. A look that finds nothing lets the loop sleep without timeout.
+// the moment the next change may be shown. A change to a still picture is shown at once when
+// the presenter pushes its wake at its waits, else `settle_ms` after the loop first saw it. A
+// change within a frame of the last show waits for the frame's end, and meanwhile changes push
+// no wake event, so the window wakes at most once a frame however often the picture changes.
+// While the changes come that fast the loop looks again a frame after each show; once they come
+// slower, a show is followed by a sleep without timeout, and the next change's wake ends it.
 void SdlWindow::State::window_round() {
     const Uint32 now = SDL_GetTicks();
     bool has_work = picture_dirty || needs_present;
@@ -95,7 +97,8 @@ void SdlWindow::State::window_round() {
     if (has_work) {
         if (!work_seen) {
             work_seen = true;
-            show_after_ms = was_idle ? now + settle_ms : now;
+            const bool settle = was_idle && !wakes_at_waits.load(std::memory_order_relaxed);
+            show_after_ms = settle ? now + settle_ms : now;
         }
         const Uint32 due =
             SDL_TICKS_PASSED(next_present_ms, show_after_ms) ? next_present_ms : show_after_ms;
@@ -103,6 +106,11 @@ void SdlWindow::State::window_round() {
             show();
             work_seen = false;
             next_present_ms = now + frame_ms;
+            const bool changes_come_fast = now - last_show_ms <= frame_ms + frame_ms / 2;
+            last_show_ms = now;
+            // Changes slower than the frames: look right away whether more came during the
+            // show, and sleep without a timeout if none did.
+            if (!changes_come_fast) return;
             timeout = static_cast<int>(frame_ms);
         } else {
             // Looking again by then anyway: no pushes needed until then.
@@ -151,6 +159,17 @@ void SdlWindow::clear_terminal() { clear_terminal_if_tty(); }
 
 void SdlWindow::picture_changed() {
     state_->picture_dirty = true;
+    if (state_->wakes_at_waits.load(std::memory_order_relaxed)) {
+        state_->wake_owed = true;
+    } else {
+        state_->push_wake();
+    }
+}
+
+void SdlWindow::presenter_waits() {
+    state_->wakes_at_waits.store(true, std::memory_order_relaxed);
+    if (!state_->wake_owed) return;
+    state_->wake_owed = false;
     state_->push_wake();
 }
 

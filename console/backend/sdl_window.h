@@ -36,12 +36,16 @@ public:
     void clear_terminal() override;
     void picture_changed() override;
     void beep() override;
+    // From the first call on, picture_changed only notes the change and the wake is pushed here,
+    // once the prints before a wait are done: one wake a typed character.
+    void presenter_waits() override;
 
     // Main thread, before run_event_loop: the window opens in full screen (Alt+Enter still
     // switches).
     void start_in_full_screen();
-    // Main thread, after run_event_loop: the library's reason why the window could not be
-    // opened; empty when it opened or was never asked for.
+    // The library's reason why the window could not be opened; empty when it opened or was
+    // never asked for. The presenter thread once its last request has been answered (the
+    // answer hands it over), or the main thread after run_event_loop.
     std::string open_failure() const;
 
     // Main thread: serves the requests, the events and the presents until stop_event_loop; the

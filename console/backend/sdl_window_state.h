@@ -44,6 +44,11 @@ struct SdlWindow::State {
     // A wake event is in SDL's queue, or the main thread will look anyway within one frame; while
     // it is set nobody pushes another, so printing never piles events up.
     std::atomic<bool> wake_pending{false};
+    // Presenter thread: its waits push the wake (SdlWindow::presenter_waits), so a change only
+    // notes that one is owed. Read by the main thread: such a wake comes after the last print
+    // of a character, so it is shown at once, with no settling time.
+    std::atomic<bool> wakes_at_waits{false};
+    bool wake_owed = false;  // presenter thread only
     // Pushing is allowed only while SDL's video (and with it the event queue) is up; the main
     // thread changes it under `push_mutex` around starting and ending the video subsystem.
     std::mutex push_mutex;
@@ -71,6 +76,7 @@ struct SdlWindow::State {
     bool needs_present = false;    // push the whole window again (exposed, shown)
     bool work_seen = false;        // work is waiting for `show_after_ms`
     bool was_idle = true;          // the last round slept without a timeout
+    Uint32 last_show_ms = 0;       // when the picture was last shown
     Uint32 show_after_ms = 0;
     Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
     Uint32 next_present_ms = 0;

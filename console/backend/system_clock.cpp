@@ -10,10 +10,12 @@ Nanoseconds SystemClock::now() {
 void SystemClock::sleep_until(Nanoseconds deadline) {
     const std::chrono::steady_clock::time_point until(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(deadline));
+    if (screen_) screen_->presenter_waits();
     if (wait_for_quit_until(keys_, until)) throw QuitRequested{};
 }
 
 void SystemClock::wait_for_key() {
+    if (screen_) screen_->presenter_waits();
     if (wait_for_press_or_quit(keys_)) throw QuitRequested{};
 }
 
