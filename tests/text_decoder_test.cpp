@@ -68,6 +68,11 @@ const std::vector<DecodeCase> decode_cases = {
     // Their glyphs' bytes would end a line or the text, or the screen would act on them.
     {"GlyphsOnControlBytesAreSpelledOut", "♪→◙•↔▲♀○☺é", TextEncoding::utf8,
      "?->?\xF9<->^?o\x01\x82"},
+    // A line that reads TAUKO only once a character is dropped or changed is no pause marker.
+    {"TaukoOnlyWithoutItsInvisibleCharacterIsNoPause",
+     "TAU\u200DKO\nTAUKO\u00AD\nＴＡＵＫＯ\nTAUKO\uFEFF\nTAUKO\n\uFEFFTAUKO", TextEncoding::utf8,
+     "TAUKO \r\nTAUKO \r\nTAUKO \r\nTAUKO \r\nTAUKO\r\nTAUKO "},
+    {"MarkedFileStartsWithAPause", "\xEF\xBB\xBFTAUKO\nx", TextEncoding::utf8, "TAUKO\r\nx"},
     {"InvisibleCharactersAndMarksVanish", "q\u0301\u200B\u00AD-\uFEFFx\uFE0F\u200D",
      TextEncoding::utf8, "q-x"},
     {"TabReachesTheNextStop", "ä\tb\tc", TextEncoding::utf8, "\x84       b       c"},

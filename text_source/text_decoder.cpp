@@ -247,7 +247,7 @@ void put_combining_mark(TextDecoder& decoder, char32_t mark) {
 // ignorable character shows as nothing.
 void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
     decoder.after_carriage_return = false;
-    const bool at_start = decoder.at_start;
+    const bool at_start = decoder.at_start && decoder.line_length == 0;
     decoder.at_start = false;
     if (character < glyph_table_end) {
         if (const std::uint8_t byte = glyph_byte_of[character]; byte != 0) {
