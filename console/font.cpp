@@ -21,7 +21,12 @@ GlyphIndex glyph_of_character(char32_t character) {
         return character < U' ' || character == 0x7F ? 0 : static_cast<GlyphIndex>(character);
     }
     if (const auto byte = unicode_to_cp437(character)) return *byte;
+    return wide_glyph_of(character);
+}
+
+GlyphIndex wide_glyph_of(char32_t character) {
     const auto wide = wide_glyph_characters();
+    if (wide.empty() || character < wide.front() || character > wide.back()) return 0;
     const auto found = std::lower_bound(wide.begin(), wide.end(), character);
     if (found == wide.end() || *found != character) return 0;
     return static_cast<GlyphIndex>(first_wide_glyph + (found - wide.begin()));

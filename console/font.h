@@ -28,6 +28,8 @@ std::span<const Glyph, 256> cp437_glyphs();
 // The glyph that shows a character: its code page 437 byte where it has one (bytes 1-31 and 127
 // by their graphic symbols only), else its wide glyph; 0 when it has none.
 GlyphIndex glyph_of_character(char32_t character);
+// The glyph from first_wide_glyph on that shows a character; 0 when none does.
+GlyphIndex wide_glyph_of(char32_t character);
 // The character a glyph shows (code page 437's for 0-255); U+FFFD past the last glyph.
 char32_t character_of_glyph(GlyphIndex glyph);
 

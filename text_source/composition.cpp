@@ -233,6 +233,7 @@ char32_t compose(char32_t base, char32_t mark) {
 }
 
 bool is_default_ignorable(char32_t character) {
+    if (character < ignorable_ranges[0].first) return false;
     const auto found = std::lower_bound(
         std::begin(ignorable_ranges), std::end(ignorable_ranges), character,
         [](const IgnorableRange& range, char32_t wanted) { return range.last < wanted; });

@@ -104,6 +104,7 @@ const PlainSpelling* find_spelling(char32_t character) {
     return found;
 }
 
+constexpr char32_t left_arrow = 0x2190;  // the glyph of byte 27, the mark of screen text
 constexpr char32_t first_wide_space = 0x2000;
 constexpr char32_t last_wide_space = 0x200A;
 constexpr char32_t first_full_width = 0xFF01;
@@ -262,8 +263,9 @@ void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
     }
     decoder.line_altered = true;
     if (is_default_ignorable(character)) return;
-    if (const console::GlyphIndex glyph = console::glyph_of_character(character);
-        glyph >= console::first_wide_glyph || glyph == console::wide_glyph_mark) {
+    if (const console::GlyphIndex glyph =
+            character == left_arrow ? console::wide_glyph_mark : console::wide_glyph_of(character);
+        glyph != 0) {
         put_wide_glyph(decoder, glyph, out);
         return;
     }
