@@ -1,7 +1,9 @@
 // Fuzz target: the decoder of a person's own text over arbitrary bytes. The same bytes fed in
 // chunks of any size must give the same verdict and the same text as fed whole, and the text
 // must be what the classic reader expects: lines ended by CR LF and at most 79 columns, no NUL,
-// the end mark only at the very end, and in a Unicode text no byte the screen would act on.
+// the end mark only at the very end, and in a Unicode text no byte the screen would act on. A
+// glyph beyond code page 437 (byte 27 and two bytes naming it) is one column, and names a glyph
+// the font has.
 //
 // Input: [chunk size] contents...   chunk size: (value & 63) + 1 bytes a feed.
 
@@ -11,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/font.h"
+#include "console/screen_text.h"
 #include "text_source/text_decoder.h"
 
 namespace {
@@ -35,6 +39,14 @@ void check_text(std::string_view text, text_source::TextEncoding encoding) {
             check(i + 1 < text.size() && text[i + 1] == '\n');
             ++i;
             column = 0;
+        } else if (text[i] == console::wide_glyph_mark) {
+            check(i + console::wide_glyph_length <= text.size());
+            const auto glyphs =
+                console::screen_text_glyphs(text.substr(i, console::wide_glyph_length));
+            check(glyphs.size() == 1 && glyphs[0] < console::all_glyphs().size());
+            check(glyphs[0] >= console::first_wide_glyph || glyphs[0] == 27);
+            i += console::wide_glyph_length - 1;
+            check(++column <= text_source::wrap_width);
         } else {
             check(byte != '\n');
             if (encoding != text_source::TextEncoding::eight_bit) check(!screen_acts_on(byte));
