@@ -1,7 +1,9 @@
 // The page's costs in the system's headless Chromium: the size of its files (raw and gzip -9,
 // target at most 400 KB compressed), the time from the start of the load to the first picture
 // (target under 300 ms), and the work the page does while a prompt waits (Chromium's own task
-// and script time over a few seconds; target: next to nothing).
+// and script time over a few seconds; target: next to nothing), and the same while a page is typed
+// at the highest speed, 2560 (when the page drew the whole picture every frame: 8-9.5 % tasks, 3.3-3.9 % scripts here;
+// with only the changed cells: about 3 % tasks, 0.3 % scripts).
 //   node bench/web_page.mjs [SITE_DIR [LOADS [IDLE_SECONDS]]]   (defaults: build-web/site, 10, 5)
 import fs from 'node:fs';
 import os from 'node:os';
@@ -22,6 +24,7 @@ const idleSeconds = Number(process.argv[4] || 5);
 let raw = 0;
 let compressed = 0;
 for (const name of fs.readdirSync(siteDir)) {
+  if (!fs.statSync(path.join(siteDir, name)).isFile()) continue;  // the icons
   const bytes = fs.readFileSync(path.join(siteDir, name));
   const packed = zlib.gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
@@ -33,6 +36,10 @@ console.log(`page files         ${String(raw).padStart(8)} B, ${String(compresse
 // An empty text: the end-of-text prompt comes right after the start-up pause.
 const texts = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-bench-'));
 fs.writeFileSync(path.join(texts, 'empty.txt'), '');
+// A long text of long lines, so the typist is busy for the whole measurement.
+fs.writeFileSync(path.join(texts, 'long.txt'),
+                 Array(400).fill('The quick brown fox jumps over the lazy dog, again and again, ' +
+                                 'line after line.').join('\n'));
 const server = await serve(siteDir, texts);
 const origin = `http://127.0.0.1:${server.address().port}`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
@@ -43,6 +50,7 @@ try {
   for (let i = 0; i < loads; ++i) {
     const page = await browser.newPage();
     await page.setCacheEnabled(false);
+    await page.evaluateOnNewDocument(() => localStorage.setItem('sunvarolmi.hint-seen', '1'));
     await page.goto(origin + '/index.html');
     await page.waitForFunction(() => Page.firstPictureAt !== null);
     times.push(await page.evaluate(() => Page.firstPictureAt));
@@ -64,6 +72,24 @@ try {
   const share = key => (100 * (after[key] - before[key]) / idleSeconds).toFixed(3);
   console.log(`idle prompt        tasks ${share('TaskDuration')} %, scripts ` +
               `${share('ScriptDuration')} % of one core over ${idleSeconds} s`);
+
+  // Typing at 2560: the start-up pause ended, 23 steps up from 300, then watched.
+  const typing = await browser.newPage();
+  await typing.goto(origin + '/index.html?text=long.txt');
+  await typing.waitForFunction(() => Page.firstPictureAt !== null);
+  await typing.keyboard.press('Enter');
+  for (let i = 0; i < 23; ++i) {
+    await typing.keyboard.press('ArrowRight');
+    await new Promise(resolve => setTimeout(resolve, 20));
+  }
+  await new Promise(resolve => setTimeout(resolve, 500));
+  const typingBefore = await typing.metrics();
+  await new Promise(resolve => setTimeout(resolve, idleSeconds * 1000));
+  const typingAfter = await typing.metrics();
+  const typingShare = key =>
+      (100 * (typingAfter[key] - typingBefore[key]) / idleSeconds).toFixed(2);
+  console.log(`typing at 2560     tasks ${typingShare('TaskDuration')} %, scripts ` +
+              `${typingShare('ScriptDuration')} % of one core over ${idleSeconds} s`);
 } finally {
   await browser.close();
   server.close();

@@ -36,8 +36,27 @@ void request_quit(KeyQueue& queue) {
     {
         std::lock_guard lock(queue.mutex);
         queue.quit_requested = true;
+        queue.restart_only = false;
     }
     queue.changed.notify_all();
+}
+
+void request_restart(KeyQueue& queue) {
+    {
+        std::lock_guard lock(queue.mutex);
+        if (queue.quit_requested) return;  // the end is asked for already
+        queue.quit_requested = true;
+        queue.restart_only = true;
+    }
+    queue.changed.notify_all();
+}
+
+bool take_restart(KeyQueue& queue) {
+    std::lock_guard lock(queue.mutex);
+    if (!queue.quit_requested || !queue.restart_only) return false;
+    queue.quit_requested = false;
+    queue.restart_only = false;
+    return true;
 }
 
 bool quit_requested(KeyQueue& queue) {
@@ -65,8 +84,10 @@ bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point 
 
 bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done) {
     std::unique_lock lock(queue.mutex);
-    queue.changed.wait(lock, [&] { return queue.quit_requested || done(); });
-    return queue.quit_requested;
+    // A restart's request is no end: the presenter goes on.
+    const auto ending = [&] { return queue.quit_requested && !queue.restart_only; };
+    queue.changed.wait(lock, [&] { return ending() || done(); });
+    return ending();
 }
 
 void wake_key_waiters(KeyQueue& queue) {

@@ -36,6 +36,12 @@ bool holds_key(KeyQueue& queue, std::uint8_t char_code);
 // Asks the presenter to end the program at its next wait.
 void request_quit(KeyQueue& queue);
 bool quit_requested(KeyQueue& queue);
+// Asks the presenter to leave what it does at its next wait, as the end does, and start again
+// (another text was chosen). A request to end, before or after, wins over it.
+void request_restart(KeyQueue& queue);
+// Once the presenter has left on a quit request: true, and the request withdrawn, when it was
+// only a restart's; false when the program is to end.
+bool take_restart(KeyQueue& queue);
 
 // What a wait for a press would end on now, read under one lock: the request to end the
 // program comes before a waiting press.
@@ -49,8 +55,9 @@ PressWait look_for_press(KeyQueue& queue);
 bool wait_for_press_or_quit(KeyQueue& queue);
 // Until `deadline` passes or the end is asked for; presses do not end it.
 bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point deadline);
-// Until the end is asked for or `done` holds. `done` is looked at under the queue's lock each
-// time the queue's waits wake: whoever changes what it reads calls wake_key_waiters afterwards.
+// Until the end is asked for (a restart's request is none) or `done` holds. `done` is looked at
+// under the queue's lock each time the queue's waits wake: whoever changes what it reads calls
+// wake_key_waiters afterwards.
 bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done);
 // Every wait on the queue looks again at what it waits for.
 void wake_key_waiters(KeyQueue& queue);
@@ -63,6 +70,7 @@ struct KeyQueue {
     std::size_t first = 0;
     std::size_t count = 0;
     bool quit_requested = false;
+    bool restart_only = false;  // the quit request is request_restart's alone
 
 private:
     std::mutex mutex;
@@ -73,6 +81,8 @@ private:
     friend bool holds_key(KeyQueue&, std::uint8_t);
     friend void request_quit(KeyQueue&);
     friend bool quit_requested(KeyQueue&);
+    friend void request_restart(KeyQueue&);
+    friend bool take_restart(KeyQueue&);
     friend PressWait look_for_press(KeyQueue&);
     friend bool wait_for_press_or_quit(KeyQueue&);
     friend bool wait_for_quit_until(KeyQueue&, std::chrono::steady_clock::time_point);

@@ -113,6 +113,8 @@ void draw_run(TextScreen& screen, int row, int column, std::span<const Unit> uni
         cell += cell_width;
         x += cell_width;
     }
+    screen.port.text_drawn(row, column,
+                           std::span<const GlyphIndex>(shown - units.size(), units.size()));
 }
 
 // Repaints one whole cell; a cell off the grid is left alone.

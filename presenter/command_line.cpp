@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::string_view program_name = "sunvarolmi";
 
+// The data folder under the prefix, as the install puts it (CMAKE_INSTALL_DATADIR).
+#ifndef SUNVAROLMI_DATA_FOLDER
+#define SUNVAROLMI_DATA_FOLDER "share"
+#endif
+constexpr std::string_view example_data_folder = SUNVAROLMI_DATA_FOLDER;
+
 constexpr std::string_view usage =
     "Usage: sunvarolmi [OPTIONS] [FILE]\n"
     "Types a text onto a 640x480 screen, page by page, one character at a time.\n"
@@ -25,11 +31,14 @@ constexpr std::string_view usage =
     "  --window      start in a window (the default)\n"
     "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
     "  --clicks      start with the key clicks on\n"
+    "  --example     without FILE, show the example that comes with the program\n"
+    "                (the menu entry starts it so)\n"
     "  --help        show this text and end\n"
     "  --version     show the version and end\n"
     "\n"
     "Keys: left and right arrow slower and faster, space clicks on and off,\n"
     "ENTER finishes the line or turns the page, ESC ends.\n"
+    "A text file dropped onto the window is presented from its start.\n"
     "With no arguments at all the classic run reads ./teksti.txt by its old rules.\n";
 
 constexpr std::string_view usage_hint =
@@ -40,6 +49,7 @@ enum OptionCode : int {
     window_option,
     speed_option,
     clicks_option,
+    example_option,
     help_option = 'h',
     version_option = 'V',
 };
@@ -49,6 +59,7 @@ constexpr option long_options[] = {
     {"window", no_argument, nullptr, window_option},
     {"speed", required_argument, nullptr, speed_option},
     {"clicks", no_argument, nullptr, clicks_option},
+    {"example", no_argument, nullptr, example_option},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
     {nullptr, 0, nullptr, 0},
@@ -111,6 +122,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case clicks_option:
                 command.clicks = true;
                 break;
+            case example_option:
+                command.example = true;
+                break;
             case help_option:
                 command.action = CommandAction::show_help;
                 return command;
@@ -157,6 +171,19 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     text_source::read_person_text(presenter.reader, files, *command.file);
     if (files.pinned_path.empty()) return *command.file + "/" + classic_name;
     return *command.file;
+}
+
+std::string example_path(std::string_view program_path) {
+    std::string path(program_path);
+    // Two steps up: from the program to its folder (bin) to the prefix.
+    for (int step = 0; step < 2; ++step) {
+        const std::size_t slash = path.rfind('/');
+        path.resize(slash == std::string::npos ? 0 : slash);
+    }
+    path += '/';
+    path += example_data_folder;
+    path += "/sunvarolmi/example.txt";
+    return path;
 }
 
 std::string_view usage_text() { return usage; }

@@ -33,12 +33,18 @@ struct CommandLine {
     bool full_screen = false;
     int speed = default_start_speed;
     bool clicks = false;
-    std::string refusal;  // why the command line was refused, one line without the name
+    bool example = false;  // without FILE, the example that comes with the program
+    std::string refusal;   // why the command line was refused, one line without the name
 };
 
 // Reads the arguments the way getopt_long does (options and FILE in any order, `--` ending the
 // options, unambiguous abbreviations). Never writes anything itself.
 CommandLine parse_command_line(int argc, char* const argv[]);
+
+// The example text `--example` shows, for the program at `program_path`: installed beside it,
+// <prefix>/share/sunvarolmi/example.txt for <prefix>/bin/sunvarolmi, and made at the same place
+// in the build folder.
+std::string example_path(std::string_view program_path);
 
 // --help's text, ending in a line break.
 std::string_view usage_text();

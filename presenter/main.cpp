@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,6 +24,7 @@
 #include "presenter/error_routing.h"
 #include "presenter/presenter.h"
 #include "presenter/screen_texts.h"
+#include "presenter/text_choice.h"
 #include "text_source/decoding_files.h"
 #include "text_source/text_reader.h"
 
@@ -43,9 +45,22 @@ struct ProgramRecords {
     text_source::DecodingFiles decoding;  // a FILE given on the command line, decoded
     presenter::Presenter presenter{
         presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
+    presenter::TextChoice choice{decoding};  // a text dropped onto the window
 
-    ProgramRecords() { screen.tones = &tones; }
+    ProgramRecords() {
+        screen.tones = &tones;
+        presenter.choice = &choice;
+        window.on_dropped_file(
+            [this](const std::string& path) { presenter::choose_text(choice, keys, path); });
+    }
 };
+
+// The example --example shows: beside the program as it is installed or built.
+std::string example_text_path() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return presenter::example_path(error ? "/usr/bin/sunvarolmi" : program.string());
+}
 
 int run_presenter_thread(presenter::Presenter& presenter) {
     try {
@@ -60,7 +75,7 @@ int run_presenter_thread(presenter::Presenter& presenter) {
 
 int run_program(const presenter::CommandLine& command) {
     auto records = std::make_unique<ProgramRecords>();
-    const std::string text_name =
+    records->choice.presented_name =
         presenter::set_up_run(command, records->presenter, records->decoding);
     if (command.full_screen) records->window.start_in_full_screen();
 
@@ -84,11 +99,12 @@ int run_program(const presenter::CommandLine& command) {
                     {.status = status,
                      .window_failure = records->window.open_failure(),
                      .text_missing = presenter::ended_on_missing_text(presenter),
-                     .text_name = text_name,
+                     .text_name = records->choice.presented_name,
                      .open_error = records->decoding.last_open_error(),
                      .error_number = presenter.trap.error_number});
                 const std::string notice = text_source::no_glyph_notice(
-                    "sunvarolmi", records->decoding.characters_without_glyph(), text_name);
+                    "sunvarolmi", records->decoding.characters_without_glyph(),
+                    records->choice.presented_name);
                 console::restore_terminal_settings();
                 std::fputs(notice.c_str(), stderr);
                 std::fputs(line.c_str(), stderr);
@@ -106,7 +122,8 @@ int run_program(const presenter::CommandLine& command) {
 
 int main(int argc, char* argv[]) {
     console::handle_ending_signals();
-    const presenter::CommandLine command = presenter::parse_command_line(argc, argv);
+    presenter::CommandLine command = presenter::parse_command_line(argc, argv);
+    if (command.example && !command.file) command.file = example_text_path();
     switch (command.action) {
         case presenter::CommandAction::run:
             break;

@@ -10,6 +10,7 @@
 #include "presenter/line_typist.h"
 #include "presenter/page_header.h"
 #include "presenter/screen_texts.h"
+#include "presenter/text_choice.h"
 #include "text_source/text_reader.h"
 
 namespace presenter {
@@ -130,6 +131,11 @@ int run_presenter(Presenter& presenter) {
             shut_down(presenter);
             return ending_status(presenter);
         } catch (const console::QuitRequested&) {
+            // A text dropped onto the window: everything left, it is presented from the start.
+            if (take_chosen_text(presenter)) {
+                step = Step::start_up;
+                continue;
+            }
             // The window closed or a signal came: the same orderly end as ESC.
             presenter.trap.error_number = 0;
             return shut_down(presenter);

@@ -18,6 +18,8 @@ struct ToneService;
 
 namespace presenter {
 
+struct TextChoice;
+
 // The two values the program gives sound_on; any value but clicks_on_value means off.
 inline constexpr float clicks_on_value = 1.0f;
 inline constexpr float clicks_off_value = 0.0f;
@@ -82,6 +84,10 @@ struct Presenter {
     // The tone service's wait count at the last unit: a wait since (for room in the ring, for
     // silence) ends the running pace, like a wait for a key.
     std::uint32_t tone_waits_seen = 0;
+
+    // Where a text chosen while the program runs comes from (presenter/text_choice.h); none: no
+    // text can be chosen.
+    TextChoice* choice = nullptr;
 };
 
 // A presenter as it is at program start, working on the given records.
@@ -101,7 +107,8 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .text_is_screen_bytes = false,
                      .pace_started = false,
                      .pace_deadline = {},
-                     .tone_waits_seen = 0};
+                     .tone_waits_seen = 0,
+                     .choice = nullptr};
 }
 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.

@@ -54,3 +54,50 @@ TEST(KeyQueue, PressesFromAnotherThreadArriveOnceInOrder) {
 
 }  // namespace
 }  // namespace console
+
+#include <atomic>
+
+namespace console {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Texts dropped onto the window again and again while the presenter leaves its waits and starts
+// over: each restart's request wakes a wait and is withdrawn when taken, and the request to end,
+// coming meanwhile from another thread, is never lost nor taken for a restart. The exit guard's
+// wait does not count a restart as an end.
+TEST(KeyQueue, RestartsNeverSwallowTheEnd) {
+    KeyQueue queue;
+    request_restart(queue);
+    EXPECT_FALSE(wait_for_quit_or(queue, [] { return true; })) << "a restart read as the end";
+    EXPECT_TRUE(take_restart(queue));
+    EXPECT_FALSE(quit_requested(queue));
+
+    SystemClock clock(queue);
+    std::atomic<bool> dropping{true};
+    std::jthread dropper([&] {
+        while (dropping) {
+            request_restart(queue);
+            std::this_thread::yield();
+        }
+    });
+    std::jthread ender([&] {
+        std::this_thread::sleep_for(20ms);
+        request_quit(queue);
+    });
+    for (;;) {
+        try {
+            clock.sleep_until(clock.now() + std::chrono::hours(1));
+        } catch (const QuitRequested&) {
+            if (take_restart(queue)) continue;
+            break;
+        }
+    }
+    dropping = false;
+    EXPECT_TRUE(quit_requested(queue));
+    EXPECT_FALSE(take_restart(queue));
+    EXPECT_TRUE(wait_for_quit_or(queue, [] { return false; }));
+}
+
+}  // namespace
+}  // namespace console

@@ -60,6 +60,11 @@ DecodingFiles::~DecodingFiles() = default;
 
 int DecodingFiles::open_for_reading(const std::string& path) {
     const std::string& opened = pinned_path.empty() ? path : pinned_path;
+    // Another file (a new one chosen) is counted afresh.
+    if (opened != counted_path_) {
+        counted_path_ = opened;
+        without_glyph_ = 0;
+    }
     // The reader holds one file at a time; a second is refused as too many open files.
     if (open_) return last_open_error_ = -EMFILE;
     std::unique_ptr<OpenFile> file;

@@ -52,7 +52,8 @@ public:
     int last_open_error() const { return last_open_error_; }
 
     // How many characters of the file showed as `?` for want of a glyph, in the reading of it
-    // that went furthest (the presenter opens its text more than once).
+    // that went furthest (the presenter opens its text more than once); a file opened by another
+    // path than the last starts the count again.
     std::size_t characters_without_glyph() const { return without_glyph_; }
 
     struct OpenFile;
@@ -61,6 +62,7 @@ private:
     SystemFiles& lower_;
     int last_open_error_ = 0;
     std::size_t without_glyph_ = 0;
+    std::string counted_path_;  // the file `without_glyph_` counts
     std::unique_ptr<OpenFile> open_;
 };
 

@@ -1,12 +1,14 @@
 // The program's entry in a browser page: the same presenter as on the desktop, on the web
 // backends. One presentation after another: each starts on the text the page hands over (the
-// bundled sample, a dropped or picked file, or the one named in the address), and when one ends
+// bundled sample, a dropped or picked file, the one named in the address or carried by a share
+// link, at the link's speed and click state), and when one ends
 // by ESC the page says so and waits for ENTER. Everything runs on the browser's main thread; the
 // presenter gives it back to the page at every wait (Asyncify).
 
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -27,10 +29,17 @@
 #include "text_source/text_reader.h"
 
 // clang-format off
-// Resolves with the byte count of the text to present next, or -1 for the bundled sample; the
-// bytes are then copied by page_copy_text.
+// Resolves with the byte count of the text to present next, or -1 for the bundled sample.
 EM_ASYNC_JS(int, page_next_text, (), { return await Page.nextText(); });
-EM_JS(void, page_copy_text, (char* into), { HEAPU8.set(Page.chosenBytes, into); });
+// Makes the chosen text the in-memory file /presenting/chosen, on the page's own bytes: the
+// file takes the array as its contents (no copy), so the text is held once.
+EM_JS(void, page_place_chosen_text, (), {
+    FS.writeFile('/presenting/chosen', Page.chosenBytes, { canOwn: true });
+});
+// The speed and click state the presentation starts with, as a share link gave them: 0 for the
+// usual start.
+EM_JS(int, page_start_speed, (), { return Page.startSpeed; });
+EM_JS(int, page_start_clicks, (), { return Page.startClicks ? 1 : 0; });
 // Says the presentation has ended and resolves when the person asks for the next one.
 EM_ASYNC_JS(void, page_presentation_ended, (), { await Page.presentationEnded(); });
 // The page's sound: its sample rate while it runs, 0 while it does not.
@@ -78,9 +87,15 @@ struct Presentation {
             text_source::read_person_text(reader, decoding, chosen_copy);
             presenter.text_is_screen_bytes = true;  // the decoding layer hands over screen bytes
         }
+        const int speed = page_start_speed();
+        if (speed > 0) presenter.start.speed = static_cast<float>(std::clamp(speed, 50, 2560));
+        if (page_start_clicks() != 0) presenter.start.sound_on = presenter::clicks_on_value;
         screen.tones = &tones;
         reader.directory = presented_directory;
-        clock.before_wait = [this] { audio.start_sound_when_needed(); };
+        clock.before_wait = [this](bool key_wait) {
+            audio.start_sound_when_needed();
+            display.announce_text(key_wait);
+        };
         const int rate = page_sound_rate();
         audio.set_running(rate > 0, static_cast<std::uint32_t>(rate));
     }
@@ -96,6 +111,12 @@ std::string read_whole_file(const char* path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The bundled sample's bytes, for the page's share link.
+const std::string& sample_text() {
+    static const std::string bytes = read_whole_file(bundled_sample);
+    return bytes;
+}
+
 void write_file(const char* path, const std::string& bytes) {
     mkdir(presented_directory, 0755);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -106,12 +127,11 @@ void write_file(const char* path, const std::string& bytes) {
 bool place_next_text() {
     const int length = page_next_text();
     if (length < 0) {
-        write_file(sample_copy, read_whole_file(bundled_sample));
+        write_file(sample_copy, sample_text());
         return false;
     }
-    std::string chosen(static_cast<std::size_t>(length), '\0');
-    if (length > 0) page_copy_text(chosen.data());
-    write_file(chosen_copy, chosen);
+    mkdir(presented_directory, 0755);
+    page_place_chosen_text();
     return true;
 }
 
@@ -169,6 +189,18 @@ EMSCRIPTEN_KEEPALIVE const std::int16_t* web_render_sound(int frames) {
     return current->audio.render(static_cast<std::size_t>(frames), sound_idle).data();
 }
 EMSCRIPTEN_KEEPALIVE int web_sound_idle() { return sound_idle ? 1 : 0; }
+
+// The speed and click state of the presentation now (0 between presentations), for its link.
+EMSCRIPTEN_KEEPALIVE int web_current_speed() {
+    return current == nullptr ? 0 : presenter::to_console_int(current->presenter.state.speed);
+}
+EMSCRIPTEN_KEEPALIVE int web_clicks_on() {
+    return current != nullptr && presenter::clicks_are_on(current->presenter.state) ? 1 : 0;
+}
+
+// The bundled sample's bytes and their count, for a share link of it.
+EMSCRIPTEN_KEEPALIVE const char* web_sample_bytes() { return sample_text().data(); }
+EMSCRIPTEN_KEEPALIVE int web_sample_length() { return static_cast<int>(sample_text().size()); }
 
 // The page chose another text: the presentation ends at its next wait, and the next one starts.
 EMSCRIPTEN_KEEPALIVE void web_request_restart() {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 #include "console/backend/quiet_standard_error.h"
@@ -29,6 +30,12 @@ constexpr auto device_stall_limit = std::chrono::milliseconds(250);
 // A running device is closed once the player has been idle at this many looks in a row.
 constexpr auto idle_look_interval = std::chrono::milliseconds(250);
 constexpr int idle_looks_to_close = 4;
+// A running device whose ticks stood still at this many looks in a row has gone away.
+constexpr int still_looks_to_lose = 2;
+// A device lost or not to be had is tried again by a click this long after, then at twice the
+// interval after each failed try, up to the longest.
+constexpr auto first_retry_interval = std::chrono::milliseconds(500);
+constexpr auto longest_retry_interval = std::chrono::milliseconds(8000);
 // The longest a wait for the player sleeps before it looks for a quit request.
 constexpr auto change_wait_limit = std::chrono::milliseconds(25);
 
@@ -43,23 +50,26 @@ void sleep_one_tick(Clock* clock) {
 }
 
 // The tone output's own thread keeps the device running only while the player has something to
-// sound: it opens the device (or resumes the one left open at start-up) when the player starts,
-// and closes it once the player has stood idle for about a second, so that a still page wakes
-// nothing. While the device runs, its callback renders the wave and runs the ticks; nothing in
-// it allocates or waits beyond the player's lock, which the other side holds only to append or
-// switch. When no device can be had, the same thread runs the silent ticker instead. The thread
-// looks at the player and waits for it through the player's own waits, which look and wait
-// under its lock: a start or a stop never falls between a look and a wait.
+// sound: it opens the device when the player starts, and closes it, with SDL's audio, once the
+// player has stood idle for about a second, so that a still page wakes nothing, whatever the
+// sound stack. While the device runs, its callback renders the wave and runs the ticks; nothing
+// in it allocates or waits beyond the player's lock, which the other side holds only to append
+// or switch. A device that goes away (its server ended or hung) is noticed within about half a
+// second and closed; until a device opens again the same thread ticks silently, at the nominal
+// pace. The next click after a while tries the device again, with the driver that worked, at
+// growing intervals. The thread looks at the player and waits for it through the player's own
+// waits, which look and wait under its lock: a start or a stop never falls between a look and a
+// wait.
 class ToneOutput final : public AudioOutput, public TonePort {
 public:
     ToneOutput(ToneService& tones, Clock* clock) : tones_(tones), clock_(clock) {}
 
-    // Opens the device once, to learn whether there is one; `audio_up`: SDL's audio subsystem
-    // started. Then the thread takes over.
-    void start(bool audio_up) {
-        audio_up_ = audio_up;
-        if (audio_up_ && open_device()) {
-            has_device_ = true;
+    // Opens the device once, to learn whether there is one (SDL's audio ends again when there
+    // is none). Then the thread takes over.
+    void start() {
+        has_device_ = open_device();
+        if (has_device_) {
+            driver_ = SDL_GetCurrentAudioDriver();
         } else {
             device_failed_ = true;
         }
@@ -70,8 +80,7 @@ public:
     ~ToneOutput() override {
         thread_.request_stop();
         if (thread_.joinable()) thread_.join();
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
-        if (audio_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        close_device();
         if (tones_.port == this) tones_.port = nullptr;
     }
 
@@ -103,8 +112,11 @@ public:
 private:
     using Time = std::chrono::steady_clock::time_point;
 
-    // Main thread at start-up, later the output's thread, never while a device runs.
+    // SDL's audio and the device, both or neither: false leaves SDL's audio ended. Main thread
+    // at start-up, later the output's thread, never while a device runs. `driver_` names the
+    // driver to use, empty for SDL's own choice (SDL_AUDIODRIVER, else its list).
     bool open_device() {
+        if (SDL_AudioInit(driver_.empty() ? nullptr : driver_.c_str()) != 0) return false;
         SDL_AudioSpec wanted{};
         wanted.freq = requested_rate;
         wanted.format = AUDIO_S16SYS;
@@ -118,14 +130,28 @@ private:
         const SDL_AudioDeviceID device =
             SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-        if (device == 0) return false;
+        if (device == 0) {
+            SDL_AudioQuit();  // its threads (ALSA's hot-plug watch) would wake for nothing
+            return false;
+        }
         // The device opens paused: its callback does not run before it is resumed below.
         stream_.sample_rate = static_cast<std::uint32_t>(granted.freq);
         channels_ = std::max<int>(granted.channels, 1);
         if (first_rate_ == 0) first_rate_ = granted.freq;
         device_ = device;
+        device_failed_ = false;
         resume_device();
         return true;
+    }
+
+    void close_device() {
+        if (device_ == 0) return;
+        device_running_.store(false, std::memory_order_relaxed);
+        device_epoch_.fetch_add(1, std::memory_order_relaxed);
+        const SDL_AudioDeviceID device = device_;
+        device_ = 0;
+        SDL_CloseAudioDevice(device);
+        SDL_AudioQuit();
     }
 
     void resume_device() {
@@ -147,27 +173,58 @@ private:
                 keep_device_while_in_use(stop);
                 continue;
             }
-            if (device_failed_) {
-                run_silent_ticker(tones_, ticker_, stop);
-                return;
-            }
             if (!wait_for_player_start(tones_, stop)) return;
+            const Time started = std::chrono::steady_clock::now();
             // The player's first tick waits for the device, so the first click sounds whole.
-            if (!open_device()) device_failed_ = true;
+            if (try_device(started)) continue;
+            // Without one, this run of the player ticks silently, losing no time to the try.
+            run_silent_ticks(tones_, ticker_, stop, started);
         }
     }
 
-    // Returns once the device is closed, after the player has stood idle for a while, or when
-    // the output is asked to stop (the device is then closed by the destructor).
+    // True when a device is open now. Only a driver that has worked is tried again after a
+    // failure (SDL's own choice would probe every library again, and some of them tell on the
+    // standard error), and each failed try waits longer for the next.
+    bool try_device(Time now) {
+        if (!device_failed_) {
+            if (open_device()) return true;
+            note_failure(now, first_retry_interval);
+            return false;
+        }
+        if (driver_.empty() || now < retry_at_) return false;
+        if (open_device()) return true;
+        note_failure(now, std::min(retry_interval_ * 2, longest_retry_interval));
+        return false;
+    }
+
+    void note_failure(Time now, std::chrono::milliseconds interval) {
+        device_failed_ = true;
+        retry_interval_ = interval;
+        retry_at_ = now + interval;
+    }
+
+    // Returns once the device is closed: after the player has stood idle for a while, or when
+    // the device has gone away. When the output is asked to stop, the destructor closes it.
     void keep_device_while_in_use(std::stop_token& stop) {
         std::uint32_t seen = player_starts(tones_);
         int idle_looks = 0;
+        int still_looks = 0;
+        std::uint64_t ticks = device_ticks_.load(std::memory_order_relaxed);
         while (idle_looks < idle_looks_to_close) {
             {
                 std::unique_lock lock(nap_lock_);
                 nap_.wait_for(lock, stop, idle_look_interval, [] { return false; });
             }
             if (stop.stop_requested()) return;
+            // A running device ticks at every buffer, sounding or not.
+            const std::uint64_t now_ticks = device_ticks_.load(std::memory_order_relaxed);
+            still_looks = now_ticks == ticks ? still_looks + 1 : 0;
+            ticks = now_ticks;
+            if (still_looks >= still_looks_to_lose ||
+                SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+                lose_device();
+                return;
+            }
             idle_looks = player_used_since(tones_, seen) ? 0 : idle_looks + 1;
         }
         // Pausing waits for a running callback to end; after it, no tick runs until a resume.
@@ -176,14 +233,19 @@ private:
             resume_device();
             return;
         }
-        const SDL_AudioDeviceID device = device_;
-        device_ = 0;
-        SDL_CloseAudioDevice(device);
+        close_device();
+    }
+
+    // The device stopped calling back, or SDL says it is gone: closed, and the player goes on
+    // with the silent ticks until a later click tries again.
+    void lose_device() {
+        close_device();
+        note_failure(std::chrono::steady_clock::now(), first_retry_interval);
     }
 
     // A device that stops asking for samples (unplugged, its server gone) would hold a waiting
-    // caller forever; once its ticks have stood still for a while, the waits run them
-    // themselves. Presenter thread.
+    // caller until the output's thread notices; until then, once its ticks have stood still for
+    // a while, the waits run them themselves. Presenter thread.
     // The time is counted only while the device is meant to run: a device being opened or
     // closed by the output's thread is no stall.
     bool device_stalled() {
@@ -220,12 +282,16 @@ private:
 
     ToneService& tones_;
     Clock* clock_;
-    bool audio_up_ = false;
     bool has_device_ = false;
-    // Set before the thread starts or by the thread; read by waits.
+    // Set before the thread starts or by the thread; read by waits: no device can be had now.
     std::atomic<bool> device_failed_{false};
-    SDL_AudioDeviceID device_ = 0;  // the output's thread's once it runs
-    int first_rate_ = 0;            // the rate of the first device opened; set before the thread
+    // The output's thread's once it runs: the device, the driver that opened the first one, and
+    // when a lost or missing device is tried again.
+    SDL_AudioDeviceID device_ = 0;
+    std::string driver_;
+    Time retry_at_{};
+    std::chrono::milliseconds retry_interval_ = first_retry_interval;
+    int first_rate_ = 0;  // the rate of the first device opened; set before the thread
     std::atomic<bool> device_running_{false};
     std::atomic<std::uint32_t> device_epoch_{0};  // raised at every resume and pause
     int channels_ = 1;
@@ -249,7 +315,7 @@ private:
 std::unique_ptr<AudioOutput> open_output(ToneService& tones, Clock* clock) {
     auto output = std::make_unique<ToneOutput>(tones, clock);
     QuietStandardError quiet;
-    output->start(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0);
+    output->start();
     return output;
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/backend/sdl_window_state.h"
 #include "console/backend/terminal.h"
@@ -141,6 +142,10 @@ SdlWindow::SdlWindow(TextScreen& screen, KeyQueue& keys)
 SdlWindow::~SdlWindow() = default;
 
 void SdlWindow::start_in_full_screen() { state_->full_screen_at_open = true; }
+
+void SdlWindow::on_dropped_file(std::function<void(const std::string&)> take) {
+    state_->dropped_file = std::move(take);
+}
 
 std::string SdlWindow::open_failure() const { return state_->open_failure; }
 

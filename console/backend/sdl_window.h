@@ -4,6 +4,7 @@
 // run_event_loop; the presenter thread reaches it only through the ScreenPort calls, which post
 // a request to the main thread and wait for its answer. No SDL type appears here.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     // Main thread, before run_event_loop: the window opens in full screen (Alt+Enter still
     // switches).
     void start_in_full_screen();
+    // Before run_event_loop: a file dropped onto the window (a file manager's drag) is handed
+    // to `take`, on the main thread; only the first of several dropped at once.
+    void on_dropped_file(std::function<void(const std::string&)> take);
     // The library's reason why the window could not be opened; empty when it opened or was
     // never asked for. The presenter thread once its last request has been answered (the
     // answer hands it over), or the main thread after run_event_loop.

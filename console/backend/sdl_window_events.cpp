@@ -30,6 +30,12 @@ void SdlWindow::State::handle(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             push_presses(key_presses_for_text(event.text.text));
             break;
+        case SDL_DROPBEGIN:
+        case SDL_DROPCOMPLETE:
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+            handle_drop(event.drop);
+            break;
         default:
             break;  // the wake event only brings the loop round
     }
@@ -60,6 +66,24 @@ void SdlWindow::State::handle_window_event(const SDL_WindowEvent& event) {
             needs_present = true;  // exposed, shown, restored: the window may have lost it
             break;
     }
+}
+
+void SdlWindow::State::handle_drop(const SDL_DropEvent& drop) {
+    switch (drop.type) {
+        case SDL_DROPBEGIN:
+        case SDL_DROPCOMPLETE:
+            drop_taken = false;  // a new drop, or the next one, hands its first file over
+            break;
+        case SDL_DROPFILE:
+            if (drop.file != nullptr && !drop_taken && dropped_file) {
+                drop_taken = true;
+                dropped_file(drop.file);
+            }
+            break;
+        default:
+            break;  // dragged text is no file to present
+    }
+    SDL_free(drop.file);  // the event's own copy, SDL's to give and ours to free
 }
 
 void SdlWindow::State::handle_key_down(const SDL_KeyboardEvent& key) {

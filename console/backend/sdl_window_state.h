@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -84,6 +85,10 @@ struct SdlWindow::State {
     // The window's own copy of the picture: the changed region is copied into it under the
     // picture's lock and painted from it after the lock is gone.
     Picture snapshot{};
+    // Set before the loop runs: what a file dropped onto the window is handed to; the first
+    // file of each drop only.
+    std::function<void(const std::string&)> dropped_file;
+    bool drop_taken = false;  // this drop has handed its file over
 
     State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
 
@@ -110,6 +115,7 @@ struct SdlWindow::State {
     // The events (sdl_window_events.cpp), main thread.
     void handle(const SDL_Event& event);
     void handle_window_event(const SDL_WindowEvent& event);
+    void handle_drop(const SDL_DropEvent& drop);
     void handle_key_down(const SDL_KeyboardEvent& key);
     void push_presses(const KeyPresses& presses);
     void toggle_full_screen();

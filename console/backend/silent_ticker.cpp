@@ -24,8 +24,12 @@ struct Schedule {
     }
 };
 
+Schedule schedule_from(const ToneService& tones, Time origin) {
+    return Schedule{origin, 0, player_starts(tones)};
+}
+
 Schedule schedule_from_now(const ToneService& tones) {
-    return Schedule{std::chrono::steady_clock::now(), 0, player_starts(tones)};
+    return schedule_from(tones, std::chrono::steady_clock::now());
 }
 
 // Runs the ticks that have fallen due.
@@ -51,8 +55,8 @@ void run_due_ticks(ToneService& tones, SilentTicker& ticker, Schedule& schedule,
 }
 
 // The silent ticks of the player's runs, until it goes idle and stays so for the moment.
-void tick_silently(ToneService& tones, SilentTicker& ticker, std::stop_token& stop) {
-    Schedule schedule = schedule_from_now(tones);
+void tick_silently(ToneService& tones, SilentTicker& ticker, std::stop_token& stop, Time origin) {
+    Schedule schedule = schedule_from(tones, origin);
     while (player_active(tones)) {
         // Only the tick that takes a record (or turns tones_busy false) changes anything a
         // caller waits for; the ones before it just count down, so they are run in one go.
@@ -72,8 +76,12 @@ void tick_silently(ToneService& tones, SilentTicker& ticker, std::stop_token& st
 
 void run_silent_ticker(ToneService& tones, SilentTicker& ticker, std::stop_token stop) {
     while (!stop.stop_requested() && wait_for_player_start(tones, stop)) {
-        tick_silently(tones, ticker, stop);
+        tick_silently(tones, ticker, stop, std::chrono::steady_clock::now());
     }
+}
+
+void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop, Time origin) {
+    tick_silently(tones, ticker, stop, origin);
 }
 
 }  // namespace console

@@ -4,6 +4,7 @@
 // own thread (backend/sdl_audio, once no device can be had); its tick count is read by any.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stop_token>
 
@@ -18,5 +19,11 @@ struct SilentTicker {
 // Until `stop`: sleeps while the player is idle and runs its ticks while it is active, on
 // deadlines counted from the player's start, so they never drift.
 void run_silent_ticker(ToneService& tones, SilentTicker& ticker, std::stop_token stop);
+
+// One run of the player, silently: its ticks from `origin` on (the moment it was seen to start;
+// ticks due since then run at once, so a caller that looked for a device first loses no pace),
+// until it goes idle or `stop`.
+void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop,
+                      std::chrono::steady_clock::time_point origin);
 
 }  // namespace console

@@ -57,7 +57,9 @@ void ExitGuard::force_status(int status, const char* final_words) {
 void ExitGuard::say_final_words() {
     const char* words = final_words_;
     if (words == nullptr || words_said_.exchange(true)) return;
-    (void)::write(STDERR_FILENO, words, std::char_traits<char>::length(words));
+    // Last words on the way out: a standard error that refuses them leaves nothing to do.
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, words, std::char_traits<char>::length(words));
 }
 
 void ExitGuard::watch(std::stop_token stop) {

@@ -68,7 +68,7 @@ void ProcessTerminal::wait_for_terminal_key() {
         if (ready > 0) {
             char key = 0;
             // End of input or an error ends the wait as a key would.
-            (void)::read(STDIN_FILENO, &key, 1);
+            [[maybe_unused]] const ssize_t taken = ::read(STDIN_FILENO, &key, 1);
             break;
         }
     }

@@ -31,7 +31,7 @@ Nanoseconds WebClock::now() {
 }
 
 void WebClock::sleep_until(Nanoseconds deadline) {
-    if (before_wait) before_wait();
+    if (before_wait) before_wait(false);
     for (;;) {
         if (quit_requested(keys_)) throw QuitRequested{};
         const Nanoseconds left = deadline - now();
@@ -41,7 +41,7 @@ void WebClock::sleep_until(Nanoseconds deadline) {
 }
 
 void WebClock::wait_for_key() {
-    if (before_wait) before_wait();
+    if (before_wait) before_wait(true);
     for (;;) {
         const PressWait found = look_for_press(keys_);
         if (found == PressWait::quit) throw QuitRequested{};

@@ -16,8 +16,9 @@ class WebClock final : public Clock {
 public:
     explicit WebClock(KeyQueue& keys) : keys_(keys) {}
 
-    // Run before every wait, e.g. to let the sound start for clicks just queued.
-    std::function<void()> before_wait;
+    // Run before every wait, e.g. to let the sound start for clicks just queued; `key_wait`
+    // true before a wait for a key, false before a sleep.
+    std::function<void(bool key_wait)> before_wait;
 
     Nanoseconds now() override;
     void sleep_until(Nanoseconds deadline) override;

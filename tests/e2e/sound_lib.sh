@@ -10,10 +10,12 @@
 #   sound_record FILE            records the sink's monitor, signed 16-bit mono at 48 kHz
 #   sound_stop_recording         ends the recording
 #   sound_stream_count           the playback streams the server has now
-#   sound_run_unset_driver ...   runs a command the way users do: SDL_AUDIODRIVER unset
+#   sound_run_unset_driver ...   becomes the command (exec), run the way users do:
+#                                SDL_AUDIODRIVER unset, or $SOUND_DRIVER when a lane names one
 # SOUND_SERVER is "pulseaudio" or "pipewire" once one is started.
 
 SOUND_SERVER=""
+SOUND_DRIVER=""
 SOUND_SERVER_PIDS=()
 SOUND_RECORD_PID=""
 
@@ -60,10 +62,11 @@ sound_start_pulseaudio() {
 sound_start_pipewire() {
     SOUND_SERVER=pipewire
     if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+        # The bus prints its address once it listens. It outlives a killed server.
+        e2e_helper dbus dbus-daemon --session --nofork --nopidfile \
+            --address="unix:path=$XDG_RUNTIME_DIR/bus" --print-address=1
+        sound_wait_for "the session D-Bus" grep -q unix: "$E2E_WORK/dbus.txt"
         export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-        sound_helper dbus dbus-daemon --session --nofork --nopidfile \
-            --address="$DBUS_SESSION_BUS_ADDRESS"
-        sound_wait_for "the session D-Bus" test -S "$XDG_RUNTIME_DIR/bus"
     fi
     sound_helper pipewire pipewire
     sound_wait_for "PipeWire" test -S "$XDG_RUNTIME_DIR/pipewire-0"
@@ -72,8 +75,7 @@ sound_start_pipewire() {
     sound_wait_for "pipewire-pulse" pactl info
     pactl load-module module-null-sink sink_name=sink rate=48000 channels=1 >/dev/null ||
         e2e_fail "pipewire-pulse made no null sink"
-    sound_wait_for "the null sink" sound_has_sink
-    pactl set-default-sink sink
+    # WirePlumber makes the only sink the default.
     sound_wait_for "the null sink as the default" sound_default_is_sink
 }
 
@@ -113,7 +115,11 @@ sound_stream_count() {
 }
 
 sound_run_unset_driver() {
-    env -u SDL_AUDIODRIVER "$@"
+    if [ -n "$SOUND_DRIVER" ]; then
+        exec env SDL_AUDIODRIVER="$SOUND_DRIVER" "$@"
+    else
+        exec env -u SDL_AUDIODRIVER "$@"
+    fi
 }
 
 # sound_check_reason_lines LANE RUNS: with SDL_AUDIODRIVER unset, the line that tells why the
@@ -124,14 +130,14 @@ sound_check_reason_lines() {
     printf 'Hello\r\n' >"$E2E_WORK/reason.txt"
     for run in $(seq "$runs"); do
         status=0
-        sound_run_unset_driver env -u DISPLAY "$E2E_PROGRAM" "$E2E_WORK/reason.txt" </dev/null \
-            >/dev/null 2>"$E2E_WORK/reason-err.txt" || status=$?
+        (sound_run_unset_driver env -u DISPLAY "$E2E_PROGRAM" "$E2E_WORK/reason.txt" </dev/null \
+            >/dev/null 2>"$E2E_WORK/reason-err.txt") || status=$?
         err=$(cat "$E2E_WORK/reason-err.txt")
         [ "$status" -eq 1 ] && [[ "$err" == "sunvarolmi: cannot open a window: "* ]] ||
             e2e_fail "$lane, no display, run $run: status $status, stderr '$err'"
     done
     for run in $(seq "$runs"); do
-        (cd "$E2E_WORK" && exec env -u SDL_AUDIODRIVER "$E2E_PROGRAM" "$E2E_WORK/missing.txt" \
+        (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" "$E2E_WORK/missing.txt" \
             </dev/null >/dev/null 2>"$E2E_WORK/stderr.txt") &
         E2E_PID=$!
         e2e_find_window
@@ -144,4 +150,102 @@ sound_check_reason_lines() {
             [ "$err" = "sunvarolmi: cannot open $E2E_WORK/missing.txt: No such file or directory" ] ||
             e2e_fail "$lane, missing FILE, run $run: status $E2E_STATUS, stderr '$err'"
     done
+}
+
+# sound_expect_taps NAME FILE TAPS LENGTH_MS: the recording holds that many tones, each of that
+# length within 0.1 ms (a server's resampling smears an edge by a sample) and at the click's
+# pitch, 1,193,180 / 760 Hz, within 0.2 %.
+sound_expect_taps() {
+    local name="$1" list="$E2E_WORK/$1.tones"
+    "$E2E_TOOLS/tone_tool" measure "$2" 48000 >"$list" || e2e_fail "$name: measuring failed"
+    grep -q "^tones=$3 " "$list" || e2e_fail "$name: expected $3 taps, heard: $(cat "$list")"
+    awk -v want_ms="$4" -v want_hz=1569.97 '
+        /^tone / {
+            split($3, l, "="); split($4, f, "=")
+            if (l[2] - want_ms > 0.1 || want_ms - l[2] > 0.1) bad = bad " length " l[2]
+            if (f[2] - want_hz > want_hz * 0.002 || want_hz - f[2] > want_hz * 0.002) bad = bad " pitch " f[2]
+        }
+        END { if (bad != "") { print bad; exit 1 } }' "$list" >"$E2E_WORK/$name.bad" ||
+        e2e_fail "$name: $(cat "$E2E_WORK/$name.bad") in: $(cat "$list")"
+}
+
+# sound_switches PID: voluntary context switches of all the process's threads so far.
+sound_switches() {
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^voluntary_ctxt_switches:/ { sum += $2 } END { print sum + 0 }'
+}
+
+# sound_check_still_page WHAT: the program ($E2E_PID) at a still page keeps no thread of SDL's
+# audio and wakes at most twice in two seconds.
+sound_check_still_page() {
+    local threads before after
+    threads=$(cat /proc/"$E2E_PID"/task/*/comm 2>/dev/null | tr '\n' ' ')
+    [[ "$threads" != *SDLAudio* && "$threads" != *SDLHotplug* ]] ||
+        e2e_fail "$1: SDL's audio still runs at a still page: threads $threads"
+    before=$(sound_switches "$E2E_PID")
+    sleep 2
+    after=$(sound_switches "$E2E_PID")
+    [ $((after - before)) -le 2 ] ||
+        e2e_fail "$1: $((after - before)) wake-ups in 2 s at a still page; threads $threads"
+}
+
+sound_no_stream() { [ "$(sound_stream_count)" -eq 0 ]; }
+sound_has_stream() { [ "$(sound_stream_count)" -gt 0 ]; }
+
+# The page prompt is shown.
+sound_prompt_shown() { [ "$(e2e_read text 27 1 14)" = "Paina ENTER:i"$'\x84' ]; }
+
+# sound_check_clicks START_SERVER: the presenter typing with its clicks on, on the
+# started server: what the sink plays against the characters typed, the stream closed about a
+# second after the last click, the taps back to back when the ring is full, and the sound back
+# after the server was killed and started again while a line was typed.
+sound_check_clicks() {
+    local start_server="$1" line letters=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz
+    local tap_ms=20.597  # two clicks of 6 ticks each, 2048 / 1,193,180 s a tick
+    # Page 1: 8 letters, 7 taps 66.7 ms apart at speed 300; page 2: a long line while the server
+    # is killed and started again; page 3: 8 letters heard again; page 4, at the top speed with
+    # the ring full: 40 letters, 39 taps back to back.
+    {
+        printf 'abcdefgh\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+        printf '%s\r\n' "${letters:0:60}"
+        for _ in $(seq 21); do printf '\r\n'; done
+        printf 'abcdefgh\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+    } >"$E2E_WORK/clicks.txt"
+    sound_record "$E2E_WORK/page1.raw"
+    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks clicks.txt \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+    e2e_wait_until 20 "$SOUND_SERVER: page 1 typed" eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+    # The stream of the clicks ends about a second after the last one.
+    sound_has_stream || e2e_fail "$SOUND_SERVER: no stream right after the last click"
+    sleep 1.8
+    sound_no_stream || e2e_fail "$SOUND_SERVER: the stream still open 1.8 s after the last click"
+    sound_check_still_page "$SOUND_SERVER"
+    sound_stop_recording
+    # The first tap opened the device: it sounds whole like the others.
+    sound_expect_taps "$SOUND_SERVER-page1" "$E2E_WORK/page1.raw" 7 "$tap_ms"
+
+    # Page 2: the server killed 1 s into the line, started again 1 s later.
+    e2e_key Return
+    e2e_wait_until 10 "$SOUND_SERVER: page 2 typing" e2e_cell_colour_is 4 1 4
+    sleep 1
+    sound_stop_server
+    sleep 1
+    "$start_server"
+    e2e_wait_until 20 "$SOUND_SERVER: page 2 typed" eval 'e2e_row_is 4 "${letters:0:60}" && sound_prompt_shown'
+
+    # Page 3: the clicks sound again on the new server.
+    sound_record "$E2E_WORK/page3.raw"
+    e2e_key Return
+    e2e_wait_until 20 "$SOUND_SERVER: page 3 typed" eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+    sleep 0.5
+    sound_stop_recording
+    sound_expect_taps "$SOUND_SERVER-page3" "$E2E_WORK/page3.raw" 7 "$tap_ms"
+    e2e_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "$SOUND_SERVER: stderr $(cat "$E2E_WORK/stderr.txt")"
 }

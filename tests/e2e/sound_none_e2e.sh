@@ -1,6 +1,7 @@
 # The program on a machine with no sound server and no sound card, run the way users run it
 # (SDL_AUDIODRIVER unset): the reason line of a failed run always comes out, although SDL's
-# probe of the sound libraries is slow to end.
+# probe of the sound libraries is slow to end; and with the clicks on, nothing of SDL's audio
+# stays running once no device could be opened, so a still page wakes nothing.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sound_lib.sh"
 e2e_init "$@"
@@ -8,5 +9,20 @@ sound_private_home
 e2e_start_display
 
 sound_check_reason_lines "no server" 5
+
+{
+    printf 'abcdefgh\r\n'
+    for _ in $(seq 21); do printf '\r\n'; done
+} >"$E2E_WORK/clicks.txt"
+(cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks clicks.txt \
+    </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+E2E_PID=$!
+e2e_find_window
+e2e_wait_until 20 "the text typed" eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+sound_check_still_page "no server"
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+[ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
 
 e2e_pass

@@ -17,6 +17,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.txt" || fail "cmake 
 expected_files=(
     bin/sunvarolmi
     share/applications/sunvarolmi.desktop
+    share/bash-completion/completions/sunvarolmi
     share/doc/sunvarolmi/LICENSE
     share/doc/sunvarolmi/README.md
     share/doc/sunvarolmi/teksti.txt
@@ -25,12 +26,21 @@ expected_files=(
     share/icons/hicolor/32x32/apps/sunvarolmi.png
     share/icons/hicolor/64x64/apps/sunvarolmi.png
     share/icons/hicolor/scalable/apps/sunvarolmi.svg
-    share/man/man6/sunvarolmi.6
+    share/man/man1/sunvarolmi.1
     share/metainfo/org.sunvarolmi.sunvarolmi.metainfo.xml
+    share/sunvarolmi/example.txt
 )
-# Other parts of the program add files of their own (another executable and its manual page);
-# those are theirs to check, so only names of the presenter's kind are compared here.
-installed="$(cd "$prefix" && find . -type f | sed 's|^\./||' | grep -v 'render' | LC_ALL=C sort)"
+# The renderer comes where FFmpeg's libraries were found.
+render=false
+if [ -x "$build/render/sunvarolmi-render" ]; then
+    render=true
+    expected_files+=(
+        bin/sunvarolmi-render
+        share/bash-completion/completions/sunvarolmi-render
+        share/man/man1/sunvarolmi-render.1
+    )
+fi
+installed="$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 wanted="$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort)"
 [ "$installed" = "$wanted" ] ||
     fail "installed files differ from the expected ones:$(diff <(echo "$wanted") <(echo "$installed") | sed 's/^/\n  /')"
@@ -42,7 +52,7 @@ outside="$(grep -v "^$prefix/" "$build/install_manifest.txt" || true)"
 desktop="$prefix/share/applications/sunvarolmi.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"
 entry_values=(
-    "Exec=sunvarolmi %f"
+    "Exec=sunvarolmi --example %f"
     "MimeType=text/plain;"
     "Icon=sunvarolmi"
     "StartupWMClass=sunvarolmi"
@@ -58,15 +68,35 @@ grep -q '<launchable type="desktop-id">sunvarolmi.desktop</launchable>' "$metain
     fail "the metadata does not name the menu entry"
 grep -q '<screenshot type="default">' "$metainfo" || fail "the metadata has no screenshot"
 
-page="$prefix/share/man/man6/sunvarolmi.6"
-warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
-[ -z "$warnings" ] || fail "man --warnings: $warnings"
+# The manual pages: no warnings, their NAME lines, and each names the other under SEE ALSO.
+manual_text() {
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$1" 2>/dev/null
+}
+pages=("$prefix/share/man/man1/sunvarolmi.1")
+$render && pages+=("$prefix/share/man/man1/sunvarolmi-render.1")
+for page in "${pages[@]}"; do
+    warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "man --warnings $page: $warnings"
+done
+page="$prefix/share/man/man1/sunvarolmi.1"
 [ "$(lexgrog "$page" 2>&1)" = "$page: \"sunvarolmi - type a text onto a 16-colour screen, page by page\"" ] ||
     fail "the manual page's NAME line reads: $(lexgrog "$page" 2>&1)"
-text="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)"
-for phrase in "~/teksti.txt" "--fullscreen" "--speed" "EXIT STATUS"; do
+text="$(manual_text "$page")"
+for phrase in "--example" "--fullscreen" "--speed" "EXIT STATUS" "dropped onto the window"; do
     grep -qF -- "$phrase" <<<"$text" || fail "the manual page does not mention $phrase"
 done
+if $render; then
+    grep -A3 '^SEE ALSO' <<<"$text" | grep -qF 'sunvarolmi-render(1)' ||
+        fail "sunvarolmi(1) does not name sunvarolmi-render(1) under SEE ALSO"
+    render_text="$(manual_text "$prefix/share/man/man1/sunvarolmi-render.1")"
+    grep -A3 '^SEE ALSO' <<<"$render_text" | grep -qF 'sunvarolmi(1)' ||
+        fail "sunvarolmi-render(1) does not name sunvarolmi(1) under SEE ALSO"
+fi
+# The menu's example: its first page tells how to present one's own text, then the sample.
+example="$prefix/share/sunvarolmi/example.txt"
+grep -qF "drop" "$example" || fail "the example does not tell how to present one's own text"
+tail -c "$(stat -c %s "$(dirname "$0")/../../examples/teksti.txt")" "$example" |
+    cmp -s - "$(dirname "$0")/../../examples/teksti.txt" || fail "the example does not end in the sample text"
 
 # The icon: each PNG is its folder's size and, shrunk to 32x32, the same picture as the 32x32
 # one; the SVG's squares paint exactly that picture too.

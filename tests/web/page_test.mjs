@@ -1,7 +1,9 @@
 // The page in the system's headless Chromium, driven through the DevTools protocol: the first
-// picture, the whole scale, the gauge, the clicks, the canvas at the first prompt against the
-// headless presenter's picture, no work at the prompt, the end by ESC and the start again by
-// ENTER, a text picked in the bar and one named in the address.
+// visit's hint, the first picture, the whole scale, the gauge, the clicks, the canvas at the first
+// prompt against the headless presenter's picture, only changed cells painted while typing, no
+// work at the prompt, the live region, axe, the end by ESC and the start again by ENTER, a text
+// picked in the bar and one named in the address, a text held once and one too large, a phone
+// with touch, the share link's round trip and its faults, a missing text, and the offline reload.
 //   node page_test.mjs SITE_DIR PICTURE_TOOL OUTPUT_DIR
 // The browser is SUNVAROLMI_CHROMIUM, or chromium on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a
 // PNG file for the page as it stands at the first prompt (the README's picture).
@@ -10,6 +12,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { chromiumArgs, findChromium, serve } from './static_server.mjs';
 
@@ -89,6 +92,19 @@ const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 const atPrompt = page => page.waitForFunction(() => Page.keyWaiter !== null,
                                               { timeout: waitLimitMs, polling: 50 });
 
+// axe-core's serious and critical findings on the page as it stands.
+async function axeViolations(page) {
+  await page.addScriptTag({ path: path.join(here, 'node_modules/axe-core/axe.min.js') });
+  const found = await page.evaluate(async () => (await axe.run(document)).violations
+      .filter(v => v.impact === 'serious' || v.impact === 'critical')
+      .map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', ')));
+  return found;
+}
+
+const noticeShown = page => page.evaluate(() =>
+    document.getElementById('notice').classList.contains('shown') &&
+    document.getElementById('notice-text').textContent);
+
 async function pressKeys(page, key, count) {
   for (let i = 0; i < count; ++i) {
     await page.keyboard.press(key);
@@ -105,19 +121,37 @@ const browser = await puppeteer.launch({ executablePath: findChromium(), headles
 try {
   const page = await browser.newPage();
   page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });
-  await page.setViewport({ width: 1400, height: 1000 });
+  await page.setViewport({ width: 1400, height: 1060 });
 
-  // The bundled sample, with a faster pace and the clicks on.
+  // The first visit: the hint, below where the header goes, holds the start until a key.
   await page.goto(origin + '/index.html');
+  await page.waitForFunction(() => Page.hintResolve !== null, { timeout: waitLimitMs });
+  const hintPlace = await page.evaluate(() => {
+    const hint = document.getElementById('hint').getBoundingClientRect();
+    const picture = document.getElementById('picture').style;
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    return { hintTop: hint.top,
+             headerBottom: stage.top + parseFloat(picture.top) + parseFloat(picture.height) * 48 / 480,
+             text: document.getElementById('hint').innerText };
+  });
+  check(hintPlace.hintTop >= hintPlace.headerBottom && /drop/i.test(hintPlace.text) &&
+        /link/i.test(hintPlace.text) && /ESC/.test(hintPlace.text),
+        `the first visit's hint tells of texts and keys, below the header (${JSON.stringify(hintPlace)})`);
+  await page.keyboard.press('Enter');
+  // The bundled sample, with a faster pace and the clicks on.
   await page.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+  check(await page.evaluate(() => getComputedStyle(document.getElementById('hint')).display === 'none'),
+        'the first key takes the hint away and starts');
   console.log('       first picture ' +
               Math.round(await page.evaluate(() => Page.firstPictureAt)) + ' ms after the load began');
   const box = await page.evaluate(() => {
     const r = document.getElementById('picture').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };
+    const controls = document.getElementById('controls').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, controlsTop: controls.top };
   });
-  check(box.width === 1280 && box.height === 960 && box.left === 60 && box.top === 20,
-        `the picture at scale 2, centred in 1400x1000 (${JSON.stringify(box)})`);
+  check(box.width === 1280 && box.height === 960 && box.left === 60 &&
+        box.top + box.height <= box.controlsTop,
+        `the picture at scale 2, centred in 1400x1060 above the buttons (${JSON.stringify(box)})`);
 
   // ENTER ends the start-up pause; the header shows once the page is drawn.
   await page.keyboard.press('Enter');
@@ -138,6 +172,13 @@ try {
   await page.waitForFunction(() => Page.soundPeak > 0.05, { timeout: 10000 }).catch(() => {});
   check(await page.evaluate(() => Page.soundPeak > 0.05), 'space and the typed line click audibly');
 
+  const paintedBefore = await page.evaluate(() => [Page.paintedPixels, Page.frames]);
+  await pause(settleMs);
+  const paintedAfter = await page.evaluate(() => [Page.paintedPixels, Page.frames]);
+  const perFrame = (paintedAfter[0] - paintedBefore[0]) / Math.max(1, paintedAfter[1] - paintedBefore[1]);
+  check(paintedAfter[1] > paintedBefore[1] && perFrame < width * height / 20,
+        `typing paints only the changed cells (${Math.round(perFrame)} pixels a frame)`);
+
   await pressKeys(page, 'ArrowRight', 24);  // to the highest speed
   await atPrompt(page);
   await pause(settleMs);
@@ -145,6 +186,14 @@ try {
                            ...Array(24).fill('right')]), 'the canvas at the first prompt');
   if (process.env.SUNVAROLMI_PAGE_SCREENSHOT)
     await page.screenshot({ path: process.env.SUNVAROLMI_PAGE_SCREENSHOT });
+
+  const spokenText = await page.evaluate(() => document.getElementById('spoken').innerText);
+  const sampleLines = fs.readFileSync(sample, 'latin1').split(/\r?\n/);
+  check(spokenText.includes('Sivu: 1') && spokenText.includes(sampleLines[0].trim()) &&
+        spokenText.includes(sampleLines[2].split(' ').slice(0, 3).join(' ')) && spokenText.includes('Paina ENTER'),
+        'the live region holds the page typed so far, line by line');
+  const violations = await axeViolations(page);
+  check(violations.length === 0, `axe finds no serious or critical fault (${violations.join('; ')})`);
 
   const frames = await page.evaluate(() => Page.frames);
   await pause(idleLookMs);
@@ -183,10 +232,172 @@ try {
   await pause(settleMs);
   await comparePicture(page, expectedPicture('chosen', path.join(here, chosenText), []),
                        'a text named in the address, at its first prompt');
+
+  // A text is held once: a big one does not grow the program's memory by its size, and one past
+  // the limit is refused with a message that stays.
+  const big = path.join(outputDir, 'big.txt');
+  fs.writeFileSync(big, Buffer.alloc(24 << 20, 'Iso teksti, rivi rivilta.\n'));
+  await (await page.$('#picker')).uploadFile(big);
+  await page.waitForFunction(() => Page.currentText && Page.currentText.length > 20e6,
+                             { timeout: waitLimitMs });
+  await page.waitForFunction(() => Page.frames > 0 && Page.keyWaiter === null, { timeout: waitLimitMs });
+  await pause(settleMs);
+  const heap = await page.evaluate(() => Module.HEAPU8.length);
+  check(heap < 24e6, `a 24 MiB text is not copied into the program's memory (${heap} bytes)`);
+  fs.rmSync(big);
+  const huge = path.join(outputDir, 'huge.txt');
+  fs.writeFileSync(huge, '');
+  fs.truncateSync(huge, 300 << 20);
+  await (await page.$('#picker')).uploadFile(huge);
+  await page.waitForFunction(() => document.getElementById('notice').classList.contains('shown'),
+                             { timeout: 10000 }).catch(() => {});
+  const hugeSaid = await noticeShown(page);
+  check(/MiB/.test(hugeSaid || '') && await page.evaluate(() => Page.currentText.length < 100e6),
+        `a text past the limit is refused, the presentation kept ("${hugeSaid}")`);
+  fs.rmSync(huge);
+
+  // The share link: made at speed 500, it holds the text's UTF-8, raw-DEFLATEd, in base64url;
+  // opened, it presents that text at that speed.
+  await page.goto(`${origin}/index.html?text=${chosenText}`);
+  await page.waitForFunction(() => Page.frames > 0, { timeout: waitLimitMs });
+  await page.keyboard.press('Enter');  // ends the start-up pause
+  await pause(settleMs);
+  await pressKeys(page, 'ArrowRight', 2);
+  await atPrompt(page);
+  const link = await page.evaluate(() => Page.makeLink());
+  const fields = new URLSearchParams(new URL(link).hash.slice(1));
+  const carried = zlib.inflateRawSync(Buffer.from(fields.get('t'), 'base64'));
+  check(/#t=[A-Za-z0-9_-]+&speed=500$/.test(link) &&
+        carried.equals(fs.readFileSync(path.join(here, chosenText))),
+        `the link holds the text and the speed (${link.slice(0, 60)}...)`);
+  const linked = await browser.newPage();
+  await linked.goto(link);
+  await atPrompt(linked);
+  await pause(settleMs);
+  await comparePicture(linked, expectedPicture('chosen', path.join(here, chosenText), ['right', 'right']),
+                       'the share link opened: its text at its speed, at the first prompt');
+  await linked.goto(link + '&clicks=1');
+  await atPrompt(linked);
+  check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&
+                                    Module._web_current_speed() === 500),
+        'a link with clicks=1 starts with the clicks on');
+  await linked.close();
+
+  // What cannot be presented says so, and the message stays until dismissed.
+  for (const [address, what] of [[`/index.html#t=${'A'.repeat(70000)}`, 'a link too long'],
+                                 ['/index.html#t=bm90IGRlZmxhdGU', 'a link that does not decode'],
+                                 ['/index.html#t=y0jNyclXKM8vyknhAgA&speed=9', 'a link of a bad speed'],
+                                 ['/index.html?text=nosuch.txt', 'a missing text']]) {
+    const faulty = await browser.newPage();
+    await faulty.goto(origin + address);
+    await faulty.waitForFunction(() => document.getElementById('notice').classList.contains('shown'),
+                                 { timeout: waitLimitMs }).catch(() => {});
+    await pause(2500);
+    const said = await noticeShown(faulty);
+    check(said && await faulty.evaluate(() => Page.firstPictureAt === null),
+          `${what} gets a message that stays ("${said}")`);
+    await faulty.click('#notice-dismiss');
+    await faulty.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs }).catch(() => {});
+    check(await faulty.evaluate(() => Page.firstPictureAt !== null &&
+                                      !document.getElementById('notice').classList.contains('shown')),
+          `${what}: once dismissed, the sample is presented`);
+    await faulty.close();
+  }
+
+  // A phone, upright and on its side: the picture fills the width, nothing runs off the side; a
+  // tap is ENTER, a swipe changes the speed, the buttons give the keys.
+  const phone = await browser.newPage();
+  for (const [w, h, ratio] of [[390, 844, 3], [844, 390, 3], [768, 1024, 2]]) {
+    await phone.emulate({ viewport: { width: w, height: h, deviceScaleFactor: ratio, isMobile: true,
+                                      hasTouch: true, isLandscape: w > h },
+                          userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+    await phone.goto(`${origin}/index.html?text=${chosenText}`);
+    await atPrompt(phone);
+    const fit = await phone.evaluate(() => {
+      const r = document.getElementById('picture').getBoundingClientRect();
+      const buttons = [...document.querySelectorAll('#controls button, #controls label')]
+          .map(b => b.getBoundingClientRect());
+      return { width: r.width, height: r.height, top: r.top, bottom: r.bottom,
+               documentWidth: document.documentElement.scrollWidth,
+               buttonsInside: buttons.every(b => b.right <= innerWidth + 0.5 && b.bottom <= innerHeight + 0.5 &&
+                                                 b.width > 0) };
+    });
+    const filled = w < h ? fit.width >= 0.9 * w : fit.height >= 0.9 * h;
+    check(filled && fit.documentWidth <= w && fit.buttonsInside,
+          `a ${w}x${h} screen: the picture fills it, nothing runs off the side (${JSON.stringify(fit)})`);
+  }
+  const tapFrames = await phone.evaluate(() => Page.frames);
+  const picture = await phone.evaluate(() => {
+    const r = document.getElementById('picture').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
+  await phone.touchscreen.tap(picture.x, picture.y);  // ENTER at the end of the text: again
+  await phone.waitForFunction(n => Page.frames > n, { timeout: 10000 }, tapFrames).catch(() => {});
+  check(await phone.evaluate(n => Page.frames > n, tapFrames), 'a tap is ENTER');
+  await atPrompt(phone);
+  // The sample, long enough to be typing while it is swiped.
+  await phone.goto(`${origin}/index.html`);
+  await phone.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+  await phone.tap('#controls button[data-code="Enter"]');  // ends the start-up pause
+  await pause(settleMs);
+  await phone.touchscreen.touchStart(picture.x - 60, picture.y);
+  await phone.touchscreen.touchMove(picture.x, picture.y);
+  await phone.touchscreen.touchMove(picture.x + 60, picture.y);
+  await phone.touchscreen.touchEnd();
+  await phone.waitForFunction(() => Module._web_current_speed() === 400, { timeout: 5000 }).catch(() => {});
+  check(await phone.evaluate(() => Module._web_current_speed()) === 400, 'a swipe right is faster');
+  await phone.tap('#controls button[data-code="ArrowLeft"]');
+  await phone.tap('#controls button[data-code="ArrowLeft"]');
+  await pause(settleMs);
+  check(await phone.evaluate(() => Module._web_current_speed()) === 200, 'the Slower button is slower');
+  await phone.tap('#controls button[data-code="Escape"]');
+  await phone.waitForFunction(() => Page.ended, { timeout: 10000 }).catch(() => {});
+  check(await phone.evaluate(() => Page.ended), 'the ESC button ends the presentation');
+  await phone.close();
 } finally {
   await browser.close();
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// Installed and offline: once loaded, the page loads and presents with the server gone and the
+// network off (its service worker keeps its files).
+{
+  const offlineServer = await serve(siteDir, here);
+  const offlineOrigin = `http://127.0.0.1:${offlineServer.address().port}`;
+  const offlineProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
+  const offlineBrowser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
+                                                  userDataDir: offlineProfile, args: chromiumArgs() });
+  try {
+    const page = await offlineBrowser.newPage();
+    await page.evaluateOnNewDocument(() => localStorage.setItem('sunvarolmi.hint-seen', '1'));
+    await page.goto(`${offlineOrigin}/index.html?text=${chosenText}`);
+    await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active !== null &&
+                                           Page.firstPictureAt !== null, { timeout: waitLimitMs });
+    const manifest = await page.evaluate(async () =>
+        (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+    const iconsThere = await page.evaluate(async icons => {
+      for (const icon of icons) if (!(await fetch(icon.src)).ok) return false;
+      return true;
+    }, manifest.icons);
+    check(manifest.name && manifest.start_url && manifest.display && manifest.icons.length > 0 &&
+          iconsThere, 'the web app manifest names the page, its start, display and icons');
+    await page.reload();  // now through the service worker, which keeps the text too
+    await page.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+    offlineServer.closeAllConnections();
+    await new Promise(resolve => offlineServer.close(resolve));
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction(() => Page.firstPictureAt !== null, { timeout: 20000 })
+        .catch(() => {});
+    await page.waitForFunction(() => Page.keyWaiter !== null, { timeout: 20000 }).catch(() => {});
+    await pause(settleMs);
+    await comparePicture(page, expectedPicture('chosen', path.join(here, chosenText), []),
+                         'with the network off the page reloads and presents');
+  } finally {
+    await offlineBrowser.close();
+    fs.rmSync(offlineProfile, { recursive: true, force: true });
+  }
 }
 console.log(failures === 0 ? 'page test: all passed' : `page test: ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);

@@ -5,7 +5,8 @@ import http from 'node:http';
 import path from 'node:path';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.txt': 'text/plain', '.png': 'image/png' };
+                '.txt': 'text/plain', '.png': 'image/png',
+                '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
 
 // Resolves with the running server; its address is `http://127.0.0.1:${server.address().port}`.
 export function serve(...folders) {

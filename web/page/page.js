@@ -1,27 +1,104 @@
-// The page around the presenter: the canvas at the largest whole scale that fits, the keys, the
-// sound, the choice of a text and the word that a presentation has ended. The program (compiled
-// to sunvarolmi.js and sunvarolmi.wasm) calls into `Page`; the page calls the program's exports.
+// The page around the presenter: the canvas scaled to the screen, the keys, the touches and the
+// buttons, the sound, the choice of a text (dropped, picked, named in the address or carried by a
+// share link), the live region that reads the typed text out, the first visit's hint and the word
+// that a presentation has ended. The program (compiled to sunvarolmi.js and sunvarolmi.wasm)
+// calls into `Page`; the page calls the program's exports.
 'use strict';
 
 const pictureWidth = 640;
 const pictureHeight = 480;
-const barShownMs = 2000;
+const headerHeight = 48;    // picture lines of the page header and its separator
 const soundIdleMs = 1000;   // a sound silent this long is suspended, so an idle page costs nothing
 const soundFrames = 1024;   // samples per audio callback
+const swipeMinimum = 40;    // CSS pixels a touch travels sideways to be a swipe, not a tap
 const modifierBits = { shift: 1, ctrl: 2, leftAlt: 4, rightAlt: 8, numLock: 16 };
+// A chosen text is held once, as the bytes of its file, up to this size.
+const chosenLimit = 256 * 1024 * 1024;
+// A share link: the part after '#' at most this long, its text at most linkTextLimit bytes.
+const linkLimit = 65536;
+const linkTextLimit = 1024 * 1024;
+const hintSeenKey = 'sunvarolmi.hint-seen';
 
 const canvas = document.getElementById('picture');
 const context = canvas.getContext('2d');
+const stage = document.getElementById('stage');
 const message = document.getElementById('message');
-const bar = document.getElementById('bar');
-const statusLine = document.getElementById('status');
+const hint = document.getElementById('hint');
+const notice = document.getElementById('notice');
+const noticeText = document.getElementById('notice-text');
+const spoken = document.getElementById('spoken');
 
 var Module = { print: text => console.log(text), printErr: text => console.warn(text) };
+
+function mebibytes(bytes) {
+  return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
+}
+
+function toBase64Url(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function fromBase64Url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('not base64url');
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+async function deflateRaw(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The inflated bytes, refused once they pass `limit`.
+async function inflateRaw(bytes, limit) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'))
+      .getReader();
+  const parts = [];
+  let total = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    total += value.length;
+    if (total > limit) {
+      reader.cancel().catch(() => {});
+      throw new Error(`its text is longer than ${mebibytes(limit)}`);
+    }
+    parts.push(value);
+  }
+  const whole = new Uint8Array(total);
+  let at = 0;
+  for (const part of parts) {
+    whole.set(part, at);
+    at += part.length;
+  }
+  return whole;
+}
+
+// A text file's bytes as UTF-8: UTF-8 or UTF-16 by their marks or by being valid UTF-8,
+// otherwise taken as Latin-1.
+function textAsUtf8(bytes) {
+  if (bytes[0] === 0xff && bytes[1] === 0xfe)
+    return new TextEncoder().encode(new TextDecoder('utf-16le').decode(bytes.subarray(2)));
+  if (bytes[0] === 0xfe && bytes[1] === 0xff)
+    return new TextEncoder().encode(new TextDecoder('utf-16be').decode(bytes.subarray(2)));
+  try {
+    new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return bytes;
+  } catch {
+    return new TextEncoder().encode(new TextDecoder('iso-8859-1').decode(bytes));
+  }
+}
 
 const Page = {
   keyWaiter: null,       // resolves the program's wait for a key
   frameRequested: false,
   frames: 0,             // animation frames drawn so far
+  paintedPixels: 0,      // pixels put into the canvas so far
   firstPictureAt: null,  // ms since the page's navigation began
   soundPeak: 0,          // the loudest sample played so far, 0 to 1
   sound: null,
@@ -31,8 +108,14 @@ const Page = {
   currentText: null,     // the bytes of the text presented, or null for the bundled sample
   pendingText: null,     // a text chosen while a presentation runs
   chosenBytes: null,
+  startSpeed: 0,         // from a share link; 0: the usual start
+  startClicks: false,
   ended: false,
   endedResolve: null,
+  hintResolve: null,     // while the first visit's hint holds the start
+  noticeResolve: null,
+  lastLink: null,        // the share link last made
+  pointer: null,         // where a touch or click on the picture began
 
   showPicture() {
     message.style.display = 'none';
@@ -40,17 +123,29 @@ const Page = {
     this.fitPicture();
   },
 
-  // The largest whole scale of device pixels that fits, at least 1, centred.
+  // Whole device-pixel factors where one fills most of the room (at least 90 % of the largest
+  // fit), or where the factor is 3 or more; otherwise the largest fractional fit, so a phone's
+  // picture fills its width (upright) or its height (on its side). Centred.
   fitPicture() {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / pictureWidth,
-                                                  window.innerHeight * ratio / pictureHeight)));
+    const roomWidth = stage.clientWidth;
+    const roomHeight = stage.clientHeight;
+    const fit = Math.min(roomWidth * ratio / pictureWidth, roomHeight * ratio / pictureHeight);
+    const whole = Math.floor(fit);
+    const portrait = window.innerHeight > window.innerWidth;
+    const scale = whole >= 1 && (whole / fit >= 0.9 || whole >= 3) ? whole : fit;
     const width = pictureWidth * scale / ratio;
     const height = pictureHeight * scale / ratio;
+    const left = Math.round((roomWidth - width) / 2);
+    const top = portrait ? 0 : Math.round((roomHeight - height) / 2);
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    canvas.style.left = Math.round((window.innerWidth - width) / 2) + 'px';
-    canvas.style.top = Math.round((window.innerHeight - height) / 2) + 'px';
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
+    // The hint sits below where the header is drawn, inside the room.
+    const hintTop = top + Math.ceil(height * headerHeight / pictureHeight) + 4;
+    hint.style.top = hintTop + 'px';
+    hint.style.maxHeight = Math.max(0, roomHeight - hintTop - 4) + 'px';
   },
 
   requestFrame() {
@@ -62,14 +157,27 @@ const Page = {
     });
   },
 
-  paint(pixels, width, height) {
-    const data = new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, width * height * 4);
-    context.putImageData(new ImageData(data, width, height), 0, 0);
+  // The part x, y, width, height of the picture whose pixels start at `pixels`.
+  paint(pixels, x, y, width, height) {
+    const data = new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, pictureWidth * pictureHeight * 4);
+    context.putImageData(new ImageData(data, pictureWidth, pictureHeight), 0, 0, x, y, width, height);
+    this.paintedPixels += width * height;
     ++this.frames;
     if (this.firstPictureAt === null) this.firstPictureAt = performance.now();
   },
 
   beep() {},
+
+  // The live region: a line the presenter has finished with, and the start of a new page.
+  textLine(text) {
+    const line = document.createElement('p');
+    line.textContent = text;
+    spoken.appendChild(line);
+  },
+
+  textPage() {
+    spoken.replaceChildren();
+  },
 
   // The sound runs only while there is something to play; the program asks for it when a click
   // waits, and a key press (the browser's permission to play) starts it too.
@@ -121,48 +229,204 @@ const Page = {
     if (!this.addressTextTaken) {
       this.addressTextTaken = true;
       const name = new URLSearchParams(location.search).get('text');
-      if (name) this.currentText = await this.fetchText(name);
+      if (location.hash.startsWith('#t=')) {
+        this.currentText = await this.linkText(location.hash.slice(1));
+      } else if (name) {
+        this.currentText = await this.fetchText(name);
+      } else {
+        await this.firstVisitHint();
+      }
     }
     if (this.pendingText) {
       this.currentText = this.pendingText;
       this.pendingText = null;
     }
+    this.hideHint();
     if (!this.currentText) return -1;
     this.chosenBytes = this.currentText;
     return this.currentText.length;
   },
 
-  // A text named in the address, from this page's own server only.
+  // On the first visit the hint holds the start until a key, a tap or a chosen text.
+  firstVisitHint() {
+    let seen = true;
+    try {
+      seen = localStorage.getItem(hintSeenKey) !== null;
+      localStorage.setItem(hintSeenKey, '1');
+    } catch {}
+    if (seen) return Promise.resolve();
+    this.fitPicture();
+    hint.style.display = 'block';
+    return new Promise(resolve => { this.hintResolve = resolve; });
+  },
+
+  hideHint() {
+    hint.style.display = 'none';
+    const resolve = this.hintResolve;
+    this.hintResolve = null;
+    if (resolve) resolve();
+  },
+
+  // The text of a share link (the part after '#'), and its speed and click state; null after
+  // the message, once dismissed, when the link is too long or does not decode.
+  async linkText(fragment) {
+    try {
+      if (fragment.length > linkLimit)
+        throw new Error(`it is ${fragment.length} characters long, more than the ${linkLimit} a link may have`);
+      const fields = new URLSearchParams(fragment);
+      const speed = fields.get('speed');
+      if (speed !== null) {
+        if (!/^\d+$/.test(speed) || Number(speed) < 50 || Number(speed) > 2560)
+          throw new Error(`its speed "${speed}" is not a whole number from 50 to 2560`);
+        this.startSpeed = Number(speed);
+      }
+      this.startClicks = fields.get('clicks') === '1';
+      let bytes;
+      try {
+        bytes = await inflateRaw(fromBase64Url(fields.get('t') || ''), linkTextLimit);
+      } catch (error) {
+        if (error.message.startsWith('its text')) throw error;
+        throw new Error('its text does not decode (it may have been cut short)');
+      }
+      try {
+        new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+      } catch {
+        throw new Error('its text is not UTF-8');
+      }
+      return bytes;
+    } catch (error) {
+      this.startSpeed = 0;
+      this.startClicks = false;
+      await this.notify('This share link cannot be presented: ' + error.message + '.');
+      return null;
+    }
+  },
+
+  // A text named in the address, from this page's own server only; null after the message,
+  // once dismissed.
   async fetchText(name) {
     const address = new URL(name, location.href);
     try {
       if (address.origin !== location.origin) throw new Error('not on this server');
       const response = await fetch(address);
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      return new Uint8Array(await response.arrayBuffer());
+      const size = Number(response.headers.get('Content-Length'));
+      if (size > chosenLimit) throw new Error(this.tooLarge(size));
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (bytes.length > chosenLimit) throw new Error(this.tooLarge(bytes.length));
+      return bytes;
     } catch (error) {
-      this.say(name + ': ' + error.message + '; showing the sample text');
+      await this.notify(`The text "${name}" cannot be presented: ${error.message}.`);
       return null;
     }
   },
 
+  tooLarge(size) {
+    return `it is ${mebibytes(size)}, more than the ${mebibytes(chosenLimit)} the page presents`;
+  },
+
+  // A message that stays until dismissed; resolves then.
+  notify(text) {
+    noticeText.textContent = text;
+    notice.classList.add('shown');
+    this.fitPicture();
+    document.getElementById('notice-dismiss').focus();
+    return new Promise(resolve => {
+      const previous = this.noticeResolve;
+      this.noticeResolve = () => {
+        if (previous) previous();
+        resolve();
+      };
+    });
+  },
+
+  dismissNotice() {
+    notice.classList.remove('shown');
+    this.fitPicture();
+    const resolve = this.noticeResolve;
+    this.noticeResolve = null;
+    if (resolve) resolve();
+  },
+
   chooseFile(file) {
     if (!file) return;
-    file.arrayBuffer().then(bytes => {
-      this.pendingText = new Uint8Array(bytes);
-      statusLine.textContent = '';
-      if (this.ended) {
-        this.endPause();
-      } else if (Module._web_request_restart) {
-        Module._web_request_restart();
-      }
-    }, error => this.say(file.name + ': ' + error.message));
+    if (file.size > chosenLimit) {
+      this.notify(`The file "${file.name}" cannot be presented: ${this.tooLarge(file.size)}.`);
+      return;
+    }
+    file.arrayBuffer().then(bytes => this.choose(new Uint8Array(bytes)),
+                            error => this.notify(`The file "${file.name}" cannot be read: ${error.message}.`));
+  },
+
+  // A new text while a presentation runs, or while the page waits: it starts on it.
+  choose(bytes) {
+    this.pendingText = bytes;
+    this.startSpeed = 0;
+    this.startClicks = false;
+    if (this.hintResolve) {
+      this.hideHint();
+    } else if (this.ended) {
+      this.endPause();
+    } else if (Module._web_request_restart) {
+      Module._web_request_restart();
+    }
+  },
+
+  async openLink() {
+    const bytes = await this.linkText(location.hash.slice(1));
+    if (bytes) {
+      const speed = this.startSpeed;
+      const clicks = this.startClicks;
+      this.choose(bytes);
+      this.startSpeed = speed;
+      this.startClicks = clicks;
+    }
+  },
+
+  // The share link of the text presented, at the speed and click state of now.
+  async makeLink() {
+    let bytes = this.currentText;
+    if (!bytes) {
+      const at = Module._web_sample_bytes();
+      bytes = Module.HEAPU8.slice(at, at + Module._web_sample_length());
+    }
+    const utf8 = textAsUtf8(bytes);
+    if (utf8.length > linkTextLimit)
+      throw new Error(`the text is ${mebibytes(utf8.length)}; a link holds at most ${mebibytes(linkTextLimit)}`);
+    let fragment = 't=' + toBase64Url(await deflateRaw(utf8));
+    const speed = Module._web_current_speed ? Module._web_current_speed() : 0;
+    if (speed > 0) fragment += '&speed=' + speed;
+    if (Module._web_clicks_on && Module._web_clicks_on()) fragment += '&clicks=1';
+    if (fragment.length > linkLimit)
+      throw new Error(`its link would be ${fragment.length} characters; at most ${linkLimit} work`);
+    return location.origin + location.pathname + '#' + fragment;
+  },
+
+  async copyLink() {
+    try {
+      this.lastLink = await this.makeLink();
+    } catch (error) {
+      this.notify('No link for this text: ' + error.message + '.');
+      return;
+    }
+    try {
+      await navigator.clipboard.writeText(this.lastLink);
+      this.flash('The link is copied.');
+    } catch {
+      this.notify('Copy this link: ' + this.lastLink);
+    }
+  },
+
+  flash(text) {
+    const button = document.getElementById('copy-link');
+    button.textContent = text;
+    setTimeout(() => { button.textContent = 'Copy link'; }, 2000);
   },
 
   presentationEnded() {
     this.ended = true;
     canvas.style.display = 'none';
-    message.textContent = 'The presentation has ended. Press ENTER to start again.';
+    message.textContent = 'The presentation has ended. Press ENTER or tap to start again.';
     message.style.display = 'block';
     return new Promise(resolve => { this.endedResolve = resolve; });
   },
@@ -173,21 +437,6 @@ const Page = {
     this.endedResolve = null;
     message.style.display = 'none';
     if (resolve) resolve();
-  },
-
-  say(text) {
-    statusLine.textContent = text;
-    this.showBar();
-  },
-
-  showBar() {
-    bar.classList.add('shown');
-    document.body.classList.remove('fullscreen-idle');
-    clearTimeout(this.barTimer);
-    this.barTimer = setTimeout(() => {
-      bar.classList.remove('shown');
-      if (document.fullscreenElement) document.body.classList.add('fullscreen-idle');
-    }, barShownMs);
   },
 
   toggleFullScreen() {
@@ -207,6 +456,26 @@ const Page = {
     return pointer;
   },
 
+  // A key for the presenter (DOM code and key, modifier bits); true when it took it.
+  press(code, key, modifiers) {
+    if (this.sound === null) this.startSound();
+    if (this.hintResolve) {
+      this.hideHint();
+      return true;
+    }
+    if (this.ended) {
+      if (key === 'Enter') this.endPause();
+      return true;
+    }
+    if (!Module._web_key_down) return false;
+    const codeText = this.programString(code);
+    const keyText = this.programString(key);
+    const taken = Module._web_key_down(codeText, keyText, modifiers);
+    Module._free(codeText);
+    Module._free(keyText);
+    return taken !== 0;
+  },
+
   keyDown(event) {
     if (event.code === 'AltRight') this.rightAltHeld = true;
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
@@ -215,26 +484,38 @@ const Page = {
       return;
     }
     if (event.code === 'F11') return;  // the browser's own full screen
-    if (this.sound === null) this.startSound();
-    if (this.ended) {
-      if (event.key === 'Enter') this.endPause();
-      event.preventDefault();
-      return;
-    }
-    if (!Module._web_key_down) return;
+    // Tab, ENTER and space on the page's own buttons are theirs; every other key is the
+    // presenter's wherever the focus is.
+    if (event.target instanceof HTMLElement && event.target.closest('#notice, #controls') &&
+        ['Tab', 'Enter', ' '].includes(event.key)) return;
     const rightAlt = this.rightAltHeld || event.getModifierState('AltGraph');
     const modifiers = (event.shiftKey ? modifierBits.shift : 0) |
                       (event.ctrlKey ? modifierBits.ctrl : 0) |
                       (event.altKey && !rightAlt ? modifierBits.leftAlt : 0) |
                       (rightAlt ? modifierBits.rightAlt : 0) |
                       (event.getModifierState('NumLock') ? modifierBits.numLock : 0);
-    const code = this.programString(event.code);
-    const key = this.programString(event.key);
-    const taken = Module._web_key_down(code, key, modifiers);
-    Module._free(code);
-    Module._free(key);
+    const taken = this.press(event.code, event.key, modifiers);
     // The browser keeps its own shortcuts (Ctrl+R, Ctrl+W) unless the program took the key.
     if (taken || !(event.ctrlKey || event.metaKey)) event.preventDefault();
+  },
+
+  // A tap on the picture is ENTER; a swipe sideways is slower (left) or faster (right).
+  pointerDown(event) {
+    if (event.button !== 0 || event.target.closest('#hint a')) return;
+    this.pointer = { id: event.pointerId, x: event.clientX, y: event.clientY };
+  },
+
+  pointerUp(event) {
+    const start = this.pointer;
+    this.pointer = null;
+    if (!start || start.id !== event.pointerId) return;
+    const dx = event.clientX - start.x;
+    const dy = event.clientY - start.y;
+    if (Math.abs(dx) >= swipeMinimum && Math.abs(dx) > Math.abs(dy)) {
+      this.press(dx < 0 ? 'ArrowLeft' : 'ArrowRight', dx < 0 ? 'ArrowLeft' : 'ArrowRight', 0);
+    } else if (Math.abs(dx) < swipeMinimum && Math.abs(dy) < swipeMinimum) {
+      this.press('Enter', 'Enter', 0);
+    }
   },
 };
 
@@ -243,12 +524,23 @@ addEventListener('keyup', event => {
   if (event.code === 'AltRight') Page.rightAltHeld = false;
 });
 addEventListener('resize', () => Page.fitPicture());
-addEventListener('mousemove', () => Page.showBar());
 addEventListener('dragover', event => event.preventDefault());
 addEventListener('drop', event => {
   event.preventDefault();
   Page.chooseFile(event.dataTransfer.files[0]);
 });
+addEventListener('hashchange', () => {
+  if (location.hash.startsWith('#t=')) Page.openLink();
+});
+stage.addEventListener('pointerdown', event => Page.pointerDown(event));
+stage.addEventListener('pointerup', event => Page.pointerUp(event));
+stage.addEventListener('pointercancel', () => { Page.pointer = null; });
+for (const button of document.querySelectorAll('#controls button[data-code]')) {
+  button.addEventListener('click', event => {
+    Page.press(button.dataset.code, button.dataset.key, 0);
+    if (event.detail > 0) button.blur();  // a pointer's click leaves the keys to the presenter
+  });
+}
 document.getElementById('picker').addEventListener('change', event => {
   Page.chooseFile(event.target.files[0]);
   event.target.value = '';
@@ -256,8 +548,10 @@ document.getElementById('picker').addEventListener('change', event => {
 });
 document.getElementById('fullscreen').addEventListener('click', event => {
   Page.toggleFullScreen();
-  event.target.blur();
+  if (event.detail > 0) event.target.blur();
 });
-document.addEventListener('fullscreenchange', () => {
-  if (!document.fullscreenElement) document.body.classList.remove('fullscreen-idle');
-});
+document.getElementById('copy-link').addEventListener('click', () => Page.copyLink());
+document.getElementById('notice-dismiss').addEventListener('click', () => Page.dismissNotice());
+Page.fitPicture();
+if ('serviceWorker' in navigator && location.protocol !== 'file:')
+  navigator.serviceWorker.register('service_worker.js').catch(() => {});
