@@ -76,6 +76,15 @@ bool wait_for_press_or_quit(KeyQueue& queue) {
     return queue.quit_requested;
 }
 
+PressWait wait_for_press_or_quit_until(KeyQueue& queue,
+                                       std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(queue.mutex);
+    queue.changed.wait_until(lock, deadline,
+                             [&] { return queue.quit_requested || queue.count > 0; });
+    if (queue.quit_requested) return PressWait::quit;
+    return queue.count > 0 ? PressWait::press : PressWait::none;
+}
+
 bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(queue.mutex);
     queue.changed.wait_until(lock, deadline, [&] { return queue.quit_requested; });

@@ -23,6 +23,12 @@ struct KeyPress {
     friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
+// A press at a moment of the presentation's time: a key script's line, a test's key.
+struct ScriptedKey {
+    std::chrono::nanoseconds at;
+    KeyPress press;
+};
+
 inline constexpr std::size_t key_queue_capacity = 16;
 
 struct KeyQueue;
@@ -53,6 +59,9 @@ PressWait look_for_press(KeyQueue& queue);
 
 // Until a press waits in the queue or the end is asked for.
 bool wait_for_press_or_quit(KeyQueue& queue);
+// Until a press waits, the end is asked for or `deadline` passes (PressWait::none).
+PressWait wait_for_press_or_quit_until(KeyQueue& queue,
+                                       std::chrono::steady_clock::time_point deadline);
 // Until `deadline` passes or the end is asked for; presses do not end it.
 bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point deadline);
 // Until the end is asked for (a restart's request is none) or `done` holds. `done` is looked at
@@ -85,6 +94,7 @@ private:
     friend bool take_restart(KeyQueue&);
     friend PressWait look_for_press(KeyQueue&);
     friend bool wait_for_press_or_quit(KeyQueue&);
+    friend PressWait wait_for_press_or_quit_until(KeyQueue&, std::chrono::steady_clock::time_point);
     friend bool wait_for_quit_until(KeyQueue&, std::chrono::steady_clock::time_point);
     friend bool wait_for_quit_or(KeyQueue&, const std::function<bool()>&);
     friend void wake_key_waiters(KeyQueue&);

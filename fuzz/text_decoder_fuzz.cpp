@@ -1,9 +1,11 @@
 // Fuzz target: the decoder of a person's own text over arbitrary bytes. The same bytes fed in
 // chunks of any size must give the same verdict and the same text as fed whole, and the text
 // must be what the classic reader expects: lines ended by CR LF and at most 79 columns, no NUL,
-// the end mark only at the very end, and in a Unicode text no byte the screen would act on. A
-// glyph beyond code page 437 (byte 27 and two bytes naming it) is one column, and names a glyph
-// the font has.
+// the end mark only at the very end, and no byte the screen would act on. A glyph beyond code
+// page 437 (byte 27 and two bytes naming it) is one column, and names a glyph the font has.
+// Nothing is lost: an eight-bit text keeps every byte that is not blank or a line end, in order,
+// and every text keeps the ASCII letters and digits of its input in order. The decoder of a
+// file whose beginning alone was sniffed (its first chunk) keeps the same rules.
 //
 // Input: [chunk size] contents...   chunk size: (value & 63) + 1 bytes a feed.
 
@@ -15,6 +17,7 @@
 
 #include "console/font.h"
 #include "console/screen_text.h"
+#include "text_source/nordic_letters.h"
 #include "text_source/text_decoder.h"
 
 namespace {
@@ -28,7 +31,7 @@ bool screen_acts_on(unsigned char byte) {
     return byte == 7 || byte == 9 || byte == 11 || byte == 12 || (byte >= 28 && byte <= 31);
 }
 
-void check_text(std::string_view text, text_source::TextEncoding encoding) {
+void check_text(std::string_view text) {
     std::size_t column = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -49,10 +52,106 @@ void check_text(std::string_view text, text_source::TextEncoding encoding) {
             check(++column <= text_source::wrap_width);
         } else {
             check(byte != '\n');
-            if (encoding != text_source::TextEncoding::eight_bit) check(!screen_acts_on(byte));
+            check(!screen_acts_on(byte));
             check(++column <= text_source::wrap_width);
         }
     }
+}
+
+constexpr unsigned first_combining_mark = 0x0300;
+constexpr unsigned last_combining_mark = 0x036F;
+
+bool is_letter_or_digit(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The input's characters below 128 up to its end mark, as far as the encoding shows them.
+std::string ascii_of(std::string_view input, text_source::TextEncoding encoding) {
+    std::string out;
+    const bool utf16 = encoding == text_source::TextEncoding::utf16le ||
+                       encoding == text_source::TextEncoding::utf16be;
+    // A letter that a combining mark follows may become one precomposed letter with it.
+    // (Marks are U+0300-U+036F, which UTF-8 writes as 0xCC or 0xCD and one byte more.)
+    bool letter_last = false;
+    const auto put = [&](unsigned character) {
+        if (character >= first_combining_mark && character <= last_combining_mark) {
+            if (letter_last) out.pop_back();
+            letter_last = false;
+        } else if (character < 128) {
+            out += static_cast<char>(character);
+            letter_last = is_letter_or_digit(static_cast<unsigned char>(character));
+        }  // the decoder may drop what lies between (a joiner), so a letter stays the last
+    };
+    if (encoding == text_source::TextEncoding::eight_bit) {
+        for (const char c : input) {
+            if (c == 26) break;
+            if (static_cast<unsigned char>(c) < 128) out += c;
+        }
+        return out;
+    }
+    if (!utf16) {
+        for (std::size_t at = 0; at < input.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(input[at]);
+            if (byte == 26) break;
+            if (byte < 128) {
+                put(byte);
+            } else if ((byte == 0xCC || byte == 0xCD) && at + 1 < input.size()) {
+                put(((byte & 0x1Fu) << 6) | (static_cast<unsigned char>(input[at + 1]) & 0x3Fu));
+                ++at;
+            }
+        }
+        return out;
+    }
+    const bool big_endian = encoding == text_source::TextEncoding::utf16be;
+    for (std::size_t at = 2; at + 1 < input.size(); at += 2) {
+        const auto first = static_cast<unsigned char>(input[at]);
+        const auto second = static_cast<unsigned char>(input[at + 1]);
+        const unsigned unit = big_endian ? (first << 8) | second : (second << 8) | first;
+        if (unit == 26) break;
+        put(unit);
+    }
+    return out;
+}
+
+std::string letters_and_digits(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (is_letter_or_digit(static_cast<unsigned char>(c))) out += c;
+    }
+    return out;
+}
+
+// Every letter and digit of the input stands in the text, in order (a plain spelling may add
+// more).
+void check_nothing_lost(std::string_view input, text_source::TextEncoding encoding,
+                        std::string_view text) {
+    const std::string shown = letters_and_digits(text);
+    std::size_t at = 0;
+    for (const char c : letters_and_digits(ascii_of(input, encoding))) {
+        at = shown.find(c, at);
+        check(at != std::string::npos);
+        ++at;
+    }
+}
+
+// An eight-bit text keeps every byte but the blanks and line ends: as itself, as its screen
+// byte (the six Nordic letters), or as `?` (a byte the screen acts on).
+void check_eight_bit_kept(std::string_view input, std::string_view text) {
+    std::string kept;
+    for (const console::GlyphIndex glyph : console::screen_text_glyphs(text)) {
+        if (glyph != ' ' && glyph != '\r' && glyph != '\n' && glyph != 26)
+            kept += static_cast<char>(glyph);
+    }
+    std::string expected;
+    for (const char c : input) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 26) break;
+        if (byte == 0 || byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n') continue;
+        expected += screen_acts_on(byte)
+                        ? '?'
+                        : static_cast<char>(text_source::nordic_letter_conversion[byte]);
+    }
+    check(kept == expected);
 }
 
 }  // namespace
@@ -64,7 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const text_source::TextEncoding encoding = text_source::detect_text_encoding(input);
     const std::string whole = text_source::decode_whole_text(input);
-    check_text(whole, encoding);
+    check_text(whole);
+    check_nothing_lost(input, encoding, whole);
+    if (encoding == text_source::TextEncoding::eight_bit) check_eight_bit_kept(input, whole);
 
     text_source::TextEncodingSniffer sniffer;
     for (std::size_t at = 0; at < input.size(); at += chunk)
@@ -77,5 +178,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text_source::decode_text(decoder, input.substr(at, chunk), pieces);
     text_source::finish_text(decoder, pieces);
     check(pieces == whole);
+
+    // Only the first chunk sniffed, as a file's beginning.
+    text_source::TextEncodingSniffer beginning;
+    text_source::sniff_text(beginning, input.substr(0, chunk));
+    const bool whole_file = input.size() <= chunk;
+    text_source::TextDecoder late = text_source::make_text_decoder(beginning, whole_file);
+    const text_source::TextEncoding first_verdict = late.encoding;
+    std::string decided_late;
+    for (std::size_t at = 0; at < input.size(); at += chunk)
+        text_source::decode_text(late, input.substr(at, chunk), decided_late);
+    text_source::finish_text(late, decided_late);
+    check_text(decided_late);
+    check_nothing_lost(input, first_verdict, decided_late);
     return 0;
 }

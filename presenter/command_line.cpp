@@ -2,11 +2,13 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <vector>
 
 #include "common/program_error.h"
+#include "presenter/key_script.h"
 #include "presenter/screen_texts.h"
 
 namespace presenter {
@@ -31,6 +33,13 @@ constexpr std::string_view usage =
     "  --window      start in a window (the default)\n"
     "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
     "  --clicks      start with the key clicks on\n"
+    "  --record KEYS write each key taken, with its moment, to KEYS as lines of\n"
+    "                'SECONDS KEY'; sunvarolmi-render --keys KEYS replays the talk\n"
+    "  --keys SCRIPT press the keys of SCRIPT ('SECONDS KEY' lines) at their moments;\n"
+    "                the keyboard still works alongside\n"
+    "  --page-wait SECONDS\n"
+    "                each prompt stands SECONDS, then goes on as ENTER does; at the\n"
+    "                end of the text that starts again, so the text loops unattended\n"
     "  --example     without FILE, show the example that comes with the program\n"
     "                (the menu entry starts it so)\n"
     "  --help        show this text and end\n"
@@ -49,6 +58,9 @@ enum OptionCode : int {
     window_option,
     speed_option,
     clicks_option,
+    record_option,
+    keys_option,
+    page_wait_option,
     example_option,
     help_option = 'h',
     version_option = 'V',
@@ -59,6 +71,9 @@ constexpr option long_options[] = {
     {"window", no_argument, nullptr, window_option},
     {"speed", required_argument, nullptr, speed_option},
     {"clicks", no_argument, nullptr, clicks_option},
+    {"record", required_argument, nullptr, record_option},
+    {"keys", required_argument, nullptr, keys_option},
+    {"page-wait", required_argument, nullptr, page_wait_option},
     {"example", no_argument, nullptr, example_option},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
@@ -122,6 +137,23 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case clicks_option:
                 command.clicks = true;
                 break;
+            case record_option:
+                if (*optarg == '\0') return refuse(command, "--record wants a file name");
+                command.record = optarg;
+                break;
+            case keys_option:
+                if (*optarg == '\0') return refuse(command, "--keys wants a file name");
+                command.key_script = optarg;
+                break;
+            case page_wait_option: {
+                const auto wait = parse_seconds(optarg);
+                if (!wait) {
+                    return refuse(command, "--page-wait wants seconds, such as 3 or 0.5, not '" +
+                                               std::string(optarg) + "'");
+                }
+                command.page_wait = *wait;
+                break;
+            }
             case example_option:
                 command.example = true;
                 break;
@@ -164,6 +196,12 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     presenter.start.speed = static_cast<float>(command.speed);
     presenter.start.sound_on = command.clicks ? clicks_on_value : clicks_off_value;
     presenter.text_is_screen_bytes = true;
+    // A long run of NUL bytes decodes to nothing for many reads within one of the reader's:
+    // each counts as one of the reader's, so its quit check runs there too.
+    files.between_reads = [&reader = presenter.reader] {
+        ++reader.reads_in_line;
+        if (reader.before_read) reader.before_read();
+    };
     if (!command.file) {
         presenter.reader.system = &files;
         return classic_name;
@@ -171,6 +209,19 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     text_source::read_person_text(presenter.reader, files, *command.file);
     if (files.pinned_path.empty()) return *command.file + "/" + classic_name;
     return *command.file;
+}
+
+std::string text_refusal_line(const CommandLine& command) {
+    if (command.classic) return {};
+    const std::string path = command.file.value_or(".");
+    std::string reason = text_source::person_text_refusal(path);
+    if (reason.empty()) return {};
+    std::string name = path;
+    if (!command.file) {  // teksti.txt here, as the person sees it
+        name = text_file_name;
+        if (reason.starts_with("no ")) reason = std::strerror(ENOENT);
+    }
+    return std::string(program_name) + ": cannot open " + name + ": " + reason + "\n";
 }
 
 std::string example_path(std::string_view program_path) {

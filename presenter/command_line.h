@@ -33,6 +33,11 @@ struct CommandLine {
     bool full_screen = false;
     int speed = default_start_speed;
     bool clicks = false;
+    // A talk recorded or driven: the presenter runs on the presentation's time
+    // (backend/system_presentation_clock), as the renderer does.
+    std::optional<std::string> record;              // --record KEYS: the keys taken, written down
+    std::optional<std::string> key_script;          // --keys SCRIPT: keys pressed at their moments
+    std::optional<console::Nanoseconds> page_wait;  // --page-wait: a prompt's ENTER after this
     bool example = false;  // without FILE, the example that comes with the program
     std::string refusal;   // why the command line was refused, one line without the name
 };
@@ -61,6 +66,15 @@ std::string classic_text_advice(const text_source::TextLooks& looks);
 // Returns the text's name as the diagnostics give it.
 std::string set_up_run(const CommandLine& command, Presenter& presenter,
                        text_source::DecodingFiles& files);
+
+// True when the run is recorded or driven, and so runs on the presentation's time.
+inline bool on_presentation_time(const CommandLine& command) {
+    return command.record || command.key_script || command.page_wait;
+}
+// The line that refuses a run whose text can't be read (missing, a folder without teksti.txt,
+// unreadable, not a regular file), before any window opens; empty when it can be read, and
+// always for the classic run, which shows its own file-missing screen.
+std::string text_refusal_line(const CommandLine& command);
 
 // How a run ended, for the line that names why it failed.
 struct RunEnd {

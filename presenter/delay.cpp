@@ -26,6 +26,12 @@ std::int64_t unit_steps(float speed) {
 
 }  // namespace
 
+std::string take_key(Presenter& presenter) {
+    std::string key = console::poll_key(presenter.keys);
+    if (!key.empty() && presenter.key_log) presenter.key_log->key_taken(key, presenter.clock.now());
+    return key;
+}
+
 void char_delay(Presenter& presenter) {
     const console::Nanoseconds unit = counting_step * unit_steps(presenter.state.speed);
     const console::Nanoseconds now = presenter.clock.now();
@@ -47,7 +53,7 @@ void pause(Presenter& presenter) {
     presenter.section = finish_and_pause_section;
     for (int unit = 0; unit < pause_units; ++unit) {
         char_delay(presenter);
-        if (!console::poll_key(presenter.keys).empty()) return;
+        if (!take_key(presenter).empty()) return;
     }
 }
 
@@ -56,7 +62,7 @@ std::string wait_for_prompt_key(Presenter& presenter) {
     presenter.pace_started = false;
     for (;;) {
         presenter.clock.wait_for_key();
-        std::string key = console::poll_key(presenter.keys);
+        std::string key = take_key(presenter);
         if (!key.empty()) return key;
     }
 }

@@ -11,6 +11,8 @@ namespace presenter {
 // One delay unit at the current speed: floor(5,000,000 / speed) counting steps of 4 µs each,
 // slept on the clock. Keys pressed meanwhile stay queued.
 void char_delay(Presenter& presenter);
+// The next key result (poll_key's), told to the key log when there is one. Never waits.
+std::string take_key(Presenter& presenter);
 // Up to 20 delay units, ended early by a key, which is taken and discarded.
 void pause(Presenter& presenter);
 // The next non-empty key result; idles on the clock while no press is queued ("poll without

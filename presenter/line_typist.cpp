@@ -97,7 +97,7 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
     bool finish_now = false;
     for (std::size_t typed = 1; typed < length; ++typed) {
         char_delay(presenter);
-        if (act_on_key(presenter, console::poll_key(presenter.keys))) {
+        if (act_on_key(presenter, take_key(presenter))) {
             finish_now = true;
             break;
         }

@@ -2,12 +2,17 @@
 // thread of its own and runs the window's event loop on the main thread, as SDL wants, until
 // the presenter has ended.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -15,6 +20,7 @@
 #include "console/backend/sdl_window.h"
 #include "console/backend/system_clock.h"
 #include "console/backend/system_exit_guard.h"
+#include "console/backend/system_presentation_clock.h"
 #include "console/backend/system_signals.h"
 #include "console/backend/terminal.h"
 #include "console/key_queue.h"
@@ -22,6 +28,8 @@
 #include "console/tone_service.h"
 #include "presenter/command_line.h"
 #include "presenter/error_routing.h"
+#include "presenter/key_recording.h"
+#include "presenter/key_script.h"
 #include "presenter/presenter.h"
 #include "presenter/screen_texts.h"
 #include "presenter/text_choice.h"
@@ -39,19 +47,30 @@ struct ProgramRecords {
     console::SdlWindow window{screen, keys};  // looks at the screen only once it runs
     console::TextScreen screen{window};
     console::ToneService tones;
-    console::SystemClock clock{keys, window};  // tells the window before each wait
+    console::SystemClock system_clock{keys, window};  // tells the window before each wait
+    // A talk recorded or driven by a key script runs on the presentation's time instead, the
+    // tones ticking on it.
+    std::unique_ptr<console::PresentationClock> presentation_clock;
     console::ProcessTerminal terminal{keys};
     text_source::TextReader reader;
     text_source::DecodingFiles decoding;  // a FILE given on the command line, decoded
-    presenter::Presenter presenter{
-        presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
-    presenter::TextChoice choice{decoding};  // a text dropped onto the window
+    presenter::Presenter presenter;
+    presenter::TextChoice choice{decoding};              // a text dropped onto the window
+    std::unique_ptr<presenter::KeyRecording> recording;  // --record
 
-    ProgramRecords() {
+    explicit ProgramRecords(bool presentation_time)
+        : presentation_clock(presentation_time
+                                 ? std::make_unique<console::PresentationClock>(keys, tones, window)
+                                 : nullptr),
+          presenter(presenter::make_presenter(screen, keys, tones, clock(), terminal, reader)) {
         screen.tones = &tones;
         presenter.choice = &choice;
         window.on_dropped_file(
             [this](const std::string& path) { presenter::choose_text(choice, keys, path); });
+    }
+    console::Clock& clock() {
+        if (presentation_clock) return *presentation_clock;
+        return system_clock;
     }
 };
 
@@ -60,6 +79,45 @@ std::string example_text_path() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     return presenter::example_path(error ? "/usr/bin/sunvarolmi" : program.string());
+}
+
+// What the command line asks of a recorded or driven talk, set up before any window opens;
+// false after a line on the standard error about a file that can't be used.
+bool set_up_presentation_time(const presenter::CommandLine& command, ProgramRecords& records) {
+    console::PresentationClock* const clock = records.presentation_clock.get();
+    if (clock == nullptr) return true;
+    if (command.page_wait) clock->set_page_wait(*command.page_wait);
+    if (command.key_script) {
+        std::ifstream in(*command.key_script, std::ios::binary);
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        if (!in || in.bad()) {
+            std::fprintf(stderr, "sunvarolmi: cannot read %s: %s\n", command.key_script->c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        try {
+            clock->set_key_script(presenter::parse_key_script(text.str()));
+        } catch (const presenter::KeyScriptError& error) {
+            std::fprintf(stderr, "sunvarolmi: %s: %s\n", command.key_script->c_str(),
+                         error.reason.c_str());
+            return false;
+        }
+    }
+    if (command.record) {
+        try {
+            std::string replay_options = "--speed " + std::to_string(command.speed);
+            if (command.clicks) replay_options += " --clicks";
+            records.recording =
+                std::make_unique<presenter::KeyRecording>(*command.record, replay_options);
+        } catch (const std::system_error& error) {
+            std::fprintf(stderr, "sunvarolmi: cannot write %s: %s\n", command.record->c_str(),
+                         std::strerror(error.code().value()));
+            return false;
+        }
+        records.presenter.key_log = records.recording.get();
+    }
+    return true;
 }
 
 int run_presenter_thread(presenter::Presenter& presenter) {
@@ -74,9 +132,10 @@ int run_presenter_thread(presenter::Presenter& presenter) {
 }
 
 int run_program(const presenter::CommandLine& command) {
-    auto records = std::make_unique<ProgramRecords>();
+    auto records = std::make_unique<ProgramRecords>(presenter::on_presentation_time(command));
     records->choice.presented_name =
         presenter::set_up_run(command, records->presenter, records->decoding);
+    if (!set_up_presentation_time(command, *records)) return presenter::bad_command_line_status;
     if (command.full_screen) records->window.start_in_full_screen();
 
     // The threads, in the order they start; they end the other way round. The exit guard's
@@ -85,17 +144,32 @@ int run_program(const presenter::CommandLine& command) {
     // Then the quit-signal thread, the tone output's thread (which opens the sound device, whose
     // callback ticks, or else ticks silently), the presenter thread running the presenter, and
     // this thread running the window's event loop until the presenter has ended.
+    console::PresentationClock* const presentation_clock = records->presentation_clock.get();
+    std::function<void(console::SoundPort*)> attach_sound;
+    if (presentation_clock) {
+        attach_sound = [presentation_clock](console::SoundPort* sound) {
+            presentation_clock->set_sound(sound);
+        };
+    }
+    const presenter::KeyRecording* const recording = records->recording.get();
     const console::ProgramEnd end = console::run_program_threads({
         .keys = records->keys,
         .window = records->window,
-        .presenter = [&] { return run_presenter_thread(records->presenter); },
+        .presenter =
+            [&] {
+                const int status = run_presenter_thread(records->presenter);
+                // The talk went on; the recording has every key up to the line that failed.
+                if (status == 0 && recording && recording->write_error() != 0)
+                    return failure_status;
+                return status;
+            },
         // On the presenter thread, before the window, the sound device and SDL end: whatever
         // they do, the line is out. What it reads is the presenter thread's, or was handed to it
         // with the answer to its last window request.
         .last_words =
             [&](int status) {
                 const presenter::Presenter& presenter = records->presenter;
-                const std::string line = presenter::failure_line(
+                std::string line = presenter::failure_line(
                     {.status = status,
                      .window_failure = records->window.open_failure(),
                      .text_missing = presenter::ended_on_missing_text(presenter),
@@ -105,13 +179,18 @@ int run_program(const presenter::CommandLine& command) {
                 const std::string notice = text_source::no_glyph_notice(
                     "sunvarolmi", records->decoding.characters_without_glyph(),
                     records->choice.presented_name);
+                if (recording && recording->write_error() != 0) {
+                    line += "sunvarolmi: cannot write " + *command.record + ": " +
+                            std::strerror(recording->write_error()) + "\n";
+                }
                 console::restore_terminal_settings();
                 std::fputs(notice.c_str(), stderr);
                 std::fputs(line.c_str(), stderr);
                 std::fflush(stderr);
             },
-        .tones = &records->tones,
-        .clock = &records->clock,
+        .tones = presentation_clock ? nullptr : &records->tones,
+        .clock = presentation_clock ? nullptr : &records->clock(),
+        .attach_sound = attach_sound,
         .guard = &guard,
         .failure_status = failure_status,
     });
@@ -136,6 +215,10 @@ int main(int argc, char* argv[]) {
         case presenter::CommandAction::refuse:
             std::fputs(presenter::refusal_text(command).c_str(), stderr);
             return presenter::bad_command_line_status;
+    }
+    if (const std::string refusal = presenter::text_refusal_line(command); !refusal.empty()) {
+        std::fputs(refusal.c_str(), stderr);
+        return failure_status;
     }
     if (command.classic) {
         const text_source::TextLooks looks = text_source::look_at_text(

@@ -106,6 +106,7 @@ int run_presenter(Presenter& presenter) {
         if (console::quit_requested(presenter.keys)) throw console::QuitRequested{};
         if (presenter.reader.reads_in_line > reads_of_a_text_line &&
             console::holds_key(presenter.keys, esc_code)) {
+            if (presenter.key_log) presenter.key_log->key_taken(esc_key, presenter.clock.now());
             end_program(presenter);
         }
     };
@@ -136,7 +137,9 @@ int run_presenter(Presenter& presenter) {
                 step = Step::start_up;
                 continue;
             }
-            // The window closed or a signal came: the same orderly end as ESC.
+            // The window closed or a signal came: the same orderly end as ESC, and a recording
+            // of the talk ends with an ESC at that moment, so that its replay ends there too.
+            if (presenter.key_log) presenter.key_log->key_taken(esc_key, presenter.clock.now());
             presenter.trap.error_number = 0;
             return shut_down(presenter);
         }

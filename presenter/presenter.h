@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "console/clock.h"
 #include "console/key_queue.h"
@@ -54,6 +55,14 @@ enum ReportSection : int {
 
 enum class Handler { none, on_file_missing, on_end_of_text };
 
+// Hears every key result the presenter takes, at its moment on the presenter's clock: the
+// recording of a live talk (key_recording.h). Presenter thread.
+class KeyLog {
+public:
+    virtual ~KeyLog() = default;
+    virtual void key_taken(std::string_view key, console::Nanoseconds at) = 0;
+};
+
 struct ErrorTrap {
     Handler active_handler = Handler::none;
     bool in_handler = false;
@@ -76,6 +85,7 @@ struct Presenter {
     // A decoded text (text_source/decoding_files.h) comes as the screen's bytes already; the
     // classic teksti.txt has its six Latin-1 letters converted by the typist.
     bool text_is_screen_bytes = false;
+    KeyLog* key_log = nullptr;  // none: the keys are not written down
 
     // The running deadline of the delay units, so printing between units does not stretch the
     // pace (delay.cpp). None before the first unit.
@@ -105,6 +115,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .terminal = terminal,
                      .reader = reader,
                      .text_is_screen_bytes = false,
+                     .key_log = nullptr,
                      .pace_started = false,
                      .pace_deadline = {},
                      .tone_waits_seen = 0,

@@ -1,37 +1,17 @@
 #include "presenter/text_choice.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/program_error.h"
 #include "presenter/presenter.h"
 #include "text_source/text_reader.h"
 
 namespace presenter {
-namespace {
-
-// 0 when `path` is a folder or a file this process can open for reading; else the errno.
-int readable(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return errno;
-    if (S_ISDIR(status.st_mode)) return 0;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return errno;
-    ::close(descriptor);
-    return 0;
-}
-
-}  // namespace
 
 bool choose_text(TextChoice& choice, console::KeyQueue& keys, const std::string& path) {
-    if (const int error = readable(path); error != 0) {
-        std::fprintf(stderr, "sunvarolmi: cannot present %s: %s\n", path.c_str(),
-                     std::strerror(error));
+    // What a FILE on the command line must be, a dropped one must be too.
+    if (const std::string reason = text_source::person_text_refusal(path); !reason.empty()) {
+        std::fprintf(stderr, "sunvarolmi: cannot present %s: %s\n", path.c_str(), reason.c_str());
         return false;
     }
     {

@@ -26,9 +26,9 @@ struct TextChoice {
     std::mutex mutex;
 };
 
-// Any thread: `path` is to be presented next. A path that cannot be read (neither an openable
-// file nor a folder) is refused with one line on the standard error, and the presentation
-// goes on; returns whether it was taken.
+// Any thread: `path` is to be presented next. A path a FILE on the command line could not be
+// (text_source::person_text_refusal) is refused with one line on the standard error, and the
+// presentation goes on; returns whether it was taken.
 bool choose_text(TextChoice& choice, console::KeyQueue& keys, const std::string& path);
 
 // Presenter thread, after a quit request ended its steps: true when it was a choice's, with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/sound_port.h"
 #include "console/tone_player.h"
 #include "console/tone_service.h"
 
@@ -15,8 +16,8 @@ constexpr console::KeyPress return_key{13, 28};
 }  // namespace
 
 std::int64_t sample_at(console::Nanoseconds at) {
-    // 48,000 / 10^9 reduced, so the product stays in 64 bits for some 48 years.
-    return at.count() * 6 / 125'000;
+    // The live presenter's clock counts its samples the same way (console/sound_port.h).
+    return console::rendered_sample_at(at);
 }
 
 RecordingClock::RecordingClock(console::KeyQueue& keys, console::ToneService& tones,
@@ -84,7 +85,8 @@ void RecordingClock::wait_for_key() {
             prompt_deadline_ = now_ + page_wait_;
             recording_.prompt(screen_.picture, last);
         }
-        if (next_key_ < script_.size() && script_[next_key_].at <= prompt_deadline_) {
+        if (next_key_ < script_.size() &&
+            (prompts_wait_for_script_ || script_[next_key_].at <= prompt_deadline_)) {
             advance_to(script_[next_key_].at);
             console::push_key(keys_, script_[next_key_++].press);
             continue;

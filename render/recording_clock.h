@@ -49,6 +49,9 @@ public:
     void set_presenter(const presenter::Presenter& presenter) { presenter_ = &presenter; }
     void set_page_wait(console::Nanoseconds wait) { page_wait_ = wait; }
     void set_key_script(std::vector<console::ScriptedKey> script) { script_ = std::move(script); }
+    // While the script has keys left, a prompt waits for them rather than for the page wait, as
+    // the live presenter waits for a person (a recorded talk replays so).
+    void set_prompts_wait_for_script(bool wait) { prompts_wait_for_script_ = wait; }
 
     console::Nanoseconds now() override { return now_; }
     void sleep_until(console::Nanoseconds deadline) override;
@@ -70,6 +73,7 @@ private:
     console::Nanoseconds page_wait_{3'000'000'000};
     std::vector<console::ScriptedKey> script_;
     std::size_t next_key_ = 0;
+    bool prompts_wait_for_script_ = false;
 
     int changes_seen_ = 0;
     std::int64_t samples_done_ = 0;

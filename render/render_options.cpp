@@ -7,10 +7,10 @@
 #include <cctype>
 #include <charconv>
 
+#include "presenter/key_script.h"
+
 namespace render {
 namespace {
-
-constexpr std::int64_t longest_seconds = 1'000'000'000;  // some 31 years
 
 enum Option { speed = 1000, clicks, scale, fps, page_wait, keys, help, version };
 
@@ -57,34 +57,11 @@ const char* const usage_text =
     "  --scale K           picture size 640x480 times K, 1-16 (default 2)\n"
     "  --fps N             video frames a second, 1-120 (default 30)\n"
     "  --page-wait SECONDS how long each prompt stands before ENTER (default 3)\n"
-    "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape)\n"
-    "  --help              this text\n"
-    "  --version           the version\n";
-
-std::optional<console::Nanoseconds> parse_seconds(std::string_view text) {
-    std::int64_t whole = 0;
-    std::int64_t fraction = 0;
-    std::int64_t fraction_scale = 1'000'000'000;
-    bool digits = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9') return std::nullopt;
-        digits = true;
-        if (!point) {
-            whole = whole * 10 + (c - '0');
-            if (whole > longest_seconds) return std::nullopt;
-        } else if (fraction_scale > 1) {
-            fraction_scale /= 10;
-            fraction += (c - '0') * fraction_scale;
-        }
-    }
-    if (!digits) return std::nullopt;
-    return console::Nanoseconds(whole * 1'000'000'000 + fraction);
-}
+    "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape,\n"
+    "                      Other), as a talk's recording holds them; without\n"
+    "                      --page-wait each prompt waits for the script's next key\n"
+    "  -h, --help          this text\n"
+    "  -V, --version       the version\n";
 
 std::optional<OutputKind> output_kind_of(const std::string& output) {
     if (output.empty()) return std::nullopt;
@@ -108,7 +85,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;
     for (;;) {
-        const int option = getopt_long(argc, argv, "+", long_options, nullptr);
+        // -h and -V as sunvarolmi takes them.
+        const int option = getopt_long(argc, argv, "+hV", long_options, nullptr);
         if (option == -1) break;
         const std::string value = optarg ? optarg : "";
         switch (option) {
@@ -133,20 +111,23 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 }
                 break;
             case page_wait: {
-                const auto wait = parse_seconds(value);
+                const auto wait = presenter::parse_seconds(value);
                 if (!wait)
                     return mistake("--page-wait wants seconds, such as 3 or 0.5, not '" + value +
                                    "'");
                 options.page_wait = *wait;
+                options.page_wait_given = true;
                 break;
             }
             case keys:
                 options.key_script = value;
                 break;
             case help:
+            case 'h':
                 parsed.request = Request::help;
                 return parsed;
             case version:
+            case 'V':
                 parsed.request = Request::version;
                 return parsed;
             default: {

@@ -18,7 +18,8 @@ struct RenderOptions {
     int scale = 2;
     int fps = 30;
     console::Nanoseconds page_wait{3'000'000'000};
-    std::string key_script;  // a path; empty: no keys but the prompts' own
+    bool page_wait_given = false;  // else a key script's prompts wait for its keys
+    std::string key_script;        // a path; empty: no keys but the prompts' own
     std::string file;
     std::string output;
     OutputKind kind = OutputKind::pages;
@@ -36,9 +37,6 @@ ParsedCommandLine parse_command_line(int argc, char** argv);
 
 // What the kind of OUTPUT is: a folder when it ends in / or names one; else by its ending.
 std::optional<OutputKind> output_kind_of(const std::string& output);
-
-// Whole nanoseconds of a decimal such as "12", "0.5" or "3.25"; nothing when it is not one.
-std::optional<console::Nanoseconds> parse_seconds(std::string_view text);
 
 extern const char* const usage_text;
 

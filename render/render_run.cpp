@@ -22,9 +22,9 @@
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
 #include "console/tone_service.h"
+#include "presenter/key_script.h"
 #include "presenter/presenter.h"
 #include "render/gif_writer.h"
-#include "render/key_script.h"
 #include "render/picture_png.h"
 #include "render/recording_clock.h"
 #include "render/text_file.h"
@@ -229,6 +229,7 @@ console::Nanoseconds play(const RenderOptions& options,
     clock.set_presenter(presenter);
     clock.set_page_wait(options.page_wait);
     clock.set_key_script(script);
+    clock.set_prompts_wait_for_script(!options.page_wait_given);
     try {
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
@@ -264,8 +265,8 @@ void run_render(const RenderOptions& options, bool progress) {
     std::vector<console::ScriptedKey> script;
     if (!options.key_script.empty()) {
         try {
-            script = parse_key_script(read_whole(options.key_script));
-        } catch (const KeyScriptError& error) {
+            script = presenter::parse_key_script(read_whole(options.key_script));
+        } catch (const presenter::KeyScriptError& error) {
             throw RenderFailure{options.key_script + ": " + error.reason, 2};
         }
     }

@@ -12,7 +12,8 @@
 namespace render {
 
 // Points `reader` at `path`; the returned layer must outlive the reader's use. Throws
-// std::runtime_error "<path>: <reason>" when the file can't be read.
+// std::runtime_error "<path>: <reason>" when it is not a regular file that can be read, or a
+// folder holding one as teksti.txt (text_source::person_text_refusal).
 std::unique_ptr<text_source::DecodingFiles> read_text_from(text_source::TextReader& reader,
                                                            const std::string& path);
 

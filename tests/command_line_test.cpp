@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -93,6 +94,13 @@ const std::vector<RefusedCase> refused_cases = {
     {"ValueForAFlag", {"--clicks=yes"}, "--clicks takes no value"},
     {"TwoFiles", {"a.txt", "b.txt"}, "one text at a time, not 'a.txt' and 'b.txt'"},
     {"EmptyName", {""}, "the name of the text is empty"},
+    {"PageWaitNegative", {"--page-wait", "-1"},
+     "--page-wait wants seconds, such as 3 or 0.5, not '-1'"},
+    {"PageWaitNotANumber", {"--page-wait=soon"},
+     "--page-wait wants seconds, such as 3 or 0.5, not 'soon'"},
+    {"PageWaitMissing", {"--page-wait"}, "--page-wait needs a value"},
+    {"RecordEmpty", {"--record", ""}, "--record wants a file name"},
+    {"KeysEmpty", {"--keys="}, "--keys wants a file name"},
 };
 // clang-format on
 
@@ -120,6 +128,20 @@ TEST(CommandLine, NoArgumentsIsTheClassicRun) {
     EXPECT_TRUE(command.classic);
     EXPECT_EQ(command.action, CommandAction::run);
     EXPECT_EQ(command.file, std::nullopt);
+}
+
+TEST(CommandLine, ARecordedOrDrivenTalkRunsOnThePresentationsTime) {
+    const CommandLine plain = parse({"talk.txt", "--speed", "600"});
+    EXPECT_FALSE(presenter::on_presentation_time(plain));
+    const CommandLine talk =
+        parse({"--record", "talk.keys", "talk.txt", "--keys", "drive.keys", "--page-wait", "2.5"});
+    EXPECT_EQ(talk.action, CommandAction::run);
+    EXPECT_EQ(talk.record, "talk.keys");
+    EXPECT_EQ(talk.key_script, "drive.keys");
+    EXPECT_EQ(talk.page_wait, std::chrono::milliseconds(2500));
+    EXPECT_EQ(talk.file, "talk.txt");
+    EXPECT_TRUE(presenter::on_presentation_time(talk));
+    EXPECT_TRUE(presenter::on_presentation_time(parse({"--page-wait", "0"})));
 }
 
 TEST(CommandLine, RefusalIsItsReasonAndTheUsageHint) {

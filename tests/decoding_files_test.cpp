@@ -5,7 +5,10 @@
 #include "text_source/decoding_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +93,60 @@ TEST_F(DecodingFilesTest, AFileReplacedWhileClosedIsReadInItsNewForm) {
     close_text(reader);
 }
 
+// A file of NUL bytes without end, as `truncate -s 1T` makes one.
+class EndlessNuls final : public SystemFiles {
+public:
+    std::size_t bytes_read = 0;
+    int open_for_reading(const std::string&) override { return 3; }
+    int file_mode(int) override { return S_IFREG | 0644; }
+    long read_bytes(int, std::span<char> into) override {
+        std::fill(into.begin(), into.end(), '\0');
+        bytes_read += into.size();
+        return static_cast<long>(into.size());
+    }
+    int close_file(int) override { return 0; }
+    int list_names(const std::string&, const std::function<void(std::string_view)>&) override {
+        return 0;
+    }
+};
+
+struct Abandoned {};
+
+// The encoding is settled on the file's beginning, and a read that finds only NUL bytes gives
+// its caller the chance to stop between the reads of the file.
+TEST_F(DecodingFilesTest, AnEndlessFileOfNulsIsSniffedOnItsBeginningAndItsReadsCanBeStopped) {
+    EndlessNuls endless;
+    DecodingFiles files(endless);
+    files.pinned_path = "/huge";
+    const int descriptor = files.open_for_reading("teksti.txt");
+    ASSERT_GE(descriptor, 0);
+    EXPECT_LE(endless.bytes_read, sniffed_prefix_size);
+    int calls = 0;
+    files.between_reads = [&calls] {
+        if (++calls == 100) throw Abandoned{};
+    };
+    std::vector<char> into(read_buffer_size);
+    EXPECT_THROW(files.read_bytes(descriptor, into), Abandoned);
+    EXPECT_EQ(calls, 100);
+    files.close_file(descriptor);
+}
+
+// Past the sniffed beginning, the first byte from 128 on still tells UTF-8 from eight-bit.
+TEST_F(DecodingFilesTest, ALetterFarIntoAPlainFileIsReadInItsOwnEncoding) {
+    const std::string plain = std::string(sniffed_prefix_size, '\n');
+    for (const std::string& letter : {std::string("\xC3\xA4"), std::string("\xE4")}) {
+        write("pitka.txt", plain + "x" + letter + "\n");
+        DecodingFiles files;
+        TextReader reader;
+        read_person_text(reader, files, path("pitka.txt"));
+        open_text(reader, "teksti.txt");
+        const std::vector<std::string> lines = all_lines(reader);
+        close_text(reader);
+        ASSERT_EQ(lines.size(), sniffed_prefix_size + 1);
+        EXPECT_EQ(lines.back(), "x\x84") << testing::PrintToString(letter);
+    }
+}
+
 TEST_F(DecodingFilesTest, RefusalsKeepTheirErrors) {
     std::filesystem::create_directory(place.directory() / "kansio");
     struct Case {
@@ -115,6 +172,35 @@ TEST_F(DecodingFilesTest, RefusalsKeepTheirErrors) {
         EXPECT_EQ(files.last_open_error(), c.open_error) << c.name;
         EXPECT_EQ(reader.descriptor, -1) << c.name;
     }
+}
+
+// What the programs refuse before any window or output. A FIFO without a writer is refused at
+// once, not waited for; a file that may not be read only when the test is not run by root.
+TEST_F(DecodingFilesTest, ATextThatCantBePresentedIsRefusedWithItsReason) {
+    const auto& here = place.directory();
+    std::filesystem::create_directories(here / "tyhja");
+    std::filesystem::create_directories(here / "isot");
+    std::filesystem::create_directories(here / "kansiossa/teksti.txt");
+    write("isot/TEKSTI.TXT", "x");
+    write("oma.txt", "x");
+    write("lukematon.txt", "x");
+    std::filesystem::permissions(here / "lukematon.txt", std::filesystem::perms::none);
+    ASSERT_EQ(::mkfifo(path("putki").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {path("oma.txt"), ""},
+        {path("isot"), ""},
+        {path("puuttuu.txt"), "No such file or directory"},
+        {path("ei/oma.txt"), "No such file or directory"},
+        {path("tyhja"), "no teksti.txt in it"},
+        {path("kansiossa"), path("kansiossa") + "/teksti.txt is not a regular file"},
+        {path("putki"), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {path("lukematon.txt"), ::geteuid() == 0 ? "" : "Permission denied"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(person_text_refusal(c.path), c.reason) << c.path;
 }
 
 TEST_F(DecodingFilesTest, ClassicRunNotesTodaysFiles) {

@@ -2,6 +2,7 @@
 // against the presenter's own pictures and pace in a headless session of the same text.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -525,9 +526,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"no_output", {"FILE"}, "FILE and OUTPUT"},
         BadInput{"unknown_kind", {"FILE", "OUT/a.avi"}, "neither a folder"},
         BadInput{"missing_file", {"OUT/none.txt", "OUT/a.gif"}, "No such file"},
+        BadInput{"device", {"/dev/zero", "OUT/a.gif"}, "/dev/zero: not a regular file"},
+        BadInput{"folder_without_text", {"/", "OUT/a.gif"}, "/: no teksti.txt in it"},
         BadInput{"unwritable_output", {"FILE", "OUT/no/such/a.mp4"}, "No such file"},
         BadInput{"bad_key_script", {"--keys", "KEYS", "FILE", "OUT/a.gif"}, "line 2: bad time"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Only a regular file, or a folder's regular teksti.txt, is read: a FIFO is refused at once
+// (not waited for), an empty folder and one that may not be listed (when not run by root) as
+// well, with status 2 and nothing written.
+TEST_F(RenderTest, WhatCantBeReadIsRefusedBeforeAnyOutput) {
+    const fs::path texts = folder / "texts";
+    fs::create_directories(texts / "empty");
+    fs::create_directories(texts / "locked");
+    fs::permissions(texts / "locked", fs::perms::none);
+    ASSERT_EQ(mkfifo((texts / "fifo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string reason;
+    } cases[] = {
+        {"fifo", "fifo: not a regular file"},
+        {"empty", "empty: no teksti.txt in it"},
+        {"locked", getuid() == 0 ? "locked: no teksti.txt in it" : "locked: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        const RenderRun run = render({(texts / c.name).string(), (folder / "a.gif").string()});
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_EQ(run.errors, "sunvarolmi-render: " + (texts / c.reason).string() + "\n");
+        EXPECT_FALSE(fs::exists(folder / "a.gif")) << c.name;
+    }
+    fs::permissions(texts / "locked", fs::perms::owner_all);
+}
 
 // A disk that fills up on the way (the file size limit fails writes as a full disk does): status
 // 1, and nothing under the name, nor any temporary file beside it.
@@ -544,9 +573,12 @@ TEST_F(RenderTest, WriteFailingOnTheWayLeavesNothing) {
 
 TEST(RenderCommandLine, HelpAndVersion) {
     EXPECT_EQ(output_of(shell_quoted(SUNVAROLMI_RENDER) + " --version"), "sunvarolmi-render 1.0\n");
-    EXPECT_NE(
-        output_of(shell_quoted(SUNVAROLMI_RENDER) + " --help").find("Usage: sunvarolmi-render"),
-        std::string::npos);
+    for (const char* help : {" --help", " -h"}) {
+        EXPECT_NE(
+            output_of(shell_quoted(SUNVAROLMI_RENDER) + help).find("Usage: sunvarolmi-render"),
+            std::string::npos)
+            << help;
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/font.h"
@@ -101,8 +103,13 @@ const std::vector<DecodeCase> decode_cases = {
     {"Utf8CutAtTheEndFallsBack", "ä\xC3", TextEncoding::eight_bit, "\xC3\xA4\xC3"},
     {"OverlongUtf8FallsBack", "ä\xC0\xAF", TextEncoding::eight_bit, "\xC3\xA4\xC0\xAF"},
     {"Utf8AfterTheEndMarkIsNotLookedAt", "x\x1Aä", TextEncoding::eight_bit, "x\x1A"},
-    {"EightBitLatin1LettersAsTheTypistShowsThem", "\xC4\xD6\xC5\xE4\xF6\xE5 \x84\x94\x09",
-     TextEncoding::eight_bit, "\x8E\x99\x8F\x84\x94\x86 \x84\x94\x09"},
+    {"EightBitLatin1LettersAsTheTypistShowsThem", "\xC4\xD6\xC5\xE4\xF6\xE5 \x84\x94!",
+     TextEncoding::eight_bit, "\x8E\x99\x8F\x84\x94\x86 \x84\x94!"},
+    {"EightBitTabReachesTheNextStop", "\xE4\tb\tc", TextEncoding::eight_bit,
+     "\x84       b       c"},
+    // Bell, vertical tab, form feed and the cursor moves would move the screen's cursor.
+    {"EightBitBytesTheScreenActsOnAreQuestionMarks", "a\x07\x0B\x0C\x1C\x1F\x01\x08\xE4",
+     TextEncoding::eight_bit, "a?????\x01\x08\x84"},
     {"PlainAsciiIsEightBit", "TAUKO\r\n", TextEncoding::eight_bit, "TAUKO\r\n"},
 };
 
@@ -149,6 +156,30 @@ TEST(TextEncodingSniffer, ABeginningForgivesACutSequenceAndAMarkIsSureAtOnce) {
     EXPECT_FALSE(sniff_text(valid, "äää"));
 }
 
+// A file of which only a plain-ASCII beginning was sniffed: the first byte from 128 on
+// decides, wherever the reads cut it.
+TEST(TextDecoder, APlainBeginningLeavesTheChoiceToTheFirstByteAbove127) {
+    TextEncodingSniffer beginning;
+    sniff_text(beginning, "plain\tx\n");
+    const struct {
+        std::vector<std::string> chunks;
+        std::string expected;
+    } cases[] = {
+        {{"plain\tx\n", "\xC3\xA4 \xE2\x94\x80\n"}, "plain   x\r\n\x84 \xC4\r\n"},
+        {{"plain\tx\n\xC3", "\xA4 \xE2", "\x94\x80"}, "plain   x\r\n\x84 \xC4"},
+        {{"plain\tx\n", "\xE4 \xC3\xA4\n"}, "plain   x\r\n\x84 \xC3\xA4\r\n"},
+        {{"plain\tx\n", "\xC3 \xE4"}, "plain   x\r\n\xC3 \x84"},
+    };
+    for (const auto& c : cases) {
+        TextDecoder decoder = make_text_decoder(beginning, false);
+        std::string out;
+        for (const std::string& chunk : c.chunks) decode_text(decoder, chunk, out);
+        finish_text(decoder, out);
+        EXPECT_EQ(out, c.expected) << testing::PrintToString(c.chunks);
+    }
+    EXPECT_FALSE(make_text_decoder(beginning, true).may_turn_utf8);  // all of the file was seen
+}
+
 struct WrapCase {
     const char* name;
     std::string input;
@@ -183,17 +214,71 @@ const std::vector<WrapCase> wrap_cases = {
     {"AnEllipsisIsThreeColumns",
      std::string(77, 'x') + "… z\n",
      {std::string(77, 'x') + "..", ". z"}},
+    // A tab counts its spaces toward the wrap: the word after one that ends past the last
+    // column moves down whole, and nothing is written over.
+    {"TabsPastTheEdgeMoveTheWordDown",
+     "x\t\t\t\t\t\t\t\t\t\tyy\nAFTER1\n",
+     {"x" + std::string(78, ' '), "yy", "AFTER1"}},
+    {"TabPastTheEdgeAfterAWord",
+     "application/vnd.android.package-archive\t\t\t\t\t\tapk\n",
+     {"application/vnd.android.package-archive" + std::string(40, ' '), "apk"}},
+    {"WidthAfterATabCountsTowardTheWrap",
+     "a\t" + std::string(72, 'w') + "\n",
+     {"a" + std::string(6, ' '), std::string(72, 'w')}},
     // A wrapped piece that reads "TAUKO" keeps a space at its end, so it is shown, not a pause.
     {"PauseMarkerStaysAndNoneIsMadeByWrapping",
      "TAUKO\n" + a79 + " TAUKO\n",
      {"TAUKO", a79, "TAUKO "}},
 };
 
+// The code points of UTF-8 text (the cases' inputs are valid UTF-8).
+std::u32string code_points(std::string_view utf8) {
+    std::u32string points;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length; ++i) point = (point << 6) | (utf8[at + i] & 0x3F);
+        points += point;
+        at += static_cast<std::size_t>(length);
+    }
+    return points;
+}
+
+std::u16string utf16_units(std::u32string_view points) {
+    std::u16string units;
+    for (char32_t point : points) {
+        if (point < 0x10000) {
+            units += static_cast<char16_t>(point);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+        }
+    }
+    return units;
+}
+
+// The same text as every decoding path reads it: plain bytes (when it is ASCII), UTF-8 with
+// its mark, UTF-16 in both byte orders.
+std::vector<std::pair<const char*, std::string>> in_every_encoding(const std::string& utf8) {
+    const std::u16string units = utf16_units(code_points(utf8));
+    std::vector<std::pair<const char*, std::string>> forms = {
+        {"UTF-8", "\xEF\xBB\xBF" + utf8},
+        {"UTF-16LE", utf16(units, false)},
+        {"UTF-16BE", utf16(units, true)},
+    };
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0; }))
+        forms.emplace_back("eight-bit", utf8);
+    return forms;
+}
+
 class Wrapping : public testing::TestWithParam<WrapCase> {};
 
-TEST_P(Wrapping, NoLineLongerThanSeventyNine) {
+TEST_P(Wrapping, NoLineLongerThanSeventyNineInAnyEncoding) {
     const WrapCase& c = GetParam();
     EXPECT_EQ(decode_whole_text(c.input), text_of(c.lines));
+    for (const auto& [encoding, bytes] : in_every_encoding(c.input))
+        EXPECT_EQ(decode_whole_text(bytes), text_of(c.lines)) << encoding;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Wrapping, testing::ValuesIn(wrap_cases),

@@ -1,6 +1,8 @@
 #include "text_source/decoding_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,18 +41,31 @@ bool is_regular(SystemFiles& system, int descriptor) {
     return mode >= 0 && S_ISREG(static_cast<mode_t>(mode));
 }
 
-// Reads the file from its start until its encoding is sure; a negative errno when a read fails.
+// Reads the file's beginning until its encoding is sure or sniffed_prefix_size bytes are seen;
+// a negative errno when a read fails. `whole_file`: the beginning was all of the file.
 long sniff_file(SystemFiles& system, int descriptor, std::span<char> chunk,
-                TextEncoding& encoding) {
-    TextEncodingSniffer sniffer;
-    for (;;) {
+                TextEncodingSniffer& sniffer, bool& whole_file) {
+    whole_file = false;
+    for (std::size_t seen = 0; seen < sniffed_prefix_size;) {
         const long count = read_retrying(system, descriptor, chunk);
         if (count < 0) return count;
-        if (count == 0) break;
+        if (count == 0) {
+            whole_file = true;
+            break;
+        }
+        seen += static_cast<std::size_t>(count);
         if (sniff_text(sniffer, {chunk.data(), static_cast<std::size_t>(count)})) break;
     }
-    encoding = sniffed_encoding(sniffer, true);
     return 0;
+}
+
+bool same_letters_ignoring_case(std::string_view left, std::string_view right) {
+    const auto capital = [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    };
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [&](char a, char b) { return capital(a) == capital(b); });
 }
 
 }  // namespace
@@ -82,8 +97,9 @@ int DecodingFiles::open_for_reading(const std::string& path) {
     // A directory or a FIFO is not read here: the reader refuses it by its mode.
     if (!is_regular(lower_, descriptor)) return descriptor;
 
-    TextEncoding encoding = TextEncoding::eight_bit;
-    const long sniffed = sniff_file(lower_, descriptor, chunk, encoding);
+    TextEncodingSniffer sniffer;
+    bool whole_file = false;
+    const long sniffed = sniff_file(lower_, descriptor, chunk, sniffer, whole_file);
     lower_.close_file(descriptor);
     if (sniffed < 0) return last_open_error_ = static_cast<int>(sniffed);
 
@@ -91,7 +107,7 @@ int DecodingFiles::open_for_reading(const std::string& path) {
     if (descriptor < 0) return last_open_error_ = descriptor;
     if (!is_regular(lower_, descriptor)) return descriptor;
     file->descriptor = descriptor;
-    file->decoder = make_text_decoder(encoding);
+    file->decoder = make_text_decoder(sniffer, whole_file);
     open_ = std::move(file);
     return descriptor;
 }
@@ -101,8 +117,9 @@ int DecodingFiles::file_mode(int descriptor) { return lower_.file_mode(descripto
 long DecodingFiles::read_bytes(int descriptor, std::span<char> into) {
     if (!open_ || open_->descriptor != descriptor) return lower_.read_bytes(descriptor, into);
     OpenFile& file = *open_;
-    while (file.handed == file.decoded.size()) {
+    for (bool first = true; file.handed == file.decoded.size(); first = false) {
         if (file.finished || file.decoder.ended) return 0;
+        if (!first && between_reads) between_reads();
         file.decoded.clear();
         file.handed = 0;
         // An interruption goes up to the reader, which asks again; nothing is lost meanwhile.
@@ -157,6 +174,32 @@ void read_person_text(TextReader& reader, DecodingFiles& files, const std::strin
         files.pinned_path = path;
     }
     reader.system = &files;
+}
+
+std::string person_text_refusal(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
+    std::string file = path;
+    if (S_ISDIR(status.st_mode)) {
+        // The name the reader would choose: the exact spelling, else the smallest other one.
+        std::string found;
+        bool exact = false;
+        const int listed = real_system_files().list_names(path, [&](std::string_view entry) {
+            if (exact || !same_letters_ignoring_case(entry, folder_text_name)) return;
+            exact = entry == folder_text_name;
+            if (exact || found.empty() || entry < found) found = entry;
+        });
+        if (listed < 0) return std::strerror(-listed);
+        if (found.empty()) return "no " + std::string(folder_text_name) + " in it";
+        file = path + "/" + found;
+    }
+    // Without waiting: a FIFO with no writer would otherwise stall here.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) return std::strerror(errno);
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(descriptor);
+    if (!regular) return file == path ? "not a regular file" : file + " is not a regular file";
+    return {};
 }
 
 TextLooks look_at_text(SystemFiles& system, const std::string& directory, std::string_view name) {

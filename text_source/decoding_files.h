@@ -22,6 +22,9 @@ namespace text_source {
 
 // Bytes read from the file at a time while decoding (the decoded text may be a few times more).
 inline constexpr std::size_t decoding_chunk_size = 16 * 1024;
+// How much of a file's beginning is read to settle its encoding; a plain-ASCII beginning leaves
+// the choice to the first byte from 128 on (make_text_decoder).
+inline constexpr std::size_t sniffed_prefix_size = 4 * decoding_chunk_size;
 
 class DecodingFiles final : public SystemFiles {
 public:
@@ -36,9 +39,14 @@ public:
     // rules never see it.
     std::string pinned_path;
 
-    // Opens the file and reads it once to learn its encoding (until the verdict is sure), then
-    // opens it again to decode from its first byte. Anything but a regular file is handed over
-    // undecoded, for the reader to refuse.
+    // Called before every further read that one read_bytes makes because what it read so far
+    // decoded to nothing (a long run of NUL bytes): it may throw to abandon the read, as the
+    // reader's own before_read does.
+    std::function<void()> between_reads;
+
+    // Opens the file and reads its beginning (at most sniffed_prefix_size bytes) to learn its
+    // encoding, then opens it again to decode from its first byte. Anything but a regular file
+    // is handed over undecoded, for the reader to refuse.
     int open_for_reading(const std::string& path) override;
     int file_mode(int descriptor) override;
     // The next decoded bytes; 0 after the end mark or the physical end.
@@ -66,6 +74,9 @@ private:
     std::unique_ptr<OpenFile> open_;
 };
 
+// The text of a folder given as the person's text.
+inline constexpr std::string_view folder_text_name = "teksti.txt";
+
 // The line for the standard error that tells of characters without a glyph, e.g.
 // "sunvarolmi: 12 characters of my.txt have no glyph and show as ?"; empty for none.
 std::string no_glyph_notice(std::string_view program, std::size_t count, std::string_view name);
@@ -74,6 +85,11 @@ std::string no_glyph_notice(std::string_view program, std::size_t count, std::st
 // teksti.txt, found in any letter case as the classic run finds it; anything else is opened by
 // exactly that path (any name, any bytes), under whatever name the presenter asks for.
 void read_person_text(TextReader& reader, DecodingFiles& files, const std::string& path);
+
+// Why the person's `path` (read_person_text's) can't be presented: empty when it can, else the
+// reason in a few words ("No such file or directory", "no teksti.txt in it", "not a regular
+// file"). Opens without waiting, so a FIFO is refused at once; reads nothing.
+std::string person_text_refusal(const std::string& path);
 
 // What the classic run notes about its teksti.txt before it starts.
 struct TextLooks {

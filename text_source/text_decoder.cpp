@@ -456,14 +456,41 @@ void decode_utf16(TextDecoder& decoder, std::string_view bytes, std::string& out
     }
 }
 
+// The bytes the plain run below stops at: line ends, the end mark, NUL, and every byte the
+// screen would act on instead of showing it (a tab among them).
 constexpr std::array<bool, 256> eight_bit_specials = [] {
     std::array<bool, 256> table{};
-    table[nul] = table[line_feed] = table[carriage_return] = table[end_mark] = true;
+    table[nul] = true;
+    for (int byte = 1; byte < 256; ++byte) table[byte] = acts_instead_of_showing(byte);
     table[static_cast<unsigned char>(console::wide_glyph_mark)] = true;
     return table;
 }();
 
-// Bytes as the classic run reads them; only the line ends are today's, and the lines wrap.
+// Plain ASCII and the bytes above: the fast run of a file that may still turn out UTF-8 stops
+// at the first byte from 128 on.
+constexpr std::array<bool, 256> plain_ascii_specials = [] {
+    std::array<bool, 256> table = eight_bit_specials;
+    for (std::size_t byte = first_non_ascii; byte < table.size(); ++byte) table[byte] = true;
+    return table;
+}();
+
+// Whether the bytes from `at` on start a UTF-8 character of two bytes or more, as far as the
+// chunk shows it: a sequence cut by the chunk's end counts when its bytes so far fit.
+bool starts_utf8_sequence(const unsigned char* at, const unsigned char* end) {
+    const Lead lead = utf8_lead(*at);
+    if (lead.length < 2) return false;
+    const std::ptrdiff_t available = std::min<std::ptrdiff_t>(lead.length, end - at);
+    std::uint32_t value = lead.bits;
+    for (std::ptrdiff_t i = 1; i < available; ++i) {
+        if (!is_continuation(at[i])) return false;
+        value = (value << 6) | (at[i] & 0x3Fu);
+    }
+    return available < lead.length || is_scalar(value, lead.length);
+}
+
+// Bytes as the classic run reads them; only the line ends are today's, and the lines wrap. A
+// tab is spaces up to its stop and a byte the screen acts on shows as `?`, as in Unicode text,
+// so that the decoded columns are the screen's columns.
 void decode_eight_bit(TextDecoder& decoder, std::string_view bytes, std::string& out) {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = at + bytes.size();
@@ -474,20 +501,36 @@ void decode_eight_bit(TextDecoder& decoder, std::string_view bytes, std::string&
         const unsigned char* const stop = end - at > room ? at + room : end;
         const unsigned char* const start = at;
         char* const into = line + decoder.line_length;
-        while (at != stop && !eight_bit_specials[*at]) {
+        const auto& specials = decoder.may_turn_utf8 ? plain_ascii_specials : eight_bit_specials;
+        while (at != stop && !specials[*at]) {
             into[at - start] = static_cast<char>(nordic_letter_conversion[*at]);
             ++at;
         }
         decoder.line_length += static_cast<std::size_t>(at - start);
         if (at != start) decoder.after_carriage_return = false;
         if (at == end) break;
+        if (*at >= first_non_ascii && decoder.may_turn_utf8) {
+            decoder.may_turn_utf8 = false;
+            if (starts_utf8_sequence(at, end)) {
+                decoder.encoding = TextEncoding::utf8;
+                decode_utf8(decoder,
+                            {reinterpret_cast<const char*>(at), static_cast<std::size_t>(end - at)},
+                            out);
+                return;
+            }
+        }
         const unsigned char byte = *at++;
         if (take_control(decoder, byte, out)) continue;
         if (byte == static_cast<unsigned char>(console::wide_glyph_mark)) {
             put_wide_glyph(decoder, byte, out);
-            continue;
+        } else if (byte == tab) {
+            put_tab(decoder, out);
+        } else if (acts_instead_of_showing(byte)) {
+            ++decoder.no_glyph_count;
+            put_byte(decoder, unknown, out);
+        } else {
+            put_byte(decoder, static_cast<char>(nordic_letter_conversion[byte]), out);
         }
-        put_byte(decoder, static_cast<char>(nordic_letter_conversion[byte]), out);
     }
 }
 
@@ -602,6 +645,13 @@ TextEncoding detect_text_encoding(std::string_view whole_file) {
 TextDecoder make_text_decoder(TextEncoding encoding) {
     TextDecoder decoder;
     decoder.encoding = encoding;
+    return decoder;
+}
+
+TextDecoder make_text_decoder(const TextEncodingSniffer& sniffer, bool whole_file) {
+    TextDecoder decoder = make_text_decoder(sniffed_encoding(sniffer, whole_file));
+    decoder.may_turn_utf8 = !whole_file && !sniffer.decided && !sniffer.not_utf8 &&
+                            !sniffer.saw_multi_byte && sniffer.continuation_left == 0;
     return decoder;
 }
 

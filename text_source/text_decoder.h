@@ -21,7 +21,7 @@ enum class TextEncoding { utf8, utf16le, utf16be, eight_bit };
 
 // The longest line the decoder lets through; a longer one is wrapped.
 inline constexpr std::size_t wrap_width = 79;
-// A tab in UTF-8 or UTF-16 text reaches the next multiple of this many columns.
+// A tab reaches the next multiple of this many columns, in every encoding.
 inline constexpr std::size_t tab_width = 8;
 
 // Decides a file's encoding from its bytes, fed in order: a byte-order mark (UTF-8, UTF-16 LE
@@ -72,9 +72,16 @@ struct TextDecoder {
     bool at_start = true;  // nothing decoded yet: a byte-order mark here is the file's own
     // Characters that no glyph shows, shown as `?`; counted over the whole decoding.
     std::size_t no_glyph_count = 0;
+    // Eight-bit only because the beginning looked at held nothing but ASCII: the first byte
+    // from 128 on that starts a UTF-8 sequence makes the rest of the file UTF-8.
+    bool may_turn_utf8 = false;
 };
 
 TextDecoder make_text_decoder(TextEncoding encoding);
+// The decoder for a file of which only a beginning was sniffed (`whole_file` false when the
+// sniffer did not see all of it): an undecided plain-ASCII beginning leaves the choice between
+// eight-bit and UTF-8 to the first byte from 128 on.
+TextDecoder make_text_decoder(const TextEncodingSniffer& sniffer, bool whole_file);
 // Appends the decoded bytes of `bytes` to `out`; keeps partial sequences for the next call. A
 // byte-order mark is dropped. After the end mark (passed on as byte 26) nothing is decoded.
 void decode_text(TextDecoder& decoder, std::string_view bytes, std::string& out);

@@ -16,11 +16,6 @@ namespace console {
 // session is over.
 struct ScriptExhausted {};
 
-struct ScriptedKey {
-    Nanoseconds at;
-    KeyPress press;
-};
-
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(KeyQueue& keys) : keys_(keys) {}

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "console/backend/sdl_audio.h"
+#include "console/backend/sdl_sound_queue.h"
 #include "console/backend/sdl_window.h"
 #include "console/backend/sdl_x11_errors.h"
 #include "console/backend/system_exit_guard.h"
@@ -31,8 +32,13 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
         audio = threads.clock != nullptr ? open_audio_output(*threads.tones, *threads.clock)
                                          : open_audio_output(*threads.tones);
     }
+    std::unique_ptr<SoundPort> sound;
+    if (threads.attach_sound) {
+        sound = open_sound_queue();
+        threads.attach_sound(sound.get());
+    }
     if (guard != nullptr) {
-        watch_for_lost_display(keys, [&audio, guard, failure = threads.failure_status] {
+        watch_for_lost_display(keys, [&audio, &sound, guard, failure = threads.failure_status] {
             // Inside Xlib, on the main thread, with the connection gone: the presenter ends the
             // orderly way on its own (the window asks for nothing more); then the rest, and out.
             guard->force_status(failure, lost_display_reason());
@@ -41,6 +47,7 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
             restore_terminal_settings();
             guard->say_final_words();
             audio.reset();
+            sound.reset();
             ::_exit(failure);
         });
     }
@@ -78,6 +85,8 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
     };
     tell_lost_display();
     audio.reset();
+    if (threads.attach_sound) threads.attach_sound(nullptr);
+    sound.reset();
     end_sdl();
     tell_lost_display();  // or lost while SDL ended; the line is said once
     return end;

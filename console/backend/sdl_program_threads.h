@@ -13,6 +13,7 @@ class SdlWindow;
 class ExitGuard;
 class Clock;
 struct ToneService;
+class SoundPort;
 
 // In main() before any other thread exists: the quit signals are blocked (every thread inherits
 // the mask, so only the signal thread ever takes SIGINT and SIGTERM) and SDL is told to leave
@@ -29,11 +30,15 @@ struct ProgramThreads {
     // last words (its line on the standard error, the terminal's settings back). It runs before
     // anything that can block (the window, the audio device, SDL), so the exit guard's bound on
     // the teardown never cuts them. Not run when the display was lost: that line is the guard's.
-    std::function<void(int status)> last_words;
+    std::function<void(int status)> last_words = nullptr;
     // With a tone service the audio output opens before the presenter starts (its waits sleep
     // on `clock` when given) and closes after the presenter has ended.
     ToneService* tones = nullptr;
     Clock* clock = nullptr;
+    // Instead, for a clock that renders the tone output itself: told of a sound device fed
+    // with its samples (none when there is no device) before the presenter starts, and of
+    // nullptr once it has ended, before the device closes.
+    std::function<void(SoundPort*)> attach_sound = nullptr;
     // The program's exit guard, made before and kept until main() ends: it hears the
     // presenter's end, and with it a lost display ends the process with `failure_status`.
     ExitGuard* guard = nullptr;
@@ -45,7 +50,8 @@ struct ProgramEnd {
     bool display_lost = false;  // the guard has said so and the status is `failure_status`
 };
 
-// Starts, in this order, the quit-signal thread, the audio output (with tones) and the display's
+// Starts, in this order, the quit-signal thread, the audio output (with tones, or the sound
+// device with attach_sound) and the display's
 // error handlers (with a guard), then the presenter thread, and runs the window's event loop on the
 // calling thread until the presenter has ended (its last words said); then the presenter thread
 // is joined, the audio output closed and SDL ended. Should the event loop throw, the presenter is

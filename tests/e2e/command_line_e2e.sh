@@ -1,8 +1,8 @@
 # The command line of the real program: --help and --version; every refusal ending with status
 # 2 and its two lines before any window opens; a person's UTF-8 file with LF line ends, named as
 # the classic reader would refuse, shown decoded and wrapped on page 1 and page 2 at the given
-# speed with the clicks on; a FILE that is missing (status 1 and its line); the classic run's
-# advice about a teksti.txt of today; --fullscreen.
+# speed with the clicks on; a FILE that can't be read (status 1 and its line, no window); the
+# classic run's advice about a teksti.txt of today; --fullscreen.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 
@@ -79,15 +79,26 @@ e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS after ESC"
 [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
 
-# A FILE that is not there: the classic screen, then status 1 and the cause on stderr.
-e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" "$E2E_WORK/texts/puuttuu.txt"
-e2e_find_window
-e2e_wait_until 20 "the file-missing message" e2e_row_is 1 "Tiedostoa Teksti.txt ei l"$'\x94'"ytynyt tai se oli v$a${a}r${a}nlainen."
-e2e_key a
-e2e_wait_exit 10
-[ "$E2E_STATUS" -eq 1 ] || e2e_fail "missing FILE: exit status $E2E_STATUS"
-[ "$(cat "$E2E_WORK/stderr.txt")" = "sunvarolmi: cannot open $E2E_WORK/texts/puuttuu.txt: No such file or directory" ] ||
-    e2e_fail "missing FILE: stderr $(cat "$E2E_WORK/stderr.txt")"
+# A FILE that can't be read is refused before any window (there is no display to open one on):
+# status 1 and one line naming it and why. Options alone mean teksti.txt here.
+mkdir -p "$E2E_WORK/texts/tyhja" "$E2E_WORK/nothing-here"
+mkfifo "$E2E_WORK/texts/putki"
+while IFS='|' read -r folder name reason; do
+    args=("$name")
+    [ "$name" = "--clicks" ] && name=teksti.txt
+    (cd "$E2E_WORK/$folder" && exec timeout 10 env -u DISPLAY "$E2E_PROGRAM" "${args[@]}" \
+        </dev/null >"$E2E_WORK/out.txt" 2>"$E2E_WORK/err.txt") && status=0 || status=$?
+    [ "$status" -eq 1 ] || e2e_fail "'${args[*]}': status $status, stderr $(cat "$E2E_WORK/err.txt")"
+    [ ! -s "$E2E_WORK/out.txt" ] || e2e_fail "'${args[*]}': wrote on the standard output"
+    [ "$(cat "$E2E_WORK/err.txt")" = "sunvarolmi: cannot open $name: $reason" ] ||
+        e2e_fail "'${args[*]}': stderr $(cat "$E2E_WORK/err.txt")"
+done <<'CASES'
+texts|puuttuu.txt|No such file or directory
+texts|tyhja|no teksti.txt in it
+texts|putki|not a regular file
+texts|/dev/zero|not a regular file
+nothing-here|--clicks|No such file or directory
+CASES
 
 # Greek, Cyrillic and Latin beyond code page 437 in the window, each letter its own glyph; the
 # characters that have none are told of in one line.

@@ -136,8 +136,11 @@ sound_check_reason_lines() {
         [ "$status" -eq 1 ] && [[ "$err" == "sunvarolmi: cannot open a window: "* ]] ||
             e2e_fail "$lane, no display, run $run: status $status, stderr '$err'"
     done
+    # The classic run without its teksti.txt: the file-missing screen, then status 1 and the
+    # line (a FILE that can't be read is refused before any window).
+    mkdir -p "$E2E_WORK/no-text"
     for run in $(seq "$runs"); do
-        (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" "$E2E_WORK/missing.txt" \
+        (cd "$E2E_WORK/no-text" && sound_run_unset_driver "$E2E_PROGRAM" \
             </dev/null >/dev/null 2>"$E2E_WORK/stderr.txt") &
         E2E_PID=$!
         e2e_find_window
@@ -147,8 +150,8 @@ sound_check_reason_lines() {
         e2e_wait_exit 10
         err=$(cat "$E2E_WORK/stderr.txt")
         [ "$E2E_STATUS" -eq 1 ] &&
-            [ "$err" = "sunvarolmi: cannot open $E2E_WORK/missing.txt: No such file or directory" ] ||
-            e2e_fail "$lane, missing FILE, run $run: status $E2E_STATUS, stderr '$err'"
+            [[ "$err" == "sunvarolmi: cannot open teksti.txt"* ]] ||
+            e2e_fail "$lane, missing teksti.txt, run $run: status $E2E_STATUS, stderr '$err'"
     done
 }
 

@@ -124,6 +124,28 @@ std::u32string cell_characters(const console::Cells& cells, int row) {
     return text;
 }
 
+std::u32string row_characters(const console::TextScreen& screen, int row) {
+    constexpr char32_t no_character = 0xFFFD;
+    constexpr console::GlyphIndex no_break_space = 255;
+    std::u32string text;
+    for (int column = 1; column <= console::text_columns; ++column) {
+        const int colour = cell_colour(screen.picture, row, column);
+        const console::GlyphIndex glyph =
+            screen.cells[static_cast<std::size_t>((row - 1) * console::text_columns + column - 1)];
+        if (colour == blank_cell) {
+            const bool blank_glyph = glyph == 0 || glyph == ' ' || glyph == no_break_space;
+            text += blank_glyph ? U' ' : no_character;
+        } else if (colour == mixed_cell ||
+                   !cell_shows(screen.picture, row, column, glyph, colour)) {
+            text += no_character;
+        } else {
+            text += console::character_of_glyph(glyph);
+        }
+    }
+    text.erase(text.find_last_not_of(U' ') + 1);
+    return text;
+}
+
 std::u32string utf8_characters(std::string_view text) {
     std::u32string characters;
     for (std::size_t at = 0; at < text.size();) {

@@ -38,6 +38,11 @@ bool row_shows(const console::TextScreen& screen, int row, int column,
 // The characters of the glyphs the screen's cells name on a row, trailing blanks removed; a
 // blank cell reads as a space.
 std::u32string cell_characters(const console::Cells& cells, int row);
+// The characters a row shows: each cell read as the glyph the screen's cells name for it, which
+// its pixels must show in one colour (else U+FFFD); a blank cell, and the no-break space, read
+// as a space; trailing blanks removed.
+std::u32string row_characters(const console::TextScreen& screen, int row);
+
 // The characters of a UTF-8 text (well-formed, as a test writes it).
 std::u32string utf8_characters(std::string_view text);
 

@@ -137,6 +137,9 @@ try {
   check(hintPlace.hintTop >= hintPlace.headerBottom && /drop/i.test(hintPlace.text) &&
         /link/i.test(hintPlace.text) && /ESC/.test(hintPlace.text),
         `the first visit's hint tells of texts and keys, below the header (${JSON.stringify(hintPlace)})`);
+  const hintViolations = await axeViolations(page);
+  check(hintViolations.length === 0,
+        `axe finds no serious or critical fault with the hint shown (${hintViolations.join('; ')})`);
   await page.keyboard.press('Enter');
   // The bundled sample, with a faster pace and the clicks on.
   await page.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
@@ -300,6 +303,11 @@ try {
     const said = await noticeShown(faulty);
     check(said && await faulty.evaluate(() => Page.firstPictureAt === null),
           `${what} gets a message that stays ("${said}")`);
+    if (what === 'a missing text') {
+      const noticeViolations = await axeViolations(faulty);
+      check(noticeViolations.length === 0,
+            `axe finds no serious or critical fault with a message shown (${noticeViolations.join('; ')})`);
+    }
     await faulty.click('#notice-dismiss');
     await faulty.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs }).catch(() => {});
     check(await faulty.evaluate(() => Page.firstPictureAt !== null &&

@@ -1,0 +1,34 @@
+#pragma once
+// Key scripts: lines of "SECONDS KEY" naming the keys pressed at those moments of the
+// presentation, counted from the presenter's start. The renderer and the live presenter read
+// them (--keys) and the live presenter writes them (--record). Read and written on one thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/key_queue.h"
+
+namespace presenter {
+
+// Thrown with a one-line reason ("line 3: unknown key 'Tab'") for a script that can't be read.
+struct KeyScriptError {
+    std::string reason;
+};
+
+// KEY is one of Left, Right, space, Return, Escape or Other (a key with no meaning of its own,
+// which ends a pause as any key does); SECONDS a non-negative decimal number. Empty lines and
+// lines starting with # are skipped. The presses come out in time order (lines of equal time in
+// their order in the script).
+std::vector<console::ScriptedKey> parse_key_script(std::string_view text);
+
+// Whole nanoseconds of a decimal such as "12", "0.5" or "3.25"; nothing when it is not one.
+std::optional<console::Nanoseconds> parse_seconds(std::string_view text);
+
+// The script's line for a key result as poll_key gives it ("\0K" is "Left", "x" is "Other"),
+// at `at`, with the time written to the nanosecond ("12.0625 Left\n"); empty for no result.
+std::string key_script_line(std::string_view key, console::Nanoseconds at);
+
+}  // namespace presenter

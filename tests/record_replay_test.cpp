@@ -1,0 +1,189 @@
+// A recorded talk replays exactly: the key script lines the recording writes read back as the
+// same presses at the same nanosecond, and the live presenter's clock of a recorded or driven
+// talk (PresentationClock, in real time) and the renderer's (RecordingClock, virtual) take every
+// key at the same moment with the same picture and sound the same clicks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/backend/headless_display.h"
+#include "console/backend/system_presentation_clock.h"
+#include "console/sound_port.h"
+#include "console/text_screen.h"
+#include "console/tone_service.h"
+#include "presenter/key_script.h"
+#include "presenter/presenter.h"
+#include "render/recording_clock.h"
+#include "support/session.h"
+
+namespace {
+
+using console::Nanoseconds;
+using namespace std::chrono_literals;
+
+struct LineCase {
+    const char* name;
+    std::string key;  // as poll_key gives it
+    Nanoseconds at;
+    const char* line;
+    console::KeyPress pressed;  // what the line presses when read back
+};
+
+TEST(KeyScriptLines, EachKeyTakenReadsBackAsItsPressAtItsMoment) {
+    const std::vector<LineCase> cases{
+        {"left", std::string("\0K", 2), 1250ms, "1.25 Left\n", test_support::keys::left},
+        {"right", std::string("\0M", 2), 0ns, "0 Right\n", test_support::keys::right},
+        {"space", " ", 3s, "3 space\n", test_support::keys::space},
+        {"enter", "\r", 12'000'000'001ns, "12.000000001 Return\n", test_support::keys::enter},
+        {"esc", "\x1b", 59'999'999'999ns, "59.999999999 Escape\n", test_support::keys::esc},
+        // Keys the presenter has no use for (they only end a pause) are all one.
+        {"letter", "a", 100ms, "0.1 Other\n", test_support::keys::f1},
+        {"up", std::string("\0H", 2), 100ms, "0.1 Other\n", test_support::keys::f1},
+        {"nordic", "\x84", 7s, "7 Other\n", test_support::keys::f1},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = presenter::key_script_line(c.key, c.at);
+        EXPECT_EQ(line, c.line);
+        const std::vector<console::ScriptedKey> read = presenter::parse_key_script(line);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].at, c.at);
+        EXPECT_EQ(read[0].press, c.pressed);
+    }
+    EXPECT_EQ(presenter::key_script_line("", 1s), "");
+}
+
+// What one run of the presenter took, and when, and what it sounded.
+struct Taken {
+    Nanoseconds at;
+    std::string key;
+    console::Picture picture;  // as the key was taken
+    friend bool operator==(const Taken&, const Taken&) = default;
+};
+
+class TakenKeys final : public presenter::KeyLog {
+public:
+    explicit TakenKeys(const console::TextScreen& screen) : screen_(screen) {}
+    std::vector<Taken> taken;
+    void key_taken(std::string_view key, Nanoseconds at) override {
+        taken.push_back({at, std::string(key), screen_.picture});
+    }
+
+private:
+    const console::TextScreen& screen_;
+};
+
+// Only the sounding samples: the live clock leaves out the silences it need not play.
+void keep_sounding(std::vector<std::int16_t>& kept, std::span<const std::int16_t> samples) {
+    for (const std::int16_t sample : samples)
+        if (sample != 0) kept.push_back(sample);
+}
+
+class KeptSound final : public console::SoundPort {
+public:
+    std::vector<std::int16_t> sounding;
+    std::int64_t played = 0;
+    void play(std::span<const std::int16_t> samples) override {
+        played += static_cast<std::int64_t>(samples.size());
+        keep_sounding(sounding, samples);
+    }
+};
+
+class KeptRecording final : public render::Recording {
+public:
+    std::vector<std::int16_t> sounding;
+    void show(Nanoseconds, Nanoseconds, const console::Picture&, bool) override {}
+    void sound(std::span<const std::int16_t> samples) override { keep_sounding(sounding, samples); }
+    bool wants_sound() const override { return true; }
+    void prompt(const console::Picture&, bool) override {}
+};
+
+struct TalkRun {
+    std::vector<Taken> taken;
+    std::vector<std::int16_t> sounding;
+    int status = -1;
+};
+
+// One talk, driven by `script`, on the live clock (true) or on the renderer's.
+TalkRun present(const std::filesystem::path& folder,
+                const std::vector<console::ScriptedKey>& script, bool live) {
+    console::KeyQueue keys;
+    console::HeadlessDisplay display;
+    console::TextScreen screen{display};
+    console::ToneService tones;
+    test_support::FakeTerminal terminal;
+    text_source::TextReader reader;
+    reader.directory = folder.string();
+    screen.tones = &tones;
+    KeptSound sound;
+    KeptRecording recording;
+    std::unique_ptr<console::PresentationClock> live_clock;
+    std::unique_ptr<render::RecordingClock> recording_clock;
+    console::Clock* clock = nullptr;
+    if (live) {
+        live_clock = std::make_unique<console::PresentationClock>(keys, tones);
+        live_clock->set_key_script(script);
+        live_clock->set_sound(&sound);
+        clock = live_clock.get();
+    } else {
+        recording_clock =
+            std::make_unique<render::RecordingClock>(keys, tones, display, screen, recording);
+        recording_clock->set_key_script(script);
+        recording_clock->set_prompts_wait_for_script(true);
+        clock = recording_clock.get();
+    }
+    presenter::Presenter presenter =
+        presenter::make_presenter(screen, keys, tones, *clock, terminal, reader);
+    if (recording_clock) recording_clock->set_presenter(presenter);
+    presenter.start.speed = 2560;
+    presenter.start.sound_on = presenter::clicks_on_value;
+    TakenKeys taken(screen);
+    presenter.key_log = &taken;
+    TalkRun run;
+    run.status = presenter::run_presenter(presenter);
+    run.taken = std::move(taken.taken);
+    run.sounding = live ? std::move(sound.sounding) : std::move(recording.sounding);
+    return run;
+}
+
+TEST(PresentationTime, TheLiveClockTakesEveryKeyAndTickAsTheReplayDoes) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("sunvarolmi-record-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        // Two lines typed at 2560 with the clicks on, which then set the pace, a pause, the
+        // rest of page 1 blank; page 2 one line.
+        std::ofstream text(folder / "teksti.txt", std::ios::binary);
+        text << "Klikit tahdittavat tämän rivin kirjoituksen\r\n"
+             << "ja ENTER lopettaa taman kesken\r\nTAUKO\r\n";
+        for (int line = 4; line <= 22; ++line) text << "\r\n";
+        text << "Toinen sivu\r\n";
+    }
+    const std::vector<console::ScriptedKey> script = presenter::parse_key_script(
+        "0.3 Left\n0.45 space\n0.5 space\n0.55 Right\n0.7 Return\n0.75 Other\n"
+        "1.5 Other\n1.55 Return\n2.3 Escape\n");
+    const TalkRun live = present(folder, script, true);
+    const TalkRun replay = present(folder, script, false);
+    std::filesystem::remove_all(folder);
+
+    EXPECT_EQ(live.status, 0);
+    EXPECT_EQ(replay.status, 0);
+    ASSERT_EQ(live.taken.size(), replay.taken.size());
+    ASSERT_EQ(live.taken.size(), script.size());
+    for (std::size_t i = 0; i < live.taken.size(); ++i) {
+        SCOPED_TRACE("key " + std::to_string(i + 1));
+        EXPECT_EQ(live.taken[i].at, replay.taken[i].at);
+        EXPECT_EQ(live.taken[i].key, replay.taken[i].key);
+        EXPECT_TRUE(live.taken[i].picture == replay.taken[i].picture);
+    }
+    EXPECT_FALSE(live.sounding.empty());
+    EXPECT_TRUE(live.sounding == replay.sounding);
+}
+
+}  // namespace
