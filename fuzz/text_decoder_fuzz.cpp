@@ -77,25 +77,20 @@ std::string ascii_of(std::string_view input, text_source::TextEncoding encoding)
         if (character >= first_combining_mark && character <= last_combining_mark) {
             if (letter_last) out.pop_back();
             letter_last = false;
-        } else if (character < 128) {
+        } else if (character != 0 && character < 128) {  // a NUL vanishes
             out += static_cast<char>(character);
             letter_last = is_letter_or_digit(static_cast<unsigned char>(character));
         }  // the decoder may drop what lies between (a joiner), so a letter stays the last
     };
-    if (encoding == text_source::TextEncoding::eight_bit) {
-        for (const char c : input) {
-            if (c == 26) break;
-            if (static_cast<unsigned char>(c) < 128) out += c;
-        }
-        return out;
-    }
+    // An eight-bit beginning may turn out UTF-8 later, so its marks count too.
     if (!utf16) {
         for (std::size_t at = 0; at < input.size(); ++at) {
             const auto byte = static_cast<unsigned char>(input[at]);
             if (byte == 26) break;
             if (byte < 128) {
                 put(byte);
-            } else if ((byte == 0xCC || byte == 0xCD) && at + 1 < input.size()) {
+            } else if ((byte == 0xCC || byte == 0xCD) && at + 1 < input.size() &&
+                       (static_cast<unsigned char>(input[at + 1]) & 0xC0) == 0x80) {
                 put(((byte & 0x1Fu) << 6) | (static_cast<unsigned char>(input[at + 1]) & 0x3Fu));
                 ++at;
             }
