@@ -44,7 +44,15 @@ void stop_player_locked(TonePlayer& player) {
     player.queue.used.store(0, std::memory_order_relaxed);
     player.tones_waiting.store(0, std::memory_order_relaxed);
     player.remaining_ticks.store(0, std::memory_order_relaxed);
+    player.beep_remaining.store(0, std::memory_order_relaxed);
     note_change_locked(player);
+}
+
+void start_player_locked(TonePlayer& player) {
+    player.remaining_ticks.store(0, std::memory_order_relaxed);
+    player.divisor.store(silent_divisor, std::memory_order_relaxed);
+    player.player_active.store(true, std::memory_order_relaxed);
+    player.starts.fetch_add(1, std::memory_order_relaxed);
 }
 
 void take_entry_locked(TonePlayer& player) {
@@ -60,6 +68,8 @@ void take_entry_locked(TonePlayer& player) {
 void tone_tick_locked(ToneService& tones) {
     TonePlayer& player = tones.player;
     if (!player.player_active.load(std::memory_order_relaxed)) return;
+    const std::uint16_t beep = player.beep_remaining.load(std::memory_order_relaxed);
+    if (beep > 0) player.beep_remaining.store(beep - 1, std::memory_order_relaxed);
     const std::uint16_t remaining = player.remaining_ticks.load(std::memory_order_relaxed);
     if (remaining > 0) {
         const bool was_busy = tones_busy(tones);
@@ -68,7 +78,14 @@ void tone_tick_locked(ToneService& tones) {
         if (remaining > 1) return;
     }
     if (ring_empty(tones)) {
-        stop_player_locked(player);
+        if (player.beep_remaining.load(std::memory_order_relaxed) == 0) {
+            stop_player_locked(player);
+        } else if (remaining > 0) {
+            // The last record has run out; the beep goes on alone.
+            player.remaining_ticks.store(0, std::memory_order_relaxed);
+            player.divisor.store(silent_divisor, std::memory_order_relaxed);
+            note_change_locked(player);
+        }
         return;
     }
     take_entry_locked(player);
@@ -135,15 +152,29 @@ bool tones_busy(const ToneService& tones) {
            tones.player.remaining_ticks.load(std::memory_order_relaxed) >= 2;
 }
 
+bool service_sounding(const ToneService& tones) {
+    return player_active(tones) &&
+           (!ring_empty(tones) || tones.player.remaining_ticks.load(std::memory_order_relaxed) > 0);
+}
+
+void start_beep(ToneService& tones) {
+    TonePlayer& player = tones.player;
+    {
+        Lock lock(player.lock);
+        // Counted down by the next tick first, so it sounds for beep_ticks whole ticks.
+        player.beep_remaining.store(beep_ticks + 1, std::memory_order_relaxed);
+        if (player.player_active.load(std::memory_order_relaxed)) return;
+        start_player_locked(player);
+    }
+    player.started.notify_all();
+}
+
 void start_player(ToneService& tones) {
     TonePlayer& player = tones.player;
     {
         Lock lock(player.lock);
         if (player.player_active.load(std::memory_order_relaxed)) return;
-        player.remaining_ticks.store(0, std::memory_order_relaxed);
-        player.divisor.store(silent_divisor, std::memory_order_relaxed);
-        player.player_active.store(true, std::memory_order_relaxed);
-        player.starts.fetch_add(1, std::memory_order_relaxed);
+        start_player_locked(player);
     }
     // The switch was made under the lock, which a sleeping output waits with: an output that
     // looked before it is already waiting, one that looks after it sees the player active.

@@ -62,7 +62,8 @@ inline std::uint32_t player_changes(const ToneService& tones) {
 inline std::uint16_t output_divisor(const ToneService& tones) {
     if (!player_active(tones)) return 0;
     const std::uint16_t divisor = tones.player.divisor.load(std::memory_order_relaxed);
-    return divisor == silent_divisor ? 0 : divisor;
+    if (divisor != silent_divisor) return divisor;
+    return tones.player.beep_remaining.load(std::memory_order_relaxed) > 0 ? beep_divisor : 0;
 }
 
 // The ring. Its buffer is obtained and released on the presenter thread only, which may look at
@@ -86,6 +87,11 @@ bool append_entry(ToneService& tones, const ToneEntry& entry);
 // The records waiting in the ring, oldest first: for tests and diagnostics.
 std::vector<ToneEntry> queued_entries(ToneService& tones);
 
+// Sounds the system beep for beep_ticks ticks from the next one, beside the ring's records;
+// switches an idle player on for it.
+void start_beep(ToneService& tones);
+// True while a record of the ring sounds or waits: the beep alone is no tone of the service.
+bool service_sounding(const ToneService& tones);
 // Switches an idle player on; the output stays silent until the first tick takes a record.
 void start_player(ToneService& tones);
 // Switches the player off and empties the ring.

@@ -15,7 +15,7 @@ inline constexpr std::size_t ring_size = 192;
 inline constexpr std::size_t accept_limit = 187;  // append only while at most this many in use
 inline constexpr std::size_t queue_buffer_size = 256;
 
-// The system beep of byte 7 on the desktop: one short tone record.
+// The system beep of byte 7 on the desktop: one short tone, sounded beside the ring.
 inline constexpr std::uint16_t beep_divisor = 1331;  // 896 Hz
 inline constexpr std::uint16_t beep_ticks = 116;     // 0.2 s
 

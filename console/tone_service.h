@@ -36,6 +36,10 @@ struct TonePlayer {
     std::atomic<std::uint16_t> tones_waiting{0};
     std::atomic<std::uint16_t> divisor{silent_divisor};  // the pitch of the sounding record
     std::atomic<std::uint32_t> starts{0};                // raised by every start of an idle player
+    // The system beep's ticks to go, counted down by every tick. It sounds beside the ring, on
+    // the same output, and is none of the ring's records or counts: the player stays on for
+    // it while the ring is empty, and it sounds while no record does.
+    std::atomic<std::uint16_t> beep_remaining{0};
     // Raised whenever the tick takes a record, the player stops, or tones_busy turns false: the
     // moments a caller waiting for room or for silence has to look again.
     std::atomic<std::uint32_t> changes{0};

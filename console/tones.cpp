@@ -101,15 +101,14 @@ std::uint32_t tone_waits(const ToneService& tones) { return tones.waits; }
 void wait_until_silent(ToneService& tones) {
     for (;;) {
         const std::uint32_t seen = player_changes(tones);
-        if (!player_active(tones)) return;
+        if (!service_sounding(tones)) return;
         wait_for_player(tones, seen);
     }
 }
 
 void sound_beep(ToneService& tones) {
     if (!has_queue_buffer(tones)) return;
-    if (!append_entry(tones, ToneEntry{1, beep_ticks, beep_divisor})) return;
-    start_player(tones);
+    start_beep(tones);
 }
 
 }  // namespace console

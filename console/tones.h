@@ -22,11 +22,12 @@ bool tones_busy(const ToneService& tones);
 // Raised each time play_music or wait_until_silent waits for the player (for room in the ring,
 // for silence): a caller that keeps a pace starts it afresh after such a wait.
 std::uint32_t tone_waits(const ToneService& tones);
-// Returns when no tone is sounding: the player has found the ring empty (byte 7).
+// Returns when no tone of the service is sounding: no record waits in the ring or sounds (byte
+// 7). The beep is none of them.
 void wait_until_silent(ToneService& tones);
-// The system beep of byte 7 on the desktop: one short tone through the tone output, queued in
-// the background like a click (the caller has waited for silence first). Nothing when the
-// queue buffer is gone.
+// The system beep of byte 7 on the desktop: one short tone through the tone output, beside the
+// ring: none of its records or counts, so nothing waits for it, and a beep while one sounds
+// starts it afresh. Nothing when the queue buffer is gone.
 void sound_beep(ToneService& tones);
 
 }  // namespace console

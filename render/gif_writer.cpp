@@ -90,7 +90,7 @@ void GifLzw::finish(std::vector<std::uint8_t>& out) {
     out.push_back(0);
 }
 
-GifRecording::GifRecording(const std::string& path, int scale)
+GifRecording::GifRecording(const std::string& path, int scale, int plays)
     : scale_(scale),
       file_(open_output_file(path)),
       out_(file_),
@@ -107,10 +107,15 @@ GifRecording::GifRecording(const std::string& path, int scale)
         out_.put(rgb.green);
         out_.put(rgb.blue);
     }
-    // Played over and over.
-    static constexpr std::uint8_t looping[] = {0x21, 0xff, 0x0b, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
-                                               'E',  '2',  '.',  '0', 3,   1,   0,   0,   0};
+    // Played over and over (a count of 0), or `plays` times: the count is of the plays after
+    // the first. A GIF played once has no looping extension at all.
+    if (plays == 1) return;
+    const int repeats = plays == 0 ? 0 : plays - 1;
+    static constexpr std::uint8_t looping[] = {0x21, 0xff, 0x0b, 'N', 'E', 'T', 'S', 'C',
+                                               'A',  'P',  'E',  '2', '.', '0', 3,   1};
     out_.put(looping);
+    put_u16(out_, repeats);
+    out_.put(0);
 }
 
 GifRecording::~GifRecording() {

@@ -43,8 +43,9 @@ private:
 
 class GifRecording final : public Recording {
 public:
-    // Opens the temporary file; throws std::runtime_error when it can't be made.
-    GifRecording(const std::string& path, int scale);
+    // Opens the temporary file; throws std::runtime_error when it can't be made. `plays`: how
+    // many times a player shows it, 0 for over and over.
+    GifRecording(const std::string& path, int scale, int plays = 0);
     ~GifRecording() override;
 
     void show(console::Nanoseconds from, console::Nanoseconds to, const console::Picture& picture,

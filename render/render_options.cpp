@@ -12,7 +12,20 @@
 namespace render {
 namespace {
 
-enum Option { speed = 1000, clicks, scale, fps, page_wait, keys, help, version };
+enum Option {
+    speed = 1000,
+    clicks,
+    scale,
+    fps,
+    page_wait,
+    keys,
+    pages,
+    loop,
+    end_hold,
+    constant_frame_rate,
+    help,
+    version
+};
 
 const option long_options[] = {
     {"speed", required_argument, nullptr, speed},
@@ -21,6 +34,10 @@ const option long_options[] = {
     {"fps", required_argument, nullptr, fps},
     {"page-wait", required_argument, nullptr, page_wait},
     {"keys", required_argument, nullptr, keys},
+    {"pages", required_argument, nullptr, pages},
+    {"loop", required_argument, nullptr, loop},
+    {"end-hold", required_argument, nullptr, end_hold},
+    {"constant-frame-rate", no_argument, nullptr, constant_frame_rate},
     {"help", no_argument, nullptr, help},
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
@@ -33,6 +50,22 @@ bool whole_number(const char* text, int lowest, int highest, int& out) {
     if (error != std::errc() || end != view.data() + view.size()) return false;
     if (value < lowest || value > highest) return false;
     out = value;
+    return true;
+}
+
+// "N" or "A-B", 1 <= A <= B.
+bool page_range(const std::string& text, int& first, int& last) {
+    const std::size_t dash = text.find('-');
+    int from = 0, to = 0;
+    if (dash == std::string::npos) {
+        if (!whole_number(text.c_str(), 1, max_page, from)) return false;
+        to = from;
+    } else if (!whole_number(text.substr(0, dash).c_str(), 1, max_page, from) ||
+               !whole_number(text.substr(dash + 1).c_str(), 1, max_page, to) || to < from) {
+        return false;
+    }
+    first = from;
+    last = to;
     return true;
 }
 
@@ -60,6 +93,13 @@ const char* const usage_text =
     "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape,\n"
     "                      Other), as a talk's recording holds them; without\n"
     "                      --page-wait each prompt waits for the script's next key\n"
+    "  --pages A-B, --pages N\n"
+    "                      only those pages; a GIF or video from page A's first picture\n"
+    "                      to page B's prompt\n"
+    "  --loop N            a GIF plays N times, 1-65536 (default: over and over)\n"
+    "  --end-hold SECONDS  the last picture of a GIF or video stands this much longer\n"
+    "  --constant-frame-rate\n"
+    "                      a video keeps every frame of --fps, none left out\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n";
 
@@ -122,6 +162,29 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
             case keys:
                 options.key_script = value;
                 break;
+            case pages:
+                if (!page_range(value, options.first_page, options.last_page)) {
+                    return mistake("--pages wants a page or pages such as 3 or 2-5, not '" + value +
+                                   "'");
+                }
+                break;
+            case loop:
+                if (!whole_number(optarg, 1, most_plays, options.plays)) {
+                    return mistake("--loop wants how many plays, 1 to 65536, not '" + value + "'");
+                }
+                break;
+            case end_hold: {
+                const auto hold = presenter::parse_seconds(value);
+                if (!hold) {
+                    return mistake("--end-hold wants seconds, such as 3 or 0.5, not '" + value +
+                                   "'");
+                }
+                options.end_hold = *hold;
+                break;
+            }
+            case constant_frame_rate:
+                options.constant_frame_rate = true;
+                break;
             case help:
             case 'h':
                 parsed.request = Request::help;
@@ -156,6 +219,14 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                        "' is neither a folder nor a .gif, .mp4 or .webm file");
     }
     options.kind = *kind;
+    const bool video = *kind == OutputKind::mp4 || *kind == OutputKind::webm;
+    if (options.plays != 0 && *kind != OutputKind::gif) return mistake("--loop is for a GIF");
+    if (options.end_hold.count() > 0 && *kind == OutputKind::pages) {
+        return mistake("--end-hold is for a GIF or a video");
+    }
+    if (options.constant_frame_rate && !video) {
+        return mistake("--constant-frame-rate is for a video");
+    }
     return parsed;
 }
 

@@ -12,6 +12,9 @@ namespace render {
 
 enum class OutputKind { pages, gif, mp4, webm };
 
+inline constexpr int max_page = 1'000'000;
+inline constexpr int most_plays = 65'536;  // the GIF counts the repeats in 16 bits
+
 struct RenderOptions {
     int speed = presenter::default_start_speed;
     bool clicks = false;
@@ -19,7 +22,14 @@ struct RenderOptions {
     int fps = 30;
     console::Nanoseconds page_wait{3'000'000'000};
     bool page_wait_given = false;  // else a key script's prompts wait for its keys
-    std::string key_script;        // a path; empty: no keys but the prompts' own
+    // For authors: only these pages; a GIF's plays (0: over and over); how long the last
+    // picture stands; every frame on the grid.
+    int first_page = 1;
+    int last_page = max_page;
+    int plays = 0;
+    console::Nanoseconds end_hold{0};
+    bool constant_frame_rate = false;
+    std::string key_script;  // a path; empty: no keys but the prompts' own
     std::string file;
     std::string output;
     OutputKind kind = OutputKind::pages;

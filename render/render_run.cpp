@@ -25,6 +25,7 @@
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
 #include "render/gif_writer.h"
+#include "render/page_range.h"
 #include "render/picture_png.h"
 #include "render/recording_clock.h"
 #include "render/text_file.h"
@@ -55,7 +56,9 @@ public:
 // so memory stays flat however many pages there are.
 class PageRecording final : public Recording {
 public:
-    PageRecording(std::string folder, int scale) : folder_(std::move(folder)), scale_(scale) {
+    // The first page written is page number `first`.
+    PageRecording(std::string folder, int scale, int first = 1)
+        : folder_(std::move(folder)), scale_(scale), pages_(first - 1) {
         if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
         for (std::thread& writer : writers_) writer = std::thread([this] { write_pages(); });
     }
@@ -296,11 +299,13 @@ void run_render(const RenderOptions& options, bool progress) {
         switch (options.kind) {
             case OutputKind::pages:
                 make_folder(options.output);
-                output = std::make_unique<PageRecording>(options.output, options.scale);
+                output = std::make_unique<PageRecording>(options.output, options.scale,
+                                                         options.first_page);
                 pictures = static_cast<PageRecording*>(output.get());
                 break;
             case OutputKind::gif:
-                output = std::make_unique<GifRecording>(options.output, options.scale);
+                output =
+                    std::make_unique<GifRecording>(options.output, options.scale, options.plays);
                 gif = static_cast<GifRecording*>(output.get());
                 break;
             case OutputKind::mp4:
@@ -310,6 +315,7 @@ void run_render(const RenderOptions& options, bool progress) {
                     options.kind == OutputKind::mp4 ? VideoKind::mp4 : VideoKind::webm,
                     options.scale, options.fps);
                 video = static_cast<VideoRecording*>(output.get());
+                video->set_constant_frame_rate(options.constant_frame_rate);
                 break;
         }
     } catch (const std::runtime_error& error) {
@@ -317,12 +323,21 @@ void run_render(const RenderOptions& options, bool progress) {
     }
     try {
         console::Nanoseconds end{0};
+        PageRange range(*output, options.first_page, options.last_page);
         if (progress) {
-            ProgressRecording shown(*output, pages, length);
+            ProgressRecording shown(range, pages, length);
             end = play(options, script, shown, without_glyph);
         } else {
-            end = play(options, script, *output, without_glyph);
+            end = play(options, script, range, without_glyph);
         }
+        if (!range.started()) {
+            throw RenderFailure{"--pages: the text has no page " +
+                                    std::to_string(options.first_page) + " (it ends on page " +
+                                    std::to_string(range.pages_seen()) + ")",
+                                2};
+        }
+        end = range.finish(end, options.end_hold);
+        if (video) video->set_chapters(range.page_starts());
         if (pictures) pictures->finish();
         if (gif) gif->finish(end);
         if (video) video->finish(end);

@@ -65,6 +65,8 @@ struct VideoRecording::Codecs {
     std::int64_t samples_sent = 0;
     std::int64_t samples_taken = 0;
     bool picture_stale = true;
+    bool constant_frame_rate = false;
+    std::vector<PageStart> chapters;
     bool converted_once = false;
     // The 16 colours in the encoder's terms, as swscale converts them.
     std::array<std::uint8_t, 16> luma{}, blue_difference{}, red_difference{};
@@ -348,7 +350,7 @@ struct VideoRecording::Codecs {
         while (frames_due * nanoseconds_per_second < to.count() * fps) {
             const bool differs = picture_stale && convert(picture);
             picture_stale = false;
-            if (differs || frames_sent == 0) send_frame(frames_due);
+            if (differs || frames_sent == 0 || constant_frame_rate) send_frame(frames_due);
             ++frames_due;
         }
     }
@@ -358,6 +360,29 @@ struct VideoRecording::Codecs {
         send(video, video_stream, picture_frame);
         ++frames_sent;
         last_frame_sent = index;
+    }
+
+    // The pages as the container's chapters, in microseconds; the muxers write them with the
+    // trailer. The context frees them.
+    void write_chapters(console::Nanoseconds end) {
+        if (chapters.empty()) return;
+        constexpr std::int64_t nanoseconds_per_microsecond = 1'000;
+        auto** list = static_cast<AVChapter**>(
+            av_realloc_array(nullptr, chapters.size(), sizeof(AVChapter*)));
+        if (!list) fail("out of memory");
+        format->chapters = list;
+        for (std::size_t i = 0; i < chapters.size(); ++i) {
+            auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+            if (!chapter) fail("out of memory");
+            format->chapters[format->nb_chapters++] = chapter;
+            chapter->id = static_cast<std::int64_t>(i + 1);
+            chapter->time_base = AVRational{1, 1'000'000};
+            chapter->start = chapters[i].at.count() / nanoseconds_per_microsecond;
+            const console::Nanoseconds until = i + 1 < chapters.size() ? chapters[i + 1].at : end;
+            chapter->end = std::max(chapter->start, until.count() / nanoseconds_per_microsecond);
+            const std::string title = "Page " + std::to_string(chapters[i].page);
+            check(av_dict_set(&chapter->metadata, "title", title.c_str(), 0), "out of memory");
+        }
     }
 
     // The last moment's frame, repeated when left out, so that the video lasts to its end.
@@ -459,12 +484,21 @@ void VideoRecording::show(console::Nanoseconds from, console::Nanoseconds to,
 
 void VideoRecording::sound(std::span<const std::int16_t> samples) { codecs_->queue_sound(samples); }
 
-void VideoRecording::finish(console::Nanoseconds) {
+void VideoRecording::set_constant_frame_rate(bool constant) {
+    codecs_->constant_frame_rate = constant;
+}
+
+void VideoRecording::set_chapters(std::vector<PageStart> starts) {
+    codecs_->chapters = std::move(starts);
+}
+
+void VideoRecording::finish(console::Nanoseconds end) {
     Codecs& c = *codecs_;
     c.end_sound();
     if (c.sound_failure) std::rethrow_exception(c.sound_failure);
     c.close_frames();
     c.send(c.video, c.video_stream, nullptr);
+    c.write_chapters(end);
     c.check(av_write_trailer(c.format), "cannot write");
     if (c.format->pb->error < 0) c.fail("cannot write", c.format->pb->error);
     c.check(avio_closep(&c.format->pb), "cannot write");

@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "render/page_range.h"
 #include "render/recording_clock.h"
 
 namespace render {
@@ -28,6 +30,11 @@ public:
     void sound(std::span<const std::int16_t> samples) override;
     bool wants_sound() const override { return true; }
     void prompt(const console::Picture&, bool) override {}
+    // Every frame on the grid is sent, none left out (for video editors).
+    void set_constant_frame_rate(bool constant);
+    // One chapter a page, "Page N" from its start to the next one's (or the end), written with
+    // the file.
+    void set_chapters(std::vector<PageStart> starts);
     // Fills the video up to `end`, drains the encoders, writes the trailer and puts the file
     // under its name.
     void finish(console::Nanoseconds end);

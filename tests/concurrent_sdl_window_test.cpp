@@ -47,7 +47,10 @@ TEST(ConcurrentSdlWindow, PaintsWhileTheLoopPresentsThenGivesBack) {
                     static_cast<std::uint8_t>(i % 16);
             }
             run.window.picture_changed();
+            // In the second half the wakes come at the presenter's waits, as in the program.
+            if (i > picture_changes / 2 && i % 7 == 0) run.window.presenter_waits();
         }
+        run.window.presenter_waits();
         painting_done = true;
         run.window.give_back_screen();
         // Asking twice is harmless: the second give-back finds nothing open.

@@ -16,6 +16,7 @@
 #include "console/key_queue.h"
 #include "console/text_screen.h"
 #include "console/tone_player.h"
+#include "console/tone_records.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 #include "presenter/delay.h"
@@ -363,4 +364,25 @@ TEST(DelayUnit, TheUnitAfterAWaitForRoomInTheRingIsWhole) {
     ASSERT_LT(wait_end - before_clicks, unit);
     presenter::char_delay(presenter);
     EXPECT_EQ(session.clock.now() - wait_end, unit);
+}
+
+// A line of bells types at its speed: the typist prints the typed part again at every pass, so
+// each pass rings every bell typed so far, but a bell waits only for the clicks, never for the
+// beep before it, which sounds beside them (on the desktop, through the same output).
+TEST(DelayUnit, ALineOfBellsTypesAtItsSpeed) {
+    test_support::Session session{""};
+    console::open_screen(session.screen, console::graphics_mode);
+    console::init_tones(session.tones);
+    session.display.on_beep = [&] { console::sound_beep(session.tones); };
+    presenter::Presenter& presenter = session.presenter;
+    presenter.state.speed = 300;
+    presenter.state.previous_speed = 300;               // no gauge
+    constexpr console::Nanoseconds unit{16666 * 4000};  // floor(5,000,000 / 300) steps of 4 µs
+    const std::string bells(10, '\a');
+    const console::Nanoseconds start = session.clock.now();
+    presenter::type_line(presenter, bells, 5, 1);
+    EXPECT_EQ(session.clock.now() - start, 10 * unit);
+    EXPECT_GT(session.display.beep_count, 10);
+    ASSERT_FALSE(session.tone_output.tones_heard().empty());
+    EXPECT_EQ(session.tone_output.tones_heard().front().divisor, console::beep_divisor);
 }

@@ -486,6 +486,98 @@ TEST_F(RenderTest, KeyScriptEscapeEndsTheRecording) {
     EXPECT_LE(seconds, 1.25 + 0.0125 + 0.02);
 }
 
+// What authors ask for: only some pages, a GIF's plays, the last picture held, every frame
+// kept, and a chapter for each page.
+TEST_F(RenderTest, PagesLoopsHoldFramesAndChapters) {
+    const std::string text = lines(50, "Rivi");  // three pages
+    const std::string file = write("teksti.txt", text);
+    const Presentation shown = present(text, 2560, false, 500ms);
+    ASSERT_EQ(shown.prompts.size(), 3u);
+    const std::vector<std::string> common{"--speed", "2560", "--page-wait", "0.5"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return render(arguments);
+    };
+    const auto probe = [](const std::string& what, const std::string& path) {
+        return output_of("ffprobe -v error " + what + " -of csv=p=0 " + shell_quoted(path));
+    };
+
+    // Pages 2 and 3 only, under their own numbers.
+    const std::string out = (folder / "pages").string() + "/";
+    ASSERT_EQ(with({"--scale", "1", "--pages", "2-3", file, out}).status, 0);
+    EXPECT_EQ(entries(out), (std::vector<std::string>{"page-002.png", "page-003.png"}));
+    int w = 0, h = 0;
+    EXPECT_TRUE(read_png_rgb(out + "page-002.png", w, h) == rgb_of(shown.prompt_pictures[1], 1));
+
+    // Page 2 as a video: from its first picture (ENTER on page 1's prompt) to the end of its
+    // prompt's wait, then held 1.5 s; every frame on the grid kept; its one chapter.
+    const std::string page_two = (folder / "page-two.mp4").string();
+    ASSERT_EQ(
+        with({"--pages", "2", "--end-hold", "1.5", "--constant-frame-rate", file, page_two}).status,
+        0);
+    const double page_two_seconds = (shown.prompts[1] - shown.prompts[0]).count() / 1e9 + 1.5;
+    EXPECT_NEAR(std::stod(probe("-show_entries format=duration", page_two)), page_two_seconds,
+                2.0 / 30);
+    const int frames = std::stoi(
+        probe("-select_streams v -count_frames -show_entries stream=nb_read_frames", page_two));
+    EXPECT_NEAR(frames, page_two_seconds * 30, 1.0);
+    // Its one chapter lasts the whole video.
+    const std::string page_two_chapter =
+        probe("-show_entries chapter=start_time,end_time:chapter_tags=title", page_two);
+    double chapter_start = -1, chapter_end = -1;
+    char title[32] = {};
+    ASSERT_EQ(std::sscanf(page_two_chapter.c_str(), "%lf,%lf,%31[^\n]", &chapter_start,
+                          &chapter_end, title),
+              3)
+        << page_two_chapter;
+    EXPECT_EQ(chapter_start, 0.0);
+    EXPECT_NEAR(chapter_end, page_two_seconds, 0.001);
+    EXPECT_STREQ(title, "Page 2");
+
+    // The whole text in WebM: a chapter for each page, at its start.
+    const std::string whole = (folder / "whole.webm").string();
+    ASSERT_EQ(with({"--scale", "1", file, whole}).status, 0);
+    std::istringstream chapters(
+        probe("-show_entries chapter=start_time:chapter_tags=title", whole));
+    int page = 0;
+    for (std::string line; std::getline(chapters, line);) {
+        ++page;
+        double at = -1;
+        char name[32] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%31[^\n]", &at, name), 2) << line;
+        const double wanted = page == 1 ? 0.0 : (shown.prompts[page - 2] + 500ms).count() / 1e9;
+        EXPECT_NEAR(at, wanted, 1e-6) << line;
+        EXPECT_EQ(std::string(name), "Page " + std::to_string(page));
+    }
+    EXPECT_EQ(page, 3);
+
+    // A GIF's plays: the looping extension counts the plays after the first; one play has none.
+    const struct {
+        std::vector<std::string> loop;
+        std::string extension;
+    } plays[] = {
+        {{}, std::string("NETSCAPE2.0\x03\x01\x00\x00\x00", 16)},
+        {{"--loop", "3"}, std::string("NETSCAPE2.0\x03\x01\x02\x00\x00", 16)},
+        {{"--loop", "1"}, ""},
+    };
+    for (const auto& play : plays) {
+        const std::string gif = (folder / "plays.gif").string();
+        std::vector<std::string> more = play.loop;
+        more.insert(more.end(), {"--scale", "1", "--pages", "1", file, gif});
+        ASSERT_EQ(with(more).status, 0);
+        std::ifstream in(gif, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::size_t at = bytes.find("NETSCAPE2.0");
+        if (play.extension.empty()) {
+            EXPECT_EQ(at, std::string::npos);
+        } else {
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_EQ(bytes.substr(at, play.extension.size()), play.extension);
+        }
+    }
+}
+
 struct BadInput {
     const char* name;
     std::vector<std::string> arguments;  // "FILE", "KEYS" and "OUT/" stand for the test's own
@@ -529,7 +621,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"device", {"/dev/zero", "OUT/a.gif"}, "/dev/zero: not a regular file"},
         BadInput{"folder_without_text", {"/", "OUT/a.gif"}, "/: no teksti.txt in it"},
         BadInput{"unwritable_output", {"FILE", "OUT/no/such/a.mp4"}, "No such file"},
-        BadInput{"bad_key_script", {"--keys", "KEYS", "FILE", "OUT/a.gif"}, "line 2: bad time"}),
+        BadInput{"bad_key_script", {"--keys", "KEYS", "FILE", "OUT/a.gif"}, "line 2: bad time"},
+        BadInput{"pages_zero", {"--pages", "0", "FILE", "OUT/a.gif"}, "--pages wants"},
+        BadInput{"pages_backwards", {"--pages", "5-2", "FILE", "OUT/a.gif"}, "--pages wants"},
+        BadInput{"pages_beyond_the_text",
+                 {"--pages", "3-4", "FILE", "OUT/a.gif"},
+                 "--pages: the text has no page 3 (it ends on page 1)"},
+        BadInput{"loop_zero", {"--loop", "0", "FILE", "OUT/a.gif"}, "--loop wants"},
+        BadInput{"loop_for_a_video", {"--loop", "2", "FILE", "OUT/a.mp4"}, "--loop is for a GIF"},
+        BadInput{"end_hold_not_seconds",
+                 {"--end-hold", "soon", "FILE", "OUT/a.gif"},
+                 "--end-hold wants"},
+        BadInput{"end_hold_for_pages",
+                 {"--end-hold", "1", "FILE", "OUT/pages/"},
+                 "--end-hold is for a GIF or a video"},
+        BadInput{"constant_frame_rate_for_a_gif",
+                 {"--constant-frame-rate", "FILE", "OUT/a.gif"},
+                 "--constant-frame-rate is for a video"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only a regular file, or a folder's regular teksti.txt, is read: a FIFO is refused at once

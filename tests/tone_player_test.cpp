@@ -139,17 +139,50 @@ TEST_F(TonePlayerTest, StopTonesCutsOffAtOnceAndNothingSoundsAfterwards) {
 }
 
 // The desktop's beep for byte 7: one tone of 0.2 s at 896 Hz, in the background, and the
-// music settings untouched; nothing once the service has stopped.
-TEST_F(TonePlayerTest, TheBeepIsOneShortToneAndLeavesTheSettings) {
+// music settings untouched; nothing once the service has stopped. It sounds beside the ring:
+// no record of it waits, nothing waits for it, and a second beep starts it afresh at once.
+TEST_F(TonePlayerTest, TheBeepIsOneShortToneBesideTheRing) {
     const MusicSettings before = tones.settings;
     sound_beep(tones);
+    EXPECT_EQ(output.ticks(), 0u);
+    EXPECT_TRUE(queued_entries(tones).empty());
+    EXPECT_FALSE(tones_busy(tones));
+    wait_until_silent(tones);  // the beep is no tone of the service: returns at once
     EXPECT_EQ(output.ticks(), 0u);
     run_ticks(beep_ticks + 5);
     EXPECT_EQ(output.sound(),
               (std::vector<SoundSpan>{{1, beep_ticks, beep_divisor}, {beep_ticks + 1, 5, 0}}));
+    EXPECT_FALSE(tones.player.player_active);
     EXPECT_EQ(tones.settings, before);
+
+    run_ticks(10);
+    sound_beep(tones);
+    run_ticks(50);
+    wait_until_silent(tones);
+    sound_beep(tones);  // a second bell, 50 ticks into the first beep
+    run_ticks(beep_ticks + 5);
+    EXPECT_EQ(output.tones_heard(),
+              (std::vector<SoundSpan>{{1, beep_ticks, beep_divisor},
+                                      {beep_ticks + 16, 50 + beep_ticks, beep_divisor}}));
     stop_tones(tones);
     sound_beep(tones);
+    EXPECT_FALSE(tones.player.player_active);
+}
+
+// A click during the beep sounds over it; the beep goes on after the click until its own end,
+// and a wait for silence waits for the click only.
+TEST_F(TonePlayerTest, AClickDuringTheBeepSoundsOverItAndIsAllThatIsWaitedFor) {
+    sound_beep(tones);
+    run_ticks(10);
+    play_music(tones, click);
+    wait_until_silent(tones);
+    EXPECT_EQ(output.ticks(), 10u + click_ticks + 1);
+    run_ticks(beep_ticks);
+    EXPECT_EQ(
+        output.tones_heard(),
+        (std::vector<SoundSpan>{{1, 10, beep_divisor},
+                                {11, click_ticks, g4},
+                                {11 + click_ticks, beep_ticks - 10 - click_ticks, beep_divisor}}));
     EXPECT_FALSE(tones.player.player_active);
 }
 

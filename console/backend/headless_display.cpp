@@ -13,6 +13,9 @@ void HeadlessDisplay::picture_changed() {
     ++picture_changed_count;
     if (on_picture_changed) on_picture_changed();
 }
-void HeadlessDisplay::beep() { ++beep_count; }
+void HeadlessDisplay::beep() {
+    ++beep_count;
+    if (on_beep) on_beep();
+}
 
 }  // namespace console

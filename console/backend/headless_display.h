@@ -24,6 +24,8 @@ public:
     // Called by picture_changed once it has counted, on the presenter thread: for a test that
     // follows every change of the picture.
     std::function<void()> on_picture_changed;
+    // Called by beep once it has counted: a test may sound the beep as the desktop does.
+    std::function<void()> on_beep;
 
     bool provide_screen() override;
     void give_back_screen() override;

@@ -34,7 +34,7 @@ depended_on() { dpkg-deb -f "$(package_of "$1")" Depends | tr ',' '\n' | awk '{p
 for library in libc6 libsdl2-2.0-0 libstdc++6; do
     depended_on sunvarolmi | grep -qxF "$library" || fail "sunvarolmi does not depend on $library"
 done
-if depended_on sunvarolmi | grep -E '^lib(av|sw)'; then
+if dpkg-deb -f "$(package_of sunvarolmi)" Depends Recommends | grep -E 'lib(av|sw)'; then
     fail "the presenter's package depends on FFmpeg's libraries"
 fi
 # contains PACKAGE PATH...: each PATH is in the package.

@@ -288,6 +288,15 @@ try {
   check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&
                                     Module._web_current_speed() === 500),
         'a link with clicks=1 starts with the clicks on');
+  // Another link opened in the same tab (only the part after '#' changes): its text is presented.
+  await linked.evaluate(() => { location.hash = '#t=y0jNyclXKM8vyknhAgA'; });
+  await linked.waitForFunction(() => Page.currentText &&
+                                     new TextDecoder().decode(Page.currentText) === 'hello world\n',
+                               { timeout: 10000 }).catch(() => {});
+  await linked.waitForFunction(() => Page.keyWaiter !== null, { timeout: waitLimitMs }).catch(() => {});
+  check(await linked.evaluate(() => new TextDecoder().decode(Page.currentText) === 'hello world\n' &&
+                                    document.getElementById('spoken').innerText.includes('hello world')),
+        'a link opened in the same tab presents its text');
   await linked.close();
 
   // What cannot be presented says so, and the message stays until dismissed.
