@@ -88,6 +88,7 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
     const std::size_t length = whole.size();
     console::TextScreen& screen = presenter.screen;
     if (length == 0) return;
+    if (presenter.typing_log) presenter.typing_log->line_started(whole, presenter.clock.now());
     if (length == 1) {
         show(screen, row, column, next_colour, whole, true);
         show(screen, row, column, typed_colour, whole, true);

@@ -33,6 +33,7 @@ constexpr std::uint8_t esc_code = 27;
         presenter.section = page_loop_section;
         presenter.state.page += 1;
         console::clear_screen(presenter.screen);
+        if (presenter.typing_log) presenter.typing_log->page_started(presenter.clock.now());
         draw_header(presenter);
         for (float line_number = 1; line_number <= lines_per_page; line_number += 1) {
             presenter.section = page_loop_section;

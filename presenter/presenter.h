@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "console/clock.h"
+#include "console/font.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
@@ -69,6 +71,17 @@ struct ErrorTrap {
     int error_number = 0;
 };
 
+// Hears where each page and the typing of each line start, on the presenter's clock: the
+// captions of a rendered talk. Presenter thread.
+class TypingLog {
+public:
+    virtual ~TypingLog() = default;
+    virtual void page_started(console::Nanoseconds at) = 0;
+    // `line`: the glyphs the line shows, one per cell (console/font.h).
+    virtual void line_started(std::span<const console::GlyphIndex> line,
+                              console::Nanoseconds at) = 0;
+};
+
 // Everything the presenter works on, for the whole run.
 struct Presenter {
     PresenterState state;
@@ -85,7 +98,8 @@ struct Presenter {
     // A decoded text (text_source/decoding_files.h) comes as the screen's bytes already; the
     // classic teksti.txt has its six Latin-1 letters converted by the typist.
     bool text_is_screen_bytes = false;
-    KeyLog* key_log = nullptr;  // none: the keys are not written down
+    KeyLog* key_log = nullptr;        // none: the keys are not written down
+    TypingLog* typing_log = nullptr;  // none: nobody follows the lines
 
     // The running deadline of the delay units, so printing between units does not stretch the
     // pace (delay.cpp). None before the first unit.
@@ -116,6 +130,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .reader = reader,
                      .text_is_screen_bytes = false,
                      .key_log = nullptr,
+                     .typing_log = nullptr,
                      .pace_started = false,
                      .pace_deadline = {},
                      .tone_waits_seen = 0,

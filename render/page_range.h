@@ -29,6 +29,8 @@ public:
     // False when the presentation never reached page `first`.
     bool started() const { return started_; }
     int pages_seen() const { return page_; }
+    // The presentation's time of the recording's start.
+    console::Nanoseconds offset() const { return offset_; }
     // The recording's end, given the presentation's; the last picture is first held `hold`
     // longer.
     console::Nanoseconds finish(console::Nanoseconds end, console::Nanoseconds hold);

@@ -23,6 +23,7 @@ enum Option {
     loop,
     end_hold,
     constant_frame_rate,
+    captions,
     help,
     version
 };
@@ -38,6 +39,7 @@ const option long_options[] = {
     {"loop", required_argument, nullptr, loop},
     {"end-hold", required_argument, nullptr, end_hold},
     {"constant-frame-rate", no_argument, nullptr, constant_frame_rate},
+    {"captions", no_argument, nullptr, captions},
     {"help", no_argument, nullptr, help},
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
@@ -100,6 +102,8 @@ const char* const usage_text =
     "  --end-hold SECONDS  the last picture of a GIF or video stands this much longer\n"
     "  --constant-frame-rate\n"
     "                      a video keeps every frame of --fps, none left out\n"
+    "  --captions          each line of text as a caption in a WebVTT file beside a GIF\n"
+    "                      or video (talk.mp4: talk.vtt), from its typing to its page's end\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n";
 
@@ -185,6 +189,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
             case constant_frame_rate:
                 options.constant_frame_rate = true;
                 break;
+            case captions:
+                options.captions = true;
+                break;
             case help:
             case 'h':
                 parsed.request = Request::help;
@@ -223,6 +230,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     if (options.plays != 0 && *kind != OutputKind::gif) return mistake("--loop is for a GIF");
     if (options.end_hold.count() > 0 && *kind == OutputKind::pages) {
         return mistake("--end-hold is for a GIF or a video");
+    }
+    if (options.captions && *kind == OutputKind::pages) {
+        return mistake("--captions is for a GIF or a video");
     }
     if (options.constant_frame_rate && !video) {
         return mistake("--constant-frame-rate is for a video");

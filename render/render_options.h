@@ -29,6 +29,7 @@ struct RenderOptions {
     int plays = 0;
     console::Nanoseconds end_hold{0};
     bool constant_frame_rate = false;
+    bool captions = false;   // a WebVTT file beside a GIF or video
     std::string key_script;  // a path; empty: no keys but the prompts' own
     std::string file;
     std::string output;

@@ -24,6 +24,7 @@
 #include "console/tone_service.h"
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
+#include "render/captions.h"
 #include "render/gif_writer.h"
 #include "render/page_range.h"
 #include "render/picture_png.h"
@@ -208,7 +209,7 @@ std::string read_whole(const std::string& path) {
 // many characters of the text showed as `?` for want of a glyph.
 console::Nanoseconds play(const RenderOptions& options,
                           const std::vector<console::ScriptedKey>& script, Recording& recording,
-                          std::size_t& without_glyph) {
+                          std::size_t& without_glyph, presenter::TypingLog* typing = nullptr) {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
     console::TextScreen screen{display};
@@ -233,6 +234,7 @@ console::Nanoseconds play(const RenderOptions& options,
     clock.set_page_wait(options.page_wait);
     clock.set_key_script(script);
     clock.set_prompts_wait_for_script(!options.page_wait_given);
+    presenter.typing_log = typing;
     try {
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
@@ -324,11 +326,13 @@ void run_render(const RenderOptions& options, bool progress) {
     try {
         console::Nanoseconds end{0};
         PageRange range(*output, options.first_page, options.last_page);
+        CaptionLog captions;
+        CaptionLog* const typing = options.captions ? &captions : nullptr;
         if (progress) {
             ProgressRecording shown(range, pages, length);
-            end = play(options, script, shown, without_glyph);
+            end = play(options, script, shown, without_glyph, typing);
         } else {
-            end = play(options, script, range, without_glyph);
+            end = play(options, script, range, without_glyph, typing);
         }
         if (!range.started()) {
             throw RenderFailure{"--pages: the text has no page " +
@@ -341,6 +345,11 @@ void run_render(const RenderOptions& options, bool progress) {
         if (pictures) pictures->finish();
         if (gif) gif->finish(end);
         if (video) video->finish(end);
+        if (typing) {
+            write_web_vtt(
+                captions_path(options.output),
+                captions.cues(options.first_page, options.last_page, range.offset(), end));
+        }
         std::fputs(
             text_source::no_glyph_notice("sunvarolmi-render", without_glyph, options.file).c_str(),
             stderr);

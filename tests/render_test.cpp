@@ -289,6 +289,14 @@ TEST_F(RenderTest, GreekAndCyrillicShowTheirGlyphsAndTheMissingOnesAreTold) {
             rgb[at * 3] == red.red && rgb[at * 3 + 1] == red.green && rgb[at * 3 + 2] == red.blue
                 ? console::red
                 : 0;
+    // The captions of a GIF hold the letters as written.
+    const std::string gif = (folder / "talk.gif").string();
+    ASSERT_EQ(render({"--speed", "2560", "--captions", file, gif}).status, 0);
+    std::ifstream in(folder / "talk.vtt");
+    const std::string vtt((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(vtt.find("\nΚαλημέρα Ωψ\n"), std::string::npos) << vtt;
+    EXPECT_NE(vtt.find("\nПривет, мир ĳ ??\n"), std::string::npos) << vtt;
+
     const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ ??"};
     for (int i = 0; i < 2; ++i) {
         for (std::size_t c = 0; c < lines[i].size(); ++c) {
@@ -578,6 +586,42 @@ TEST_F(RenderTest, PagesLoopsHoldFramesAndChapters) {
     }
 }
 
+// Each line of text a caption, from its typing to the end of its page (here the end of the
+// recording), in a WebVTT file named after the GIF; its letters as written, its markup escaped.
+TEST_F(RenderTest, CaptionsBesideTheGif) {
+    const std::string text = "P\x84iv\x84\x84 <teksti> & muuta\r\nToinen\r\n";
+    const std::string file = write("teksti.txt", text);
+    const std::string gif = (folder / "talk.gif").string();
+    const RenderRun run =
+        render({"--speed", "2560", "--scale", "1", "--page-wait", "1", "--captions", file, gif});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Presentation shown = present(text, 2560, false, 1s);
+    std::ifstream in(folder / "talk.vtt");
+    const std::string vtt((std::istreambuf_iterator<char>(in)), {});
+    int h1 = 0, m1 = 0, s1 = 0, ms1 = 0, h2 = 0, m2 = 0, s2 = 0, ms2 = 0;
+    char first[64] = {};
+    ASSERT_EQ(std::sscanf(vtt.c_str(), "WEBVTT\n\n%d:%d:%d.%d --> %d:%d:%d.%d\n%63[^\n]", &h1, &m1,
+                          &s1, &ms1, &h2, &m2, &s2, &ms2, first),
+              9)
+        << vtt;
+    EXPECT_STREQ(first, "P\xC3\xA4iv\xC3\xA4\xC3\xA4 &lt;teksti&gt; &amp; muuta");
+    // The line's first character shows one delay unit (7.8 ms at 2560) after its typing starts.
+    Nanoseconds first_shown{0};
+    for (const auto& change : shown.changes) {
+        const auto row_four = change.picture.begin() + 3 * console::cell_height * width;
+        if (std::any_of(row_four, row_four + console::cell_height * width,
+                        [](std::uint8_t pixel) { return pixel != 0; })) {
+            first_shown = change.at;
+            break;
+        }
+    }
+    const double start = s1 + ms1 / 1000.0 + 60.0 * m1;
+    EXPECT_NEAR(start, first_shown.count() / 1e9 - 0.0078, 0.0015);
+    EXPECT_NEAR(s2 + ms2 / 1000.0 + 60.0 * m2, shown.length.count() / 1e9, 0.0015);
+    EXPECT_NE(vtt.find("\nToinen\n"), std::string::npos) << vtt;
+    EXPECT_EQ(std::count(vtt.begin(), vtt.end(), '>'), 2) << "two cues, no markup: " << vtt;
+}
+
 struct BadInput {
     const char* name;
     std::vector<std::string> arguments;  // "FILE", "KEYS" and "OUT/" stand for the test's own
@@ -635,6 +679,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"end_hold_for_pages",
                  {"--end-hold", "1", "FILE", "OUT/pages/"},
                  "--end-hold is for a GIF or a video"},
+        BadInput{"captions_for_pages",
+                 {"--captions", "FILE", "OUT/pages/"},
+                 "--captions is for a GIF or a video"},
         BadInput{"constant_frame_rate_for_a_gif",
                  {"--constant-frame-rate", "FILE", "OUT/a.gif"},
                  "--constant-frame-rate is for a video"}),
