@@ -24,12 +24,15 @@ void append_utf8(std::string& out, char32_t character) {
     }
 }
 
-// The line as a cue's text: the characters it shows, those WebVTT reads as markup escaped.
-std::string cue_text(std::span<const console::GlyphIndex> line) {
+// The line as a cue's text: the characters it shows, those WebVTT reads as markup escaped
+// when `escaped`.
+std::string cue_text(std::span<const console::GlyphIndex> line, bool escaped) {
     std::string text;
     for (const console::GlyphIndex glyph : line) {
         const char32_t character = console::character_of_glyph(glyph);
-        if (character == U'&') {
+        if (!escaped && character != 0 && character != U'\u00a0') {
+            append_utf8(text, character);
+        } else if (character == U'&') {
             text += "&amp;";
         } else if (character == U'<') {
             text += "&lt;";
@@ -61,9 +64,10 @@ std::string timestamp(console::Nanoseconds at) {
 void CaptionLog::page_started(console::Nanoseconds at) { page_starts_.push_back(at); }
 
 void CaptionLog::line_started(std::span<const console::GlyphIndex> line, console::Nanoseconds at) {
-    std::string text = cue_text(line);
+    std::string text = cue_text(line, true);
     if (text.find_first_not_of(' ') == std::string::npos) return;
-    lines_.push_back({static_cast<int>(page_starts_.size()), at, std::move(text)});
+    lines_.push_back(
+        {static_cast<int>(page_starts_.size()), at, std::move(text), cue_text(line, false)});
 }
 
 std::vector<Cue> CaptionLog::cues(int first, int last, console::Nanoseconds offset,
@@ -76,7 +80,7 @@ std::vector<Cue> CaptionLog::cues(int first, int last, console::Nanoseconds offs
         if (next < page_starts_.size()) until = std::min(until, page_starts_[next] - offset);
         const console::Nanoseconds start = line.at - offset;
         if (until <= start) continue;
-        cues.push_back({start, until, line.text});
+        cues.push_back({start, until, line.text, line.plain});
     }
     return cues;
 }

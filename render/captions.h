@@ -14,7 +14,8 @@ namespace render {
 struct Cue {
     console::Nanoseconds start{0};
     console::Nanoseconds end{0};
-    std::string text;  // UTF-8
+    std::string text;   // UTF-8, escaped for WebVTT
+    std::string plain;  // UTF-8 as shown
 };
 
 class CaptionLog final : public presenter::TypingLog {
@@ -32,6 +33,7 @@ private:
         int page;
         console::Nanoseconds at;
         std::string text;
+        std::string plain;
     };
     std::vector<console::Nanoseconds> page_starts_;  // [page - 1]
     std::vector<Line> lines_;

@@ -103,7 +103,8 @@ const char* const usage_text =
     "  --constant-frame-rate\n"
     "                      a video keeps every frame of --fps, none left out\n"
     "  --captions          each line of text as a caption in a WebVTT file beside a GIF\n"
-    "                      or video (talk.mp4: talk.vtt), from its typing to its page's end\n"
+    "                      or video (talk.mp4: talk.vtt), from its typing to its page's end;\n"
+    "                      a video's subtitle track too\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n";
 

@@ -315,7 +315,7 @@ void run_render(const RenderOptions& options, bool progress) {
                 output = std::make_unique<VideoRecording>(
                     options.output,
                     options.kind == OutputKind::mp4 ? VideoKind::mp4 : VideoKind::webm,
-                    options.scale, options.fps);
+                    options.scale, options.fps, options.captions);
                 video = static_cast<VideoRecording*>(output.get());
                 video->set_constant_frame_rate(options.constant_frame_rate);
                 break;
@@ -343,13 +343,13 @@ void run_render(const RenderOptions& options, bool progress) {
         end = range.finish(end, options.end_hold);
         if (video) video->set_chapters(range.page_starts());
         if (pictures) pictures->finish();
+        const std::vector<Cue> cues =
+            typing ? captions.cues(options.first_page, options.last_page, range.offset(), end)
+                   : std::vector<Cue>{};
+        if (video) video->set_captions(cues);
         if (gif) gif->finish(end);
         if (video) video->finish(end);
-        if (typing) {
-            write_web_vtt(
-                captions_path(options.output),
-                captions.cues(options.first_page, options.last_page, range.offset(), end));
-        }
+        if (typing) write_web_vtt(captions_path(options.output), cues);
         std::fputs(
             text_source::no_glyph_notice("sunvarolmi-render", without_glyph, options.file).c_str(),
             stderr);

@@ -11,6 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdio>
@@ -67,6 +68,9 @@ struct VideoRecording::Codecs {
     bool picture_stale = true;
     bool constant_frame_rate = false;
     std::vector<PageStart> chapters;
+    AVCodecContext* subtitles = nullptr;
+    AVStream* subtitle_stream = nullptr;
+    std::vector<Cue> cues;
     bool converted_once = false;
     // The 16 colours in the encoder's terms, as swscale converts them.
     std::array<std::uint8_t, 16> luma{}, blue_difference{}, red_difference{};
@@ -101,6 +105,7 @@ struct VideoRecording::Codecs {
         if (!finished && !temporary.empty()) std::remove(temporary.c_str());
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
+        avcodec_free_context(&subtitles);
         avformat_free_context(format);
         swr_free(&resampler);
         av_frame_free(&picture_frame);
@@ -110,7 +115,7 @@ struct VideoRecording::Codecs {
         if (fifo) av_audio_fifo_free(fifo);
     }
 
-    void open(VideoKind kind) {
+    void open(VideoKind kind, bool captions) {
         const bool mp4 = kind == VideoKind::mp4;
         temporary = temporary_name_beside(path);
         check(avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "webm",
@@ -118,6 +123,7 @@ struct VideoRecording::Codecs {
               "cannot make the container");
         open_video(mp4);
         open_audio(mp4);
+        if (captions) open_subtitles(mp4);
         check(avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE), "cannot write");
         AVDictionary* options = nullptr;
         // No wall-clock time or library version in the file, so that runs are alike.
@@ -128,6 +134,114 @@ struct VideoRecording::Codecs {
         packet = av_packet_alloc();
         sound_packet = av_packet_alloc();
         if (!packet || !sound_packet) fail("out of memory");
+    }
+
+    // The encoders take the cues as lines of the ASS format, so they want its header.
+    void open_subtitles(bool mp4) {
+        static constexpr std::string_view header =
+            "[Script Info]\r\nScriptType: v4.00+\r\nPlayResX: 384\r\nPlayResY: 288\r\n\r\n"
+            "[V4+ Styles]\r\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+            "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, "
+            "Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, "
+            "Encoding\r\nStyle: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,"
+            "1,0,2,10,10,10,0\r\n\r\n[Events]\r\nFormat: Layer, Start, End, Style, Name, "
+            "MarginL, MarginR, MarginV, Effect, Text\r\n";
+        const AVCodec* codec =
+            avcodec_find_encoder(mp4 ? AV_CODEC_ID_MOV_TEXT : AV_CODEC_ID_WEBVTT);
+        if (!codec) fail("no subtitle encoder in libavcodec");
+        subtitles = avcodec_alloc_context3(codec);
+        if (!subtitles) fail("out of memory");
+        subtitles->time_base = AVRational{1, 1000};
+        subtitles->subtitle_header = static_cast<std::uint8_t*>(av_mallocz(header.size() + 1));
+        if (!subtitles->subtitle_header) fail("out of memory");
+        std::memcpy(subtitles->subtitle_header, header.data(), header.size());
+        subtitles->subtitle_header_size = static_cast<int>(header.size());
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) {
+            subtitles->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        check(avcodec_open2(subtitles, codec, nullptr), "cannot start the subtitle encoder");
+        subtitle_stream = avformat_new_stream(format, nullptr);
+        if (!subtitle_stream) fail("out of memory");
+        check(avcodec_parameters_from_context(subtitle_stream->codecpar, subtitles),
+              "cannot start the subtitle encoder");
+        subtitle_stream->time_base = subtitles->time_base;
+    }
+
+    // The cues as packets of the subtitle track, in milliseconds. WebVTT cues may overlap; a
+    // mov_text sample stands until the next one, so there each stretch between two cue
+    // boundaries is one sample holding every line shown then, one under the other.
+    void write_subtitles() {
+        if (!subtitles) return;
+        constexpr std::int64_t nanoseconds_per_millisecond = 1'000'000;
+        struct Stretch {
+            std::int64_t start, end;
+            std::string text;
+        };
+        // ASS reads braces and backslashes as its own markup.
+        const auto plain = [](std::string text) {
+            for (char& c : text) {
+                if (c == '{') c = '(';
+                if (c == '}') c = ')';
+                if (c == '\\') c = '/';
+            }
+            return text;
+        };
+        std::vector<Stretch> stretches;
+        if (subtitles->codec_id == AV_CODEC_ID_MOV_TEXT) {
+            std::vector<std::int64_t> bounds;
+            for (const Cue& cue : cues) {
+                bounds.push_back(cue.start.count() / nanoseconds_per_millisecond);
+                bounds.push_back(cue.end.count() / nanoseconds_per_millisecond);
+            }
+            std::sort(bounds.begin(), bounds.end());
+            bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+            for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+                std::string text;
+                for (const Cue& cue : cues) {
+                    const std::int64_t start = cue.start.count() / nanoseconds_per_millisecond;
+                    const std::int64_t end = cue.end.count() / nanoseconds_per_millisecond;
+                    if (start > bounds[i] || end < bounds[i + 1]) continue;
+                    if (!text.empty()) text += "\\N";
+                    text += plain(cue.plain);
+                }
+                if (!text.empty()) stretches.push_back({bounds[i], bounds[i + 1], text});
+            }
+        } else {
+            for (const Cue& cue : cues) {
+                stretches.push_back({cue.start.count() / nanoseconds_per_millisecond,
+                                     cue.end.count() / nanoseconds_per_millisecond,
+                                     plain(cue.plain)});
+            }
+        }
+        std::vector<std::uint8_t> buffer;
+        for (const Stretch& stretch : stretches) {
+            if (stretch.end <= stretch.start) continue;
+            std::string line = "0,0,Default,,0,0,0,," + stretch.text;
+            AVSubtitleRect rect{};
+            rect.type = SUBTITLE_ASS;
+            rect.ass = line.data();
+            AVSubtitleRect* rects[] = {&rect};
+            AVSubtitle subtitle{};
+            subtitle.num_rects = 1;
+            subtitle.rects = rects;
+            subtitle.start_display_time = 0;
+            subtitle.end_display_time = static_cast<std::uint32_t>(stretch.end - stretch.start);
+            subtitle.pts = av_rescale_q(stretch.start, AVRational{1, 1000}, AV_TIME_BASE_Q);
+            buffer.assign(line.size() * 2 + 1024, 0);
+            const int size = avcodec_encode_subtitle(subtitles, buffer.data(),
+                                                     static_cast<int>(buffer.size()), &subtitle);
+            if (size < 0) fail("cannot encode", size);
+            check(av_new_packet(packet, size), "out of memory");
+            std::memcpy(packet->data, buffer.data(), static_cast<std::size_t>(size));
+            packet->pts = stretch.start;
+            packet->dts = stretch.start;
+            packet->duration = stretch.end - stretch.start;
+            av_packet_rescale_ts(packet, subtitles->time_base, subtitle_stream->time_base);
+            packet->stream_index = subtitle_stream->index;
+            std::lock_guard lock(write_lock);
+            const int written = av_interleaved_write_frame(format, packet);
+            if (written < 0) fail("cannot write", written);
+        }
     }
 
     void open_video(bool mp4) {
@@ -463,13 +577,14 @@ struct VideoRecording::Codecs {
     }
 };
 
-VideoRecording::VideoRecording(const std::string& path, VideoKind kind, int scale, int fps)
+VideoRecording::VideoRecording(const std::string& path, VideoKind kind, int scale, int fps,
+                               bool captions)
     : codecs_(std::make_unique<Codecs>()) {
     codecs_->path = path;
     codecs_->scale = scale;
     codecs_->fps = fps;
     av_log_set_level(AV_LOG_ERROR);
-    codecs_->open(kind);
+    codecs_->open(kind, captions);
     codecs_->start_sound();
 }
 
@@ -488,6 +603,8 @@ void VideoRecording::set_constant_frame_rate(bool constant) {
     codecs_->constant_frame_rate = constant;
 }
 
+void VideoRecording::set_captions(std::vector<Cue> cues) { codecs_->cues = std::move(cues); }
+
 void VideoRecording::set_chapters(std::vector<PageStart> starts) {
     codecs_->chapters = std::move(starts);
 }
@@ -498,6 +615,7 @@ void VideoRecording::finish(console::Nanoseconds end) {
     if (c.sound_failure) std::rethrow_exception(c.sound_failure);
     c.close_frames();
     c.send(c.video, c.video_stream, nullptr);
+    c.write_subtitles();
     c.write_chapters(end);
     c.check(av_write_trailer(c.format), "cannot write");
     if (c.format->pb->error < 0) c.fail("cannot write", c.format->pb->error);

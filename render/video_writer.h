@@ -5,12 +5,14 @@
 // output at 48 kHz. Chroma is kept at a quarter (4:2:0, what every player plays): at a scale of 2
 // or more each chroma sample covers one pixel of the picture exactly, so no colour bleeds. The
 // encoders run on a fixed number of threads with fixed options, so every run gives the same frames.
-// Runs on the presenter's thread as its recording.
+// Each page is a chapter; asked for, the captions are a subtitle track. Runs on the presenter's
+// thread as its recording.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "render/captions.h"
 #include "render/page_range.h"
 #include "render/recording_clock.h"
 
@@ -22,7 +24,9 @@ class VideoRecording final : public Recording {
 public:
     // Opens the temporary file and the encoders; throws std::runtime_error with a one-line
     // reason when either can't be had.
-    VideoRecording(const std::string& path, VideoKind kind, int scale, int fps);
+    // `captions`: with a subtitle track (mov_text in MP4, WebVTT in WebM) for set_captions.
+    VideoRecording(const std::string& path, VideoKind kind, int scale, int fps,
+                   bool captions = false);
     ~VideoRecording() override;
 
     void show(console::Nanoseconds from, console::Nanoseconds to, const console::Picture& picture,
@@ -35,6 +39,8 @@ public:
     // One chapter a page, "Page N" from its start to the next one's (or the end), written with
     // the file.
     void set_chapters(std::vector<PageStart> starts);
+    // The cues of the subtitle track, written with the file.
+    void set_captions(std::vector<Cue> cues);
     // Fills the video up to `end`, drains the encoders, writes the trailer and puts the file
     // under its name.
     void finish(console::Nanoseconds end);

@@ -622,6 +622,31 @@ TEST_F(RenderTest, CaptionsBesideTheGif) {
     EXPECT_EQ(std::count(vtt.begin(), vtt.end(), '>'), 2) << "two cues, no markup: " << vtt;
 }
 
+// In a video the captions are a subtitle track too: mov_text in MP4 (each stretch showing the
+// lines typed by then, one under the other), WebVTT in WebM; and the .vtt file beside it.
+TEST_F(RenderTest, CaptionsAsTheVideosSubtitleTrack) {
+    const std::string file = write("teksti.txt", "Ensimm\x84inen\r\nToinen\r\n");
+    const struct {
+        const char* extension;
+        const char* codec;
+    } kinds[] = {{"mp4", "mov_text"}, {"webm", "webvtt"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.extension);
+        const std::string video = (folder / (std::string("talk.") + kind.extension)).string();
+        const RenderRun run = render(
+            {"--speed", "2560", "--scale", "1", "--page-wait", "1", "--captions", file, video});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_TRUE(fs::exists(folder / "talk.vtt"));
+        const std::string streams = output_of(
+            "ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + shell_quoted(video));
+        EXPECT_NE(streams.find(kind.codec), std::string::npos) << streams;
+        const std::string track =
+            output_of("ffmpeg -v error -i " + shell_quoted(video) + " -map 0:s -f webvtt -");
+        EXPECT_NE(track.find("Ensimm\xC3\xA4inen"), std::string::npos) << track;
+        EXPECT_NE(track.find("Toinen"), std::string::npos) << track;
+    }
+}
+
 struct BadInput {
     const char* name;
     std::vector<std::string> arguments;  // "FILE", "KEYS" and "OUT/" stand for the test's own

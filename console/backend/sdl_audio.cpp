@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
-#include <string>
 #include <thread>
 
 #include "console/backend/quiet_standard_error.h"
@@ -69,7 +68,12 @@ public:
     void start() {
         has_device_ = open_device();
         if (has_device_) {
-            driver_ = SDL_GetCurrentAudioDriver();
+            // Every later start of SDL's audio (this output's, the sound queue's) takes the
+            // driver that worked: SDL's own choice would probe every library again, and some
+            // tell on the standard error. Main thread, before SDL's audio has other users.
+            driver_works_ = true;
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, SDL_GetCurrentAudioDriver(),
+                                    SDL_HINT_OVERRIDE);
         } else {
             device_failed_ = true;
         }
@@ -81,6 +85,7 @@ public:
         thread_.request_stop();
         if (thread_.joinable()) thread_.join();
         close_device();
+        if (driver_works_) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // a later output chooses anew
         if (tones_.port == this) tones_.port = nullptr;
     }
 
@@ -112,11 +117,11 @@ public:
 private:
     using Time = std::chrono::steady_clock::time_point;
 
-    // SDL's audio and the device, both or neither: false leaves SDL's audio ended. Main thread
-    // at start-up, later the output's thread, never while a device runs. `driver_` names the
-    // driver to use, empty for SDL's own choice (SDL_AUDIODRIVER, else its list).
+    // SDL's audio and the device, both or neither: false leaves SDL's audio as it was (ended,
+    // unless the sound queue holds it). Main thread at start-up, later the output's thread,
+    // never while a device runs.
     bool open_device() {
-        if (SDL_AudioInit(driver_.empty() ? nullptr : driver_.c_str()) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         SDL_AudioSpec wanted{};
         wanted.freq = requested_rate;
         wanted.format = AUDIO_S16SYS;
@@ -131,7 +136,7 @@ private:
             SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (device == 0) {
-            SDL_AudioQuit();  // its threads (ALSA's hot-plug watch) would wake for nothing
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // its threads (ALSA's hot-plug watch) would wake
             return false;
         }
         // The device opens paused: its callback does not run before it is resumed below.
@@ -151,7 +156,7 @@ private:
         const SDL_AudioDeviceID device = device_;
         device_ = 0;
         SDL_CloseAudioDevice(device);
-        SDL_AudioQuit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     void resume_device() {
@@ -183,15 +188,14 @@ private:
     }
 
     // True when a device is open now. Only a driver that has worked is tried again after a
-    // failure (SDL's own choice would probe every library again, and some of them tell on the
-    // standard error), and each failed try waits longer for the next.
+    // failure, and each failed try waits longer for the next.
     bool try_device(Time now) {
         if (!device_failed_) {
             if (open_device()) return true;
             note_failure(now, first_retry_interval);
             return false;
         }
-        if (driver_.empty() || now < retry_at_) return false;
+        if (!driver_works_ || now < retry_at_) return false;
         if (open_device()) return true;
         note_failure(now, std::min(retry_interval_ * 2, longest_retry_interval));
         return false;
@@ -285,10 +289,10 @@ private:
     bool has_device_ = false;
     // Set before the thread starts or by the thread; read by waits: no device can be had now.
     std::atomic<bool> device_failed_{false};
-    // The output's thread's once it runs: the device, the driver that opened the first one, and
-    // when a lost or missing device is tried again.
+    // The output's thread's once it runs: the device, whether a driver opened one at start-up,
+    // and when a lost or missing device is tried again.
     SDL_AudioDeviceID device_ = 0;
-    std::string driver_;
+    bool driver_works_ = false;
     Time retry_at_{};
     std::chrono::milliseconds retry_interval_ = first_retry_interval;
     int first_rate_ = 0;  // the rate of the first device opened; set before the thread

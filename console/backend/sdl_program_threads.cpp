@@ -12,14 +12,28 @@
 #include "console/backend/sdl_x11_errors.h"
 #include "console/backend/system_exit_guard.h"
 #include "console/backend/system_signals.h"
+#include "console/backend/system_sound_state.h"
 #include "console/backend/terminal.h"
 
 namespace console {
 
 void prepare_for_threads() {
     block_quit_signals();
+    keep_sound_state_private();
     start_sdl();
 }
+
+namespace {
+
+// Ends after the audio output, however run_program_threads ends.
+struct PrivateSoundState {
+    PrivateSoundState() = default;
+    ~PrivateSoundState() { remove_private_sound_state(); }
+    PrivateSoundState(const PrivateSoundState&) = delete;
+    PrivateSoundState& operator=(const PrivateSoundState&) = delete;
+};
+
+}  // namespace
 
 ProgramEnd run_program_threads(const ProgramThreads& threads) {
     KeyQueue& keys = threads.keys;
@@ -27,6 +41,7 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
     ExitGuard* const guard = threads.guard;
     ProgramEnd end;
     QuitSignalThread signals(keys, [&window] { window.wake(); });
+    const PrivateSoundState sound_state;
     std::unique_ptr<AudioOutput> audio;
     if (threads.tones != nullptr) {
         audio = threads.clock != nullptr ? open_audio_output(*threads.tones, *threads.clock)
@@ -48,6 +63,7 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
             guard->say_final_words();
             audio.reset();
             sound.reset();
+            remove_private_sound_state();
             ::_exit(failure);
         });
     }

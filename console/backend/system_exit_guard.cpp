@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/backend/system_sound_state.h"
 #include "console/backend/terminal.h"
 
 namespace console {
@@ -94,6 +95,7 @@ void ExitGuard::watch(std::stop_token stop) {
     lock.unlock();
     restore_terminal_settings();
     say_final_words();
+    remove_private_sound_state();
     ::_exit(status);
 }
 

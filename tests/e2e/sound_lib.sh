@@ -11,7 +11,9 @@
 #   sound_stop_recording         ends the recording
 #   sound_stream_count           the playback streams the server has now
 #   sound_run_unset_driver ...   becomes the command (exec), run the way users do:
-#                                SDL_AUDIODRIVER unset, or $SOUND_DRIVER when a lane names one
+#                                SDL_AUDIODRIVER unset, or $SOUND_DRIVER when a lane names one;
+#                                in a home and a temporary folder of its own, both empty
+#   sound_check_nothing_left     and they are still empty
 # SOUND_SERVER is "pulseaudio" or "pipewire" once one is started.
 
 SOUND_SERVER=""
@@ -22,7 +24,7 @@ SOUND_RECORD_PID=""
 sound_private_home() {
     export HOME="$E2E_WORK/home" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
     unset XDG_CONFIG_HOME PULSE_SERVER PIPEWIRE_REMOTE DBUS_SESSION_BUS_ADDRESS
-    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$E2E_WORK/program-home" "$E2E_WORK/program-tmp"
     chmod 700 "$XDG_RUNTIME_DIR"
     # libpulse would start a PulseAudio of its own when it finds none; the script's servers are
     # the only ones.
@@ -115,11 +117,16 @@ sound_stream_count() {
 }
 
 sound_run_unset_driver() {
-    if [ -n "$SOUND_DRIVER" ]; then
-        exec env SDL_AUDIODRIVER="$SOUND_DRIVER" "$@"
-    else
-        exec env -u SDL_AUDIODRIVER "$@"
-    fi
+    local driver=(-u SDL_AUDIODRIVER)
+    [ -z "$SOUND_DRIVER" ] || driver=(SDL_AUDIODRIVER="$SOUND_DRIVER")
+    exec env "${driver[@]}" HOME="$E2E_WORK/program-home" TMPDIR="$E2E_WORK/program-tmp" "$@"
+}
+
+# sound_check_nothing_left WHAT: the program left nothing in its home and temporary folders.
+sound_check_nothing_left() {
+    local left
+    left=$(cd "$E2E_WORK" && find program-home program-tmp -mindepth 1 | tr '\n' ' ')
+    [ -z "$left" ] || e2e_fail "$1: the program left $left"
 }
 
 # sound_check_reason_lines LANE RUNS: with SDL_AUDIODRIVER unset, the line that tells why the
@@ -153,6 +160,7 @@ sound_check_reason_lines() {
             [[ "$err" == "sunvarolmi: cannot open teksti.txt"* ]] ||
             e2e_fail "$lane, missing teksti.txt, run $run: status $E2E_STATUS, stderr '$err'"
     done
+    sound_check_nothing_left "$lane"
 }
 
 # sound_expect_taps NAME FILE TAPS LENGTH_MS: the recording holds that many tones, each of that
@@ -251,4 +259,6 @@ sound_check_clicks() {
     e2e_wait_exit 10
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER: exit status $E2E_STATUS"
     [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "$SOUND_SERVER: stderr $(cat "$E2E_WORK/stderr.txt")"
+    # Heard with no cookie of libpulse's in the program's home: none was left there either.
+    sound_check_nothing_left "$SOUND_SERVER"
 }

@@ -1,0 +1,127 @@
+# The program on a Wayland desktop: a headless sway (wlroots, drawn in memory) run as an
+# unprivileged user, its pictures taken with grim and its keys typed with wtype. On SDL's native
+# Wayland video and on sway's Xwayland: the picture, ESC, Alt+Enter, the window closed by the
+# compositor (status 0) and the output resized under the window; Alt+Enter on native Wayland.
+# SDL 2.26 loses the first key of a virtual keyboard on native Wayland (and can crash on it):
+# every wtype here types a key without a meaning first.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+for tool in sway swaymsg grim wtype setpriv python3; do
+    command -v "$tool" >/dev/null || e2e_fail "$tool missing (scripts/install-deps installs it)"
+done
+
+# sway refuses to run as root: it runs as nobody, in a runtime folder of nobody's own.
+wl_user=nobody
+runtime="$E2E_WORK/wayland"
+mkdir -p "$runtime"
+chmod 711 "$E2E_WORK"
+chown "$wl_user" "$runtime"
+chmod 700 "$runtime"
+cat >"$runtime/sway.conf" <<CONFIG
+output HEADLESS-1 resolution 1400x1100
+xwayland force
+exec sh -c 'echo \$DISPLAY >$runtime/x-display'
+CONFIG
+chmod 644 "$runtime/sway.conf"
+e2e_helper sway setpriv --reuid="$wl_user" --regid="$(id -g "$wl_user")" --clear-groups \
+    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+    WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$runtime/sway.conf"
+for _ in $(seq 200); do
+    [ -s "$runtime/x-display" ] && ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && break
+    kill -0 "$E2E_HELPER_PID" 2>/dev/null || e2e_fail "sway ended at once"
+    sleep 0.05
+done
+[ -s "$runtime/x-display" ] || e2e_fail "sway and its Xwayland not up within 10 s"
+export XDG_RUNTIME_DIR="$runtime"
+export WAYLAND_DISPLAY=$(cd "$runtime" && ls wayland-? | head -n 1)
+export SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock | head -n 1)
+x_display=$(cat "$runtime/x-display")
+as_user=(setpriv --reuid="$wl_user" --regid="$(id -g "$wl_user")" --clear-groups)
+e2e_log "sway on $WAYLAND_DISPLAY, its Xwayland on $x_display"
+unset DISPLAY
+
+# wl_window FIELD: of the program's window in sway's tree: "geometry" (x,y wxh of its inside, for
+# grim) or "fullscreen" (0 or 1); fails while there is none.
+wl_window() {
+    swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from walk(child)
+for node in walk(json.load(sys.stdin)):
+    if node.get("name") == sys.argv[1] and node.get("pid") == int(sys.argv[3]):
+        r, w = node["rect"], node["window_rect"]
+        if sys.argv[2] == "geometry":
+            print("%d,%d %dx%d" % (r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"]))
+        else:
+            print(node.get("fullscreen_mode", 0))
+        sys.exit(0)
+sys.exit(1)' "$E2E_TITLE" "$1" "$E2E_PID"
+}
+
+# Screenshots of the window's inside, for e2e_wait_until and e2e_read.
+e2e_shot() {
+    local geometry
+    E2E_LAST_SHOT="$E2E_SHOT"
+    geometry=$(wl_window geometry) || return 1
+    timeout 10 grim -g "$geometry" "$E2E_SHOT" 2>/dev/null
+}
+
+# wl_key KEY [MODIFIER]: a key, with alt or without. On native Wayland through wtype: each wtype
+# is a new virtual keyboard, whose first key SDL 2.26 loses, so a Shift goes first, dropped
+# there or taken as a key without a meaning. Xwayland reads a virtual keyboard's key codes by
+# the seat's own key map (wtype's Shift comes as ESC), so its clients get X's own test keys.
+wl_key() {
+    if [ "$lane" = wayland ]; then
+        local held=()
+        [ -z "${2:-}" ] || held=(-M "$2")
+        timeout 20 wtype -s 300 -k Shift_L "${held[@]}" -k "$1" || e2e_fail "wtype $*"
+    else
+        "${as_user[@]}" env DISPLAY="$x_display" timeout 20 xdotool key --delay 100 \
+            "${2:+$2+}$1" || e2e_fail "xdotool key $*"
+    fi
+}
+
+# One slow line (0.4 s a character): the keys below all come while it is typed, where a key
+# without a meaning is taken and dropped.
+printf 'Hello Wayland, one letter at a time, slowly enough for every check.\r\n' \
+    >"$E2E_WORK/teksti.txt"
+shown() { [[ "$(e2e_read text 4)" == Hel* ]]; }
+
+for lane in wayland x11; do
+    if [ "$lane" = wayland ]; then
+        start=(env SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" --speed 50 teksti.txt)
+    else
+        # Xwayland takes clients of its own user only.
+        start=("${as_user[@]}" env SDL_VIDEODRIVER=x11 DISPLAY="$x_display" HOME="$runtime" "$E2E_PROGRAM"
+            --speed 50 teksti.txt)
+    fi
+    # The picture, Alt+Enter, a resized output, ESC.
+    e2e_start "$E2E_WORK" "${start[@]}"
+    e2e_wait_until 20 "$lane: the text shown" shown
+    if [ "$lane" = wayland ]; then
+        wl_key Return alt
+        e2e_wait_until 10 "$lane: full screen after Alt+Enter" eval '[ "$(wl_window fullscreen)" = 1 ] && shown'
+        wl_key Return alt
+        e2e_wait_until 10 "$lane: back in a window" eval '[ "$(wl_window fullscreen)" = 0 ] && shown'
+    fi
+    swaymsg output HEADLESS-1 resolution 800x600 >/dev/null
+    e2e_wait_until 10 "$lane: the text on a smaller output" eval \
+        '[ "$(wl_window geometry | sed "s/.* //; s/x.*//")" -le 800 ] && shown'
+    swaymsg output HEADLESS-1 resolution 1400x1100 >/dev/null
+    e2e_wait_until 10 "$lane: the text on the output made large again" shown
+    wl_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$lane: ESC: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "$lane: stderr $(cat "$E2E_WORK/stderr.txt")"
+
+    # Closed by the compositor.
+    e2e_start "$E2E_WORK" "${start[@]}"
+    e2e_wait_until 20 "$lane: the text shown again" shown
+    swaymsg "[pid=$E2E_PID] kill" >/dev/null || e2e_fail "$lane: swaymsg kill"
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$lane: closed by sway: exit status $E2E_STATUS"
+done
+
+e2e_pass
