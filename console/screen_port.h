@@ -3,7 +3,10 @@
 // the program was started from, and a beep. Implemented by backend/sdl_window (the real window)
 // and backend/headless_display (tests). Called on the presenter thread only.
 
+#include <span>
 #include <string_view>
+
+#include "console/font.h"
 
 namespace console {
 
@@ -21,12 +24,12 @@ public:
     virtual void picture_changed() = 0;
     // The system beep of byte 7.
     virtual void beep() = 0;
-    // Glyphs were drawn as text: the bytes of whole cells from row, column (1-based) on, all on
-    // that row. For a display that also reads the text out; the others ignore it.
-    virtual void text_drawn(int row, int column, std::string_view bytes) {
+    // Glyphs were drawn as text: the glyphs (font.h) of whole cells from row, column (1-based)
+    // on, all on that row. For a display that also reads the text out; the others ignore it.
+    virtual void text_drawn(int row, int column, std::span<const GlyphIndex> glyphs) {
         static_cast<void>(row);
         static_cast<void>(column);
-        static_cast<void>(bytes);
+        static_cast<void>(glyphs);
     }
     // The presenter is about to wait (a sleep, a key, the tones). A display that wakes its own
     // thread only then, once the prints before the wait are done, does so now; the rest ignore

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "common/program_error.h"
 #include "console/colours.h"
@@ -61,30 +63,40 @@ bool cell_on_screen(int row, int column) {
 
 // Every glyph line as its 8 pixels: bytes of 0xFF or 0 in memory order, so that drawing a cell
 // line is one AND with the colour repeated eight times and one store.
-using GlyphMasks = std::array<std::array<std::uint64_t, cell_height>, 256>;
-const GlyphMasks& glyph_masks() {
-    static const GlyphMasks masks = [] {
-        GlyphMasks all{};
-        for (int byte = 0; byte < 256; ++byte)
+using GlyphMask = std::array<std::uint64_t, cell_height>;
+const std::vector<GlyphMask>& glyph_masks() {
+    static const std::vector<GlyphMask> masks = [] {
+        const std::span<const Glyph> glyphs = all_glyphs();
+        std::vector<GlyphMask> all(glyphs.size());
+        for (std::size_t glyph = 0; glyph < glyphs.size(); ++glyph)
             for (int line = 0; line < cell_height; ++line)
-                all[byte][line] = row_masks[cp437_glyphs()[byte][line]];
+                all[glyph][line] = row_masks[glyphs[glyph][line]];
         return all;
     }();
     return masks;
 }
 
-// Repaints whole cells from row, column on, one per byte, all on that row; the caller keeps
+// The glyph of one unit of a text: a byte, or a glyph index (one past the last shows as `?`).
+inline GlyphIndex glyph_of_unit(char byte) { return static_cast<std::uint8_t>(byte); }
+inline GlyphIndex glyph_of_unit(GlyphIndex glyph) { return glyph; }
+constexpr GlyphIndex unknown_glyph = '?';
+
+// Repaints whole cells from row, column on, one per unit, all on that row; the caller keeps
 // them on the grid. Only the cells that come out different join the changed region: the typist
 // prints the whole typed part again for every character, of which two cells are new.
-void draw_run(TextScreen& screen, int row, int column, std::string_view bytes, int colour) {
-    screen.port.text_drawn(row, column, bytes);
-    const GlyphMasks& masks = glyph_masks();
+template <typename Unit>
+void draw_run(TextScreen& screen, int row, int column, std::span<const Unit> units, int colour) {
+    const std::vector<GlyphMask>& masks = glyph_masks();
     const std::uint64_t ink = repeated(static_cast<std::uint8_t>(colour & (colour_count - 1)));
     std::uint8_t* cell = screen.picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
+    GlyphIndex* shown = screen.cells.data() + (row - 1) * text_columns + (column - 1);
     ChangedRegion::Span& span = screen.changed.rows[static_cast<std::size_t>(row - 1)];
     int x = (column - 1) * cell_width;
-    for (char byte : bytes) {
-        const auto& glyph = masks[static_cast<std::uint8_t>(byte)];
+    for (const Unit unit : units) {
+        GlyphIndex index = glyph_of_unit(unit);
+        if (index >= masks.size()) index = unknown_glyph;
+        *shown++ = index;
+        const GlyphMask& glyph = masks[index];
         std::uint8_t* at = cell;
         bool differs = false;
         for (int line = 0; line < cell_height; ++line, at += picture_width) {
@@ -101,17 +113,19 @@ void draw_run(TextScreen& screen, int row, int column, std::string_view bytes, i
         cell += cell_width;
         x += cell_width;
     }
+    screen.port.text_drawn(row, column,
+                           std::span<const GlyphIndex>(shown - units.size(), units.size()));
 }
 
 // Repaints one whole cell; a cell off the grid is left alone.
-void draw_cell(TextScreen& screen, int row, int column, std::uint8_t byte, int colour) {
+void draw_cell(TextScreen& screen, int row, int column, GlyphIndex glyph, int colour) {
     if (!cell_on_screen(row, column)) return;
-    const char text = static_cast<char>(byte);
-    draw_run(screen, row, column, std::string_view(&text, 1), colour);
+    draw_run(screen, row, column, std::span<const GlyphIndex>(&glyph, 1), colour);
 }
 
 void clear_picture(TextScreen& screen) {
     screen.picture.fill(0);
+    screen.cells.fill(0);
     mark_changed(screen.changed, 0, 0, picture_width, picture_height);
 }
 
@@ -123,16 +137,20 @@ void line_end(TextScreen& screen, PictureWriter& writer) {
         std::memmove(picture.data(), picture.data() + row_pixels,
                      (last_scrolling_row - 1) * row_pixels);
         std::fill_n(picture.data() + (last_scrolling_row - 1) * row_pixels, row_pixels, 0);
+        std::copy(screen.cells.begin() + text_columns,
+                  screen.cells.begin() + last_scrolling_row * text_columns, screen.cells.begin());
+        std::fill_n(screen.cells.begin() + (last_scrolling_row - 1) * text_columns, text_columns,
+                    0);
         mark_changed(screen.changed, 0, 0, picture_width, last_scrolling_row * cell_height);
     } else {
         screen.cursor_row = std::max(screen.cursor_row, 0) + 1;
     }
 }
 
-// A byte drawn as its glyph, wrapping first when the row is full.
-void print_glyph(TextScreen& screen, PictureWriter& writer, std::uint8_t byte) {
+// A glyph drawn, wrapping first when the row is full.
+void print_glyph(TextScreen& screen, PictureWriter& writer, GlyphIndex glyph) {
     if (screen.cursor_column >= row_full_column) line_end(screen, writer);
-    draw_cell(writer.change(), screen.cursor_row, screen.cursor_column, byte, screen.colour);
+    draw_cell(writer.change(), screen.cursor_row, screen.cursor_column, glyph, screen.colour);
     ++screen.cursor_column;
 }
 
@@ -191,12 +209,39 @@ void control_action(TextScreen& screen, PictureWriter& writer, std::uint8_t byte
 }
 
 // The common case of the typist: no control byte, and the whole text fits on the row.
-bool fits_plainly(const TextScreen& screen, std::string_view text) {
+template <typename Unit>
+bool fits_plainly(const TextScreen& screen, std::span<const Unit> text) {
     if (!cell_on_screen(screen.cursor_row, screen.cursor_column)) return false;
     if (text.size() > static_cast<std::size_t>(row_full_column - screen.cursor_column))
         return false;
     return std::none_of(text.begin(), text.end(),
-                        [](char c) { return static_cast<std::uint8_t>(c) < first_non_control; });
+                        [](Unit unit) { return glyph_of_unit(unit) < first_non_control; });
+}
+
+// Printing a text of bytes or of glyphs: the units below 256 act as the bytes do.
+template <typename Unit>
+void print_units(TextScreen& screen, std::span<const Unit> text, bool end_line) {
+    PictureWriter writer(screen);
+    const std::size_t room =
+        static_cast<std::size_t>(std::max(row_full_column - screen.cursor_column, 0));
+    if (screen.cursor_column > 1 && (text.size() > room || text.size() >= always_new_line_length))
+        line_end(screen, writer);
+
+    if (fits_plainly(screen, text)) {
+        if (!text.empty()) {
+            draw_run(writer.change(), screen.cursor_row, screen.cursor_column, text, screen.colour);
+            screen.cursor_column += static_cast<int>(text.size());
+        }
+    } else {
+        for (const Unit unit : text) {
+            const GlyphIndex glyph = glyph_of_unit(unit);
+            if (glyph < first_non_control && is_control(static_cast<std::uint8_t>(glyph)))
+                control_action(screen, writer, static_cast<std::uint8_t>(glyph));
+            else
+                print_glyph(screen, writer, glyph);
+        }
+    }
+    if (end_line) line_end(screen, writer);
 }
 
 }  // namespace
@@ -241,27 +286,11 @@ void locate(TextScreen& screen, int row, int column) {
 }
 
 void print_text(TextScreen& screen, std::string_view text, bool end_line) {
-    PictureWriter writer(screen);
-    const std::size_t room =
-        static_cast<std::size_t>(std::max(row_full_column - screen.cursor_column, 0));
-    if (screen.cursor_column > 1 && (text.size() > room || text.size() >= always_new_line_length))
-        line_end(screen, writer);
+    print_units(screen, std::span<const char>(text.data(), text.size()), end_line);
+}
 
-    if (fits_plainly(screen, text)) {
-        if (!text.empty()) {
-            draw_run(writer.change(), screen.cursor_row, screen.cursor_column, text, screen.colour);
-            screen.cursor_column += static_cast<int>(text.size());
-        }
-    } else {
-        for (char c : text) {
-            const auto byte = static_cast<std::uint8_t>(c);
-            if (is_control(byte))
-                control_action(screen, writer, byte);
-            else
-                print_glyph(screen, writer, byte);
-        }
-    }
-    if (end_line) line_end(screen, writer);
+void print_glyphs(TextScreen& screen, std::span<const GlyphIndex> text, bool end_line) {
+    print_units(screen, text, end_line);
 }
 
 void print_number(TextScreen& screen, float value) {
@@ -273,10 +302,10 @@ void new_line(TextScreen& screen) {
     line_end(screen, writer);
 }
 
-void put_glyph(TextScreen& screen, std::uint8_t byte) {
+void put_glyph(TextScreen& screen, GlyphIndex glyph) {
     if (!cell_on_screen(screen.cursor_row, screen.cursor_column)) return;
     PictureWriter writer(screen);
-    draw_cell(writer.change(), screen.cursor_row, screen.cursor_column, byte, screen.colour);
+    draw_cell(writer.change(), screen.cursor_row, screen.cursor_column, glyph, screen.colour);
 }
 
 void mark_changed(ChangedRegion& region, int left, int top, int right, int bottom) {

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "console/font.h"
 #include "console/screen_port.h"
 
 namespace console {
@@ -24,6 +26,8 @@ inline constexpr int cell_height = 16;
 inline constexpr int graphics_mode = 12;
 
 using Picture = std::array<std::uint8_t, picture_width * picture_height>;  // colour numbers
+// The glyph each text cell shows, row by row from the top left; 0 for a blank cell.
+using Cells = std::array<GlyphIndex, text_columns * text_rows>;
 
 struct Rgb {
     std::uint8_t red, green, blue;
@@ -52,6 +56,9 @@ struct TextScreen {
     // by the window thread while it holds it. Everything else belongs to the presenter thread.
     Picture picture{};
     ChangedRegion changed;
+    // The glyph last printed in each cell, moved by the scroll and emptied by a clear; the
+    // figures draw only on the picture, so a cell under a figure still names its glyph.
+    Cells cells{};
     std::mutex picture_mutex;
 
     int cursor_row = 1;     // 1-30
@@ -77,13 +84,16 @@ void locate(TextScreen& screen, int row, int column);  // rows 1-30, columns 1-8
 // control bytes 7, 9-13 and 28-31; then a line end when `end_line`. Byte 7 waits for `tones`
 // to fall silent, then beeps.
 void print_text(TextScreen& screen, std::string_view text, bool end_line);
+// The same for a text of glyphs (font.h), one cell each: glyphs 0-255 act as the bytes do,
+// glyphs from first_wide_glyph on are letters beyond code page 437.
+void print_glyphs(TextScreen& screen, std::span<const GlyphIndex> text, bool end_line);
 // format_number and one space, then a line end.
 void print_number(TextScreen& screen, float value);
 // Column 1 of the next row; from row 29 or 30 the rows 1-29 scroll up and row 30 stays.
 void new_line(TextScreen& screen);
 // Repaints the cell at the cursor whole in `colour` on black; the cursor does not move. At
 // column 81 (a full row) there is no cell and nothing is drawn.
-void put_glyph(TextScreen& screen, std::uint8_t byte);
+void put_glyph(TextScreen& screen, GlyphIndex glyph);
 // The screen's shutdown step (gives the display back); harmless when it was never opened.
 void close_screen(TextScreen& screen);
 

@@ -1,10 +1,11 @@
 // Fuzz target: the decoder of a person's own text over arbitrary bytes. The same bytes fed in
 // chunks of any size must give the same verdict and the same text as fed whole, and the text
 // must be what the classic reader expects: lines ended by CR LF and at most 79 columns, no NUL,
-// the end mark only at the very end, and no byte the screen would act on. Nothing is lost: an
-// eight-bit text keeps every byte that is not blank or a line end, in order, and every text
-// keeps the ASCII letters and digits of its input in order. The decoder of a file whose
-// beginning alone was sniffed (its first chunk) keeps the same rules.
+// the end mark only at the very end, and no byte the screen would act on. A glyph beyond code
+// page 437 (byte 27 and two bytes naming it) is one column, and names a glyph the font has.
+// Nothing is lost: an eight-bit text keeps every byte that is not blank or a line end, in order,
+// and every text keeps the ASCII letters and digits of its input in order. The decoder of a
+// file whose beginning alone was sniffed (its first chunk) keeps the same rules.
 //
 // Input: [chunk size] contents...   chunk size: (value & 63) + 1 bytes a feed.
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/font.h"
+#include "console/screen_text.h"
 #include "text_source/nordic_letters.h"
 #include "text_source/text_decoder.h"
 
@@ -39,6 +42,14 @@ void check_text(std::string_view text) {
             check(i + 1 < text.size() && text[i + 1] == '\n');
             ++i;
             column = 0;
+        } else if (text[i] == console::wide_glyph_mark) {
+            check(i + console::wide_glyph_length <= text.size());
+            const auto glyphs =
+                console::screen_text_glyphs(text.substr(i, console::wide_glyph_length));
+            check(glyphs.size() == 1 && glyphs[0] < console::all_glyphs().size());
+            check(glyphs[0] >= console::first_wide_glyph || glyphs[0] == 27);
+            i += console::wide_glyph_length - 1;
+            check(++column <= text_source::wrap_width);
         } else {
             check(byte != '\n');
             check(!screen_acts_on(byte));
@@ -46,6 +57,9 @@ void check_text(std::string_view text) {
         }
     }
 }
+
+constexpr unsigned first_combining_mark = 0x0300;
+constexpr unsigned last_combining_mark = 0x036F;
 
 bool is_letter_or_digit(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -56,10 +70,30 @@ std::string ascii_of(std::string_view input, text_source::TextEncoding encoding)
     std::string out;
     const bool utf16 = encoding == text_source::TextEncoding::utf16le ||
                        encoding == text_source::TextEncoding::utf16be;
+    // A letter that a combining mark follows may become one precomposed letter with it.
+    // (Marks are U+0300-U+036F, which UTF-8 writes as 0xCC or 0xCD and one byte more.)
+    bool letter_last = false;
+    const auto put = [&](unsigned character) {
+        if (character >= first_combining_mark && character <= last_combining_mark) {
+            if (letter_last) out.pop_back();
+            letter_last = false;
+        } else if (character != 0 && character < 128) {  // a NUL vanishes
+            out += static_cast<char>(character);
+            letter_last = is_letter_or_digit(static_cast<unsigned char>(character));
+        }  // the decoder may drop what lies between (a joiner), so a letter stays the last
+    };
+    // An eight-bit beginning may turn out UTF-8 later, so its marks count too.
     if (!utf16) {
-        for (const char c : input) {
-            if (c == 26) break;
-            if (static_cast<unsigned char>(c) < 128) out += c;
+        for (std::size_t at = 0; at < input.size(); ++at) {
+            const auto byte = static_cast<unsigned char>(input[at]);
+            if (byte == 26) break;
+            if (byte < 128) {
+                put(byte);
+            } else if ((byte == 0xCC || byte == 0xCD) && at + 1 < input.size() &&
+                       (static_cast<unsigned char>(input[at + 1]) & 0xC0) == 0x80) {
+                put(((byte & 0x1Fu) << 6) | (static_cast<unsigned char>(input[at + 1]) & 0x3Fu));
+                ++at;
+            }
         }
         return out;
     }
@@ -69,7 +103,7 @@ std::string ascii_of(std::string_view input, text_source::TextEncoding encoding)
         const auto second = static_cast<unsigned char>(input[at + 1]);
         const unsigned unit = big_endian ? (first << 8) | second : (second << 8) | first;
         if (unit == 26) break;
-        if (unit < 128) out += static_cast<char>(unit);
+        put(unit);
     }
     return out;
 }
@@ -99,8 +133,9 @@ void check_nothing_lost(std::string_view input, text_source::TextEncoding encodi
 // byte (the six Nordic letters), or as `?` (a byte the screen acts on).
 void check_eight_bit_kept(std::string_view input, std::string_view text) {
     std::string kept;
-    for (const char c : text) {
-        if (c != ' ' && c != '\r' && c != '\n' && c != 26) kept += c;
+    for (const console::GlyphIndex glyph : console::screen_text_glyphs(text)) {
+        if (glyph != ' ' && glyph != '\r' && glyph != '\n' && glyph != 26)
+            kept += static_cast<char>(glyph);
     }
     std::string expected;
     for (const char c : input) {

@@ -6,6 +6,7 @@
 //
 // Each operation: [op] then its operands (missing operands read as 0):
 //   op % 6 = 0 print_text: [length] [end_line] bytes...    1 print_number: 4 bytes of a float
+//            (end_line & 2: the bytes are screen text, printed as glyphs by print_glyphs)
 //            2 locate: 2 + 2 bytes, signed                  3 set_colour: 1 byte, signed
 //            4 clear_screen                                 5 format_number: 4 bytes of a float
 
@@ -20,6 +21,7 @@
 
 #include "common/program_error.h"
 #include "console/backend/headless_display.h"
+#include "console/screen_text.h"
 #include "console/text_screen.h"
 
 namespace {
@@ -104,8 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             switch (op) {
                 case 0: {
                     const std::size_t length = input.byte();
-                    const bool end_line = (input.byte() & 1) != 0;
-                    console::print_text(*screen, input.bytes(length), end_line);
+                    const std::uint8_t how = input.byte();
+                    const bool end_line = (how & 1) != 0;
+                    if ((how & 2) != 0) {
+                        const auto glyphs = console::screen_text_glyphs(input.bytes(length));
+                        console::print_glyphs(*screen, glyphs, end_line);
+                    } else {
+                        console::print_text(*screen, input.bytes(length), end_line);
+                    }
                     break;
                 }
                 case 1:

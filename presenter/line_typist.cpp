@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/colours.h"
 #include "console/keyboard.h"
+#include "console/screen_text.h"
 #include "console/text_screen.h"
 #include "console/tones.h"
 #include "presenter/delay.h"
@@ -24,15 +27,17 @@ constexpr float speed_step = 100.0f;
 constexpr float lowest_speed = 50.0f;
 constexpr float highest_speed = 2560.0f;
 constexpr std::string_view click_music = "mbo4t255l64g";
-constexpr char space = ' ';
+constexpr console::GlyphIndex space = ' ';
 
 void click(Presenter& presenter) { console::play_music(presenter.tones, click_music); }
 
-void show(console::TextScreen& screen, int row, int column, int colour, std::string_view text,
+using Glyphs = std::span<const console::GlyphIndex>;
+
+void show(console::TextScreen& screen, int row, int column, int colour, Glyphs text,
           bool end_line) {
     console::locate(screen, row, column);
     console::set_colour(screen, colour);
-    console::print_text(screen, text, end_line);
+    console::print_glyphs(screen, text, end_line);
 }
 
 // Acts on the key of one pass; true when ENTER asks to finish the line at once.
@@ -72,13 +77,14 @@ std::uint8_t to_code_page_437(std::uint8_t byte) {
 
 void type_line(Presenter& presenter, std::string_view text, int row, int column) {
     presenter.section = page_loop_section;
-    std::string line(text);
-    if (!presenter.text_is_screen_bytes) {
-        for (char& ch : line) {
-            ch = static_cast<char>(to_code_page_437(static_cast<std::uint8_t>(ch)));
-        }
+    std::vector<console::GlyphIndex> line;
+    if (presenter.text_is_screen_bytes) {
+        line = console::screen_text_glyphs(text);
+    } else {
+        line.reserve(text.size());
+        for (char ch : text) line.push_back(to_code_page_437(static_cast<std::uint8_t>(ch)));
     }
-    const std::string_view whole(line);
+    const Glyphs whole(line);
     const std::size_t length = whole.size();
     console::TextScreen& screen = presenter.screen;
     if (length == 0) return;
@@ -99,8 +105,8 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         keep_speed_in_range(presenter.state);
         follow_speed(presenter);
 
-        const std::string_view prefix = whole.substr(0, typed);
-        const std::string_view next = whole.substr(typed, 1);
+        const Glyphs prefix = whole.first(typed);
+        const Glyphs next = whole.subspan(typed, 1);
         // Two clicks make a longer tap for a letter; before a space one will do.
         if (clicks_are_on(presenter.state)) click(presenter);
         if (clicks_are_on(presenter.state) && next.front() != space) click(presenter);
@@ -109,12 +115,12 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         show(screen, row, next_column, next_colour, next, true);
         show(screen, row, column, typed_colour, prefix, false);
         console::set_colour(screen, next_colour);
-        console::print_text(screen, next, true);
+        console::print_glyphs(screen, next, true);
     }
     if (!finish_now) {
         const int last_column = column + static_cast<int>(length) - 1;
-        show(screen, row, column, typed_colour, whole.substr(0, length - 1), true);
-        show(screen, row, last_column, next_colour, whole.substr(length - 1), true);
+        show(screen, row, column, typed_colour, whole.first(length - 1), true);
+        show(screen, row, last_column, next_colour, whole.subspan(length - 1), true);
         char_delay(presenter);
     }
 

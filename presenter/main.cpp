@@ -177,11 +177,15 @@ int run_program(const presenter::CommandLine& command) {
                      .text_name = records->choice.presented_name,
                      .open_error = records->decoding.last_open_error(),
                      .error_number = presenter.trap.error_number});
+                const std::string notice = text_source::no_glyph_notice(
+                    "sunvarolmi", records->decoding.characters_without_glyph(),
+                    records->choice.presented_name);
                 if (recording && recording->write_error() != 0) {
                     line += "sunvarolmi: cannot write " + *command.record + ": " +
                             std::strerror(recording->write_error()) + "\n";
                 }
                 console::restore_terminal_settings();
+                std::fputs(notice.c_str(), stderr);
                 std::fputs(line.c_str(), stderr);
                 std::fflush(stderr);
             },

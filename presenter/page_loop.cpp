@@ -2,6 +2,7 @@
 // page loop, and the loop that routes errors to the handlers and ends the program.
 #include "common/program_error.h"
 #include "console/colours.h"
+#include "console/screen_text.h"
 #include "console/tones.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
@@ -37,7 +38,10 @@ constexpr std::uint8_t esc_code = 27;
         for (float line_number = 1; line_number <= lines_per_page; line_number += 1) {
             presenter.section = page_loop_section;
             std::string line = text_source::read_line(presenter.reader);
-            if (line.size() > longest_line) line.resize(longest_line);
+            if (presenter.text_is_screen_bytes)
+                line.resize(console::screen_text_prefix(line, longest_line));
+            else if (line.size() > longest_line)
+                line.resize(longest_line);
             if (line == pause_marker) {
                 pause(presenter);
             } else {

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "console/clock.h"
+#include "console/font.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
@@ -75,8 +77,9 @@ class TypingLog {
 public:
     virtual ~TypingLog() = default;
     virtual void page_started(console::Nanoseconds at) = 0;
-    // `line`: the screen's bytes (code page 437).
-    virtual void line_started(std::string_view line, console::Nanoseconds at) = 0;
+    // `line`: the glyphs the line shows, one per cell (console/font.h).
+    virtual void line_started(std::span<const console::GlyphIndex> line,
+                              console::Nanoseconds at) = 0;
 };
 
 // Everything the presenter works on, for the whole run.

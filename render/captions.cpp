@@ -5,6 +5,7 @@
 #include <span>
 
 #include "console/code_page_437.h"
+#include "console/font.h"
 #include "render/output_file.h"
 
 namespace render {
@@ -25,10 +26,10 @@ void append_utf8(std::string& out, char32_t character) {
 
 // The line as a cue's text: the characters it shows, those WebVTT reads as markup escaped
 // when `escaped`.
-std::string cue_text(std::string_view line, bool escaped) {
+std::string cue_text(std::span<const console::GlyphIndex> line, bool escaped) {
     std::string text;
-    for (const char byte : line) {
-        const char32_t character = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
+    for (const console::GlyphIndex glyph : line) {
+        const char32_t character = console::character_of_glyph(glyph);
         if (!escaped && character != 0 && character != U'\u00a0') {
             append_utf8(text, character);
         } else if (character == U'&') {
@@ -62,7 +63,7 @@ std::string timestamp(console::Nanoseconds at) {
 
 void CaptionLog::page_started(console::Nanoseconds at) { page_starts_.push_back(at); }
 
-void CaptionLog::line_started(std::string_view line, console::Nanoseconds at) {
+void CaptionLog::line_started(std::span<const console::GlyphIndex> line, console::Nanoseconds at) {
     std::string text = cue_text(line, true);
     if (text.find_first_not_of(' ') == std::string::npos) return;
     lines_.push_back(

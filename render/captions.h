@@ -3,6 +3,7 @@
 // typing starts until its page is cleared, written as WebVTT beside the video or GIF
 // (talk.mp4 -> talk.vtt). Gathered on the presenter's thread as it types, written at the end.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ struct Cue {
 class CaptionLog final : public presenter::TypingLog {
 public:
     void page_started(console::Nanoseconds at) override;
-    void line_started(std::string_view line, console::Nanoseconds at) override;
+    void line_started(std::span<const console::GlyphIndex> line, console::Nanoseconds at) override;
 
     // The cues of pages `first` to `last`, on a recording that starts at `offset` of the
     // presentation and ends at `end` of its own.

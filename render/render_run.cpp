@@ -220,10 +220,11 @@ private:
     std::chrono::steady_clock::time_point last_draw_ = start_;
 };
 
-// Plays the whole presentation into `recording`; returns its length.
+// Plays the whole presentation into `recording`; returns its length. `without_glyph` learns how
+// many characters of the text showed as `?` for want of a glyph.
 console::Nanoseconds play(const RenderOptions& options,
                           const std::vector<console::ScriptedKey>& script, Recording& recording,
-                          presenter::TypingLog* typing = nullptr) {
+                          std::size_t& without_glyph, presenter::TypingLog* typing = nullptr) {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
     console::TextScreen screen{display};
@@ -231,7 +232,7 @@ console::Nanoseconds play(const RenderOptions& options,
     RecordingClock clock(keys, tones, display, screen, recording);
     KeptTerminal terminal;
     text_source::TextReader reader;
-    std::unique_ptr<text_source::SystemFiles> files;
+    std::unique_ptr<text_source::DecodingFiles> files;
     try {
         files = read_text_from(reader, options.file);
     } catch (const std::runtime_error& error) {
@@ -252,8 +253,10 @@ console::Nanoseconds play(const RenderOptions& options,
     try {
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
+        without_glyph = files->characters_without_glyph();
         return clock.now();
     }
+    without_glyph = files->characters_without_glyph();
     if (!terminal.output.empty()) {
         std::string report = terminal.output;
         while (!report.empty() && (report.front() == '\r' || report.front() == '\n')) {
@@ -300,9 +303,10 @@ void run_render(const RenderOptions& options, bool progress) {
     // The presentation once without output, to learn its length (cheap: nothing is drawn).
     int pages = 0;
     console::Nanoseconds length{0};
+    std::size_t without_glyph = 0;
     if (progress) {
         NoRecording counting;
-        length = play(options, script, counting);
+        length = play(options, script, counting, without_glyph);
         pages = counting.prompts;
     } else {
         // Without a progress line, still make sure the text can be read before any output.
@@ -357,9 +361,9 @@ void run_render(const RenderOptions& options, bool progress) {
         CaptionLog* const typing = options.captions ? &captions : nullptr;
         if (progress) {
             ProgressRecording shown(range, pages, length);
-            end = play(options, script, shown, typing);
+            end = play(options, script, shown, without_glyph, typing);
         } else {
-            end = play(options, script, range, typing);
+            end = play(options, script, range, without_glyph, typing);
         }
         if (!range.started()) {
             throw RenderFailure{"--pages: the text has no page " +
@@ -379,6 +383,9 @@ void run_render(const RenderOptions& options, bool progress) {
         if (gif) gif->finish(end);
         if (video) video->finish(end);
         if (typing) write_web_vtt(captions_path(options.output), cues);
+        std::fputs(
+            text_source::no_glyph_notice("sunvarolmi-render", without_glyph, options.file).c_str(),
+            stderr);
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 1};
     } catch (const std::bad_alloc&) {

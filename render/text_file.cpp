@@ -6,8 +6,8 @@
 
 namespace render {
 
-std::unique_ptr<text_source::SystemFiles> read_text_from(text_source::TextReader& reader,
-                                                         const std::string& path) {
+std::unique_ptr<text_source::DecodingFiles> read_text_from(text_source::TextReader& reader,
+                                                           const std::string& path) {
     // Only a regular file, or a folder's regular teksti.txt, is read: anything else (a missing
     // name, a folder without it, a FIFO, a device, a file that may not be read) is refused here,
     // before any output, with the system's reason. A FIFO is opened without waiting for it.

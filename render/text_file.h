@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "text_source/decoding_files.h"
 #include "text_source/text_reader.h"
 
 namespace render {
@@ -13,7 +14,7 @@ namespace render {
 // Points `reader` at `path`; the returned layer must outlive the reader's use. Throws
 // std::runtime_error "<path>: <reason>" when it is not a regular file that can be read, or a
 // folder holding one as teksti.txt (text_source::person_text_refusal).
-std::unique_ptr<text_source::SystemFiles> read_text_from(text_source::TextReader& reader,
-                                                         const std::string& path);
+std::unique_ptr<text_source::DecodingFiles> read_text_from(text_source::TextReader& reader,
+                                                           const std::string& path);
 
 }  // namespace render

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "common/message_text.h"
+#include "console/colours.h"
 #include "presenter/error_routing.h"
 #include "presenter/screen_texts.h"
+#include "support/screen_reader.h"
 #include "support/session.h"
 
 namespace {
@@ -304,6 +306,64 @@ TEST(PersonalText, Utf8WithLineFeedsShowsItsGlyphsOnTheirRows) {
             EXPECT_EQ(session.row(5), presenter::end_of_text_message);
         }
     }
+}
+
+// Greek, Cyrillic and the Latin letters beyond code page 437, each in its own glyph, typed in
+// red as every letter is; the screen's cells name them.
+TEST(PersonalText, GreekCyrillicAndLatinLettersShowTheirOwnGlyphs) {
+    PersonalRun run;
+    run.write("kielet.txt",
+              "Καλημέρα κόσμε! ΐΰ Ωψ\n"
+              "Съешь же ещё этих мягких булок, ЁЇЎЂ ґ\n"
+              "Łódź, Příliš žluťoučký kůň; Ğğ Őő Ŧŧ Ĳĳ ŉ ſ Ĕĕ\n");
+    run.start({"--speed", "2560", run.path("kielet.txt")});
+    ASSERT_FALSE(run.session.run().ended);
+    const std::u32string lines[] = {
+        U"Καλημέρα κόσμε! ΐΰ Ωψ",
+        U"Съешь же ещё этих мягких булок, ЁЇЎЂ ґ",
+        U"Łódź, Příliš žluťoučký kůň; Ğğ Őő Ŧŧ Ĳĳ ŉ ſ Ĕĕ",
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(test_support::cell_characters(run.session.screen.cells, 4 + i), lines[i]);
+        EXPECT_TRUE(test_support::row_shows(run.session.screen, 4 + i, 1, lines[i], console::red))
+            << "row " << 4 + i;
+    }
+    EXPECT_EQ(run.files.characters_without_glyph(), 0u);
+}
+
+// Only a line that is exactly TAUKO pauses; one that reads so only once a character is dropped
+// or changed is shown. Decomposed letters, as some systems write them, are composed.
+TEST(PersonalText, OnlyAnExactTaukoPausesAndDecomposedLettersAreComposed) {
+    PersonalRun run;
+    run.write("tauko.txt",
+              "TAUKÓ\nTAUKO\u0301\nTAU\u200DKO\nTAU\u00ADKO\nＴＡＵＫＯ\nTAUKO\uFE0F\n"
+              "TAUKO\nHa\u0308ma\u0308ra\u0308 yo\u0308 A\u030Angstro\u0308m \u0395\u0301\n");
+    run.start({"--speed", "2560", run.path("tauko.txt")});
+    ASSERT_FALSE(run.session.run().ended);
+    const test_support::Session& session = run.session;
+    EXPECT_EQ(test_support::cell_characters(session.screen.cells, 4), U"TAUKÓ");
+    EXPECT_EQ(test_support::cell_characters(session.screen.cells, 5), U"TAUKÓ");
+    for (int row = 6; row <= 9; ++row) EXPECT_EQ(session.row(row), "TAUKO") << "row " << row;
+    EXPECT_EQ(session.row(10), "");  // the one pause
+    EXPECT_EQ(session.row(11), "H\x84m\x84r\x84 y\x94 \x8Fngstr\x94m ?");
+    EXPECT_EQ(test_support::cell_characters(session.screen.cells, 11), U"Hämärä yö Ångström Έ");
+}
+
+// Characters that no glyph shows are question marks, counted for the line on the standard error.
+TEST(PersonalText, CharactersWithoutAGlyphAreCountedForOneLine) {
+    PersonalRun run;
+    run.write("merkit.txt", "Ωμέγα 中文 😀 \u05D0\n");
+    run.start({"--speed", "2560", run.path("merkit.txt")});
+    ASSERT_FALSE(run.session.run().ended);
+    EXPECT_EQ(test_support::cell_characters(run.session.screen.cells, 4), U"Ωμέγα ?? ? ?");
+    EXPECT_EQ(run.files.characters_without_glyph(), 4u);
+    EXPECT_EQ(text_source::no_glyph_notice("sunvarolmi", 4, "merkit.txt"),
+              "sunvarolmi: 4 characters of merkit.txt have no glyph and show as ?\n");
+    EXPECT_EQ(text_source::no_glyph_notice("sunvarolmi", 1, "a.txt"),
+              "sunvarolmi: 1 character of a.txt has no glyph and shows as ?\n");
+    EXPECT_EQ(text_source::no_glyph_notice("sunvarolmi", 0, "a.txt"), "");
+    EXPECT_EQ(text_source::no_glyph_notice("sunvarolmi", 1, "a\nb.txt"),
+              "sunvarolmi: 1 character of a\\nb.txt has no glyph and shows as ?\n");
 }
 
 // The classic run reads the same file by its old rules: its bytes undecoded.

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "console/code_page_437.h"
 #include "console/text_screen.h"
@@ -63,6 +64,40 @@ TEST(Font, EveryByteReadsBackFromThePicture) {
                   is_blank(glyph) ? test_support::blank_cell : colour);
     }
     EXPECT_EQ(test_support::text_at(picture, 1, 80, 3), std::string("O") + "??");
+}
+
+// The alphabets beyond code page 437: every letter of Latin-1, Latin Extended-A, modern Greek and
+// the Cyrillic of Russian, Ukrainian, Belarusian, Serbian, Macedonian and Bulgarian has a glyph,
+// which shows that letter and no other.
+TEST(Font, LatinGreekAndCyrillicLettersHaveGlyphsOfTheirOwn) {
+    std::vector<char32_t> letters;
+    for (char32_t c = 0xA1; c <= 0x17F; ++c) letters.push_back(c);
+    for (char32_t c = 0x0386; c <= 0x03CE; ++c)
+        if (c != 0x0387 && c != 0x038B && c != 0x038D && c != 0x03A2) letters.push_back(c);
+    for (char32_t c = 0x0400; c <= 0x045F; ++c) letters.push_back(c);
+    letters.insert(letters.end(), {0x0490, 0x0491});  // Ukrainian G with upturn
+    std::map<console::Glyph, char32_t> seen;
+    for (const char32_t letter : letters) {
+        const console::GlyphIndex glyph = console::glyph_of_character(letter);
+        ASSERT_NE(glyph, 0) << "U+" << std::hex << static_cast<unsigned>(letter);
+        EXPECT_EQ(console::character_of_glyph(glyph), letter);
+        const console::Glyph& shape = console::all_glyphs()[glyph];
+        EXPECT_FALSE(is_blank(shape)) << std::hex << static_cast<unsigned>(letter);
+    }
+    // Letters that no font draws are put together: E with breve is neither E nor E with macron.
+    const auto shape_of = [](char32_t c) {
+        return console::all_glyphs()[console::glyph_of_character(c)];
+    };
+    EXPECT_NE(shape_of(0x0114), shape_of(0x0112));
+    EXPECT_NE(shape_of(0x0115), shape_of(0x0113));
+    EXPECT_NE(shape_of(0x017F), shape_of('f'));
+    EXPECT_EQ(shape_of(0x017F)[0], shape_of('f')[0]);
+    // Wide and right-to-left scripts have none; code page 437's own characters keep their byte.
+    for (const char32_t c : {U'中', U'א', U'ا', U'😀', U'€'})
+        EXPECT_EQ(console::glyph_of_character(c), 0);
+    EXPECT_EQ(console::glyph_of_character(U'ä'), 0x84);
+    EXPECT_EQ(console::glyph_of_character(U'\x1B'), 0);
+    EXPECT_EQ(console::glyph_of_character(U'←'), 27);
 }
 
 TEST(CodePage437, EveryByteRoundTripsThroughUnicode) {

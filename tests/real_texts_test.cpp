@@ -1,10 +1,11 @@
 // Nothing of a real text is lost: texts this project did not write (licences, changelogs, manual
 // pages in Finnish, German and French, /etc files full of tabs) are presented headless as a
 // FILE, in every encoding and line end the decoder reads, and read back from the page cells at
-// every page prompt. Every line of the decoded text stands on its own row, in order, blank
-// lines included (so no row was written over and nothing cut), and every letter and digit of
-// the original stands there too (a character without a glyph is spelled with plain letters,
-// never dropped). scripts/install-deps installs the packages that hold the texts.
+// every page prompt (each cell's pixels showing the glyph the cell names). Every line of the
+// decoded text stands on its own row, in order, blank lines included (so no row was written over
+// and nothing cut), and every letter and digit of the original stands there too (a character
+// without a glyph is spelled with plain letters, never dropped). scripts/install-deps installs the
+// packages that hold the texts.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -22,7 +23,9 @@
 
 #include "console/backend/headless_display.h"
 #include "console/clock.h"
+#include "console/font.h"
 #include "console/key_queue.h"
+#include "console/screen_text.h"
 #include "console/text_screen.h"
 #include "console/tone_service.h"
 #include "presenter/command_line.h"
@@ -187,6 +190,14 @@ std::vector<Form> forms_of(const std::u32string& points) {
 
 // --- The presentation ----------------------------------------------------------------------
 
+// The characters of screen text (console/screen_text.h), the no-break space as a space.
+std::u32string characters_of(std::string_view screen_text) {
+    std::u32string text;
+    for (const console::GlyphIndex glyph : console::screen_text_glyphs(screen_text))
+        text += glyph == 255 ? U' ' : console::character_of_glyph(glyph);
+    return text;
+}
+
 // Virtual time that hurries the typist along and reads each page at its prompt: every delay
 // unit with no key waiting brings an ENTER, which finishes the line being typed at once; every
 // prompt reads rows 4 to 25 (up to the end-of-text message) and answers ENTER, or ESC after the
@@ -194,8 +205,8 @@ std::vector<Form> forms_of(const std::u32string& points) {
 class PageReadingClock final : public console::Clock {
 public:
     explicit PageReadingClock(console::KeyQueue& keys) : keys_(keys) {}
-    const console::Picture* picture = nullptr;
-    std::vector<std::string> rows;  // every text row shown, page after page
+    const console::TextScreen* screen = nullptr;
+    std::vector<std::u32string> rows;  // every text row shown, page after page
 
     console::Nanoseconds now() override { return now_; }
     void sleep_until(console::Nanoseconds deadline) override {
@@ -207,8 +218,8 @@ public:
         if (console::holds_key(keys_, enter_code) || console::holds_key(keys_, esc_code)) return;
         bool ended = false;
         for (int row = first_text_row; row <= last_text_row && !ended; ++row) {
-            std::string shown = test_support::row_text(*picture, row);
-            ended = shown == presenter::end_of_text_message;
+            std::u32string shown = test_support::row_characters(*screen, row);
+            ended = shown == characters_of(presenter::end_of_text_message);
             if (!ended) rows.push_back(std::move(shown));
         }
         console::push_key(keys_, ended ? test_support::keys::esc : test_support::keys::enter);
@@ -222,7 +233,7 @@ private:
 };
 
 // The rows of every page of `bytes` presented as a FILE.
-std::vector<std::string> presented_rows(const fs::path& file) {
+std::vector<std::u32string> presented_rows(const fs::path& file) {
     console::KeyQueue keys;
     console::HeadlessDisplay display;
     console::TextScreen screen{display};
@@ -234,7 +245,7 @@ std::vector<std::string> presented_rows(const fs::path& file) {
     presenter::Presenter presenter =
         presenter::make_presenter(screen, keys, tones, clock, terminal, reader);
     screen.tones = &tones;
-    clock.picture = &screen.picture;
+    clock.screen = &screen;
     const std::string path = file.string();
     const char* arguments[] = {"sunvarolmi", "--speed", "2560", path.c_str(), nullptr};
     const presenter::CommandLine command =
@@ -248,36 +259,38 @@ std::vector<std::string> presented_rows(const fs::path& file) {
 // blank; the no-break space (byte 255) has a blank glyph; trailing blanks do not show. Blank
 // rows at the very end are left out (the end-of-text message stands below the last line that
 // printed something).
-std::vector<std::string> rows_of_decoded(const std::string& decoded) {
-    std::vector<std::string> rows;
+std::vector<std::u32string> rows_of_decoded(const std::string& decoded) {
+    std::vector<std::u32string> rows;
     std::size_t at = 0;
     while (at < decoded.size()) {
         std::size_t end = decoded.find("\r\n", at);
         if (end == std::string::npos) end = decoded.size();
         std::string line = decoded.substr(at, end - at);
         if (line == presenter::pause_marker) line.clear();
-        std::replace(line.begin(), line.end(), '\xFF', ' ');
-        line.erase(line.find_last_not_of(' ') + 1);
-        rows.push_back(std::move(line));
+        std::u32string row = characters_of(line);
+        row.erase(row.find_last_not_of(U' ') + 1);
+        rows.push_back(std::move(row));
         at = end + 2;
     }
     return rows;
 }
 
-void drop_trailing_blank_rows(std::vector<std::string>& rows) {
+void drop_trailing_blank_rows(std::vector<std::u32string>& rows) {
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
 }
 
-std::string joined(const std::vector<std::string>& rows) {
-    std::string text;
-    for (const std::string& row : rows) text += row;
+std::u32string joined(const std::vector<std::u32string>& rows) {
+    std::u32string text;
+    for (const std::u32string& row : rows) text += row;
     return text;
 }
 
-std::string ascii_letters_and_digits(std::string_view text) {
+template <typename Text>
+std::string ascii_letters_and_digits(const Text& text) {
     std::string out;
-    for (const char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += c;
+    for (const auto c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -293,8 +306,8 @@ bool is_in_order_within(std::string_view wanted, std::string_view text) {
 }
 
 // Where the rows part, for the failure message.
-std::string first_difference(const std::vector<std::string>& expected,
-                             const std::vector<std::string>& shown) {
+std::string first_difference(const std::vector<std::u32string>& expected,
+                             const std::vector<std::u32string>& shown) {
     const auto [e, s] = std::mismatch(expected.begin(), expected.end(), shown.begin(), shown.end());
     const std::size_t at = static_cast<std::size_t>(e - expected.begin());
     return "line " + std::to_string(at + 1) + " of " + std::to_string(expected.size()) +
@@ -315,13 +328,13 @@ TEST(RealTexts, EveryLineStandsOnItsRowInEveryEncoding) {
         }
         if (utf8.size() > longest_text) utf8.resize(utf8.rfind('\n', longest_text) + 1);
         const std::u32string points = code_points(utf8);
-        const std::string letters = ascii_letters_and_digits(utf8);
+        const std::string letters = ascii_letters_and_digits(std::string_view(utf8));
         for (const Form& form : forms_of(points)) {
             const fs::path file = folder / "text";
             std::ofstream(file, std::ios::binary | std::ios::trunc) << form.bytes;
-            std::vector<std::string> shown = presented_rows(file);
+            std::vector<std::u32string> shown = presented_rows(file);
             drop_trailing_blank_rows(shown);
-            std::vector<std::string> expected =
+            std::vector<std::u32string> expected =
                 rows_of_decoded(text_source::decode_whole_text(form.bytes));
             drop_trailing_blank_rows(expected);
             EXPECT_TRUE(expected == shown)

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/font.h"
+#include "console/screen_text.h"
+
 namespace text_source {
 namespace {
 
@@ -34,6 +37,14 @@ std::string utf16(std::u16string_view units, bool big_endian) {
     return bytes;
 }
 
+// The screen text of characters beyond code page 437.
+std::string wide(std::u32string_view characters) {
+    std::string text;
+    for (char32_t character : characters)
+        console::append_glyph(text, console::glyph_of_character(character));
+    return text;
+}
+
 const std::vector<DecodeCase> decode_cases = {
     {"Utf8NordicLettersWithLineFeeds", "Hyvää päivää\nÅsa Öljy\n", TextEncoding::utf8,
      "Hyv\x84\x84 p\x84iv\x84\x84\r\n\x8Fsa \x99ljy\r\n"},
@@ -46,14 +57,26 @@ const std::vector<DecodeCase> decode_cases = {
      "\x9C\xAB\xAE\xAF\xF8\xF1\xFA\xFE \xEA"},
     {"BoxAndBlockCharacters", "┌─┬┐│┼└┘═║░▒▓█▄▀", TextEncoding::utf8,
      "\xDA\xC4\xC2\xBF\xB3\xC5\xC0\xD9\xCD\xBA\xB0\xB1\xB2\xDB\xDC\xDF"},
-    {"NearestPlainSpelling", "š’“”–—… Łódź Œ", TextEncoding::utf8,
-     "s'\"\"--... L\xA2"
-     "dz OE"},
-    {"NoGlyphAndNoSpellingIsAQuestionMark", "Ж中😀", TextEncoding::utf8, "???"},
+    {"NearestPlainSpelling", "’“”–—… €™", TextEncoding::utf8, "'\"\"--... EURTM"},
+    {"LatinGreekAndCyrillicLettersHaveTheirGlyphs", "šŁódźŒ Ωμέγα Жук", TextEncoding::utf8,
+     wide(U"šŁ") + "\xA2" + "d" + wide(U"źŒ") + " \xEA" + wide(U"μέγα") + " " + wide(U"Жук")},
+    {"NoGlyphAndNoSpellingIsAQuestionMark", "Ж中😀", TextEncoding::utf8, wide(U"Ж") + "??"},
+    // Decomposed text, as some systems write it, shows its precomposed letters.
+    {"LetterAndMarkMakeOneLetter", "a\u0308o\u0308A\u030A e\u0301\u0301 \u0399\u0308 \u0418\u0306",
+     TextEncoding::utf8, "\x84\x94\x8F \x82 " + wide(U"Ϊ Й")},
+    // The arrow's byte marks a letter in the decoded text: it travels as one itself.
+    {"LeftArrowIsAGlyphOfItsOwn", "←x", TextEncoding::utf8, wide(U"←") + "x"},
+    {"EightBitArrowByte", "\x1B\x84", TextEncoding::eight_bit, wide(U"←") + "\x84"},
     // Their glyphs' bytes would end a line or the text, or the screen would act on them.
     {"GlyphsOnControlBytesAreSpelledOut", "♪→◙•↔▲♀○☺é", TextEncoding::utf8,
      "?->?\xF9<->^?o\x01\x82"},
-    {"InvisibleCharactersAndMarksVanish", "e\u0301\u200B\u00AD-\uFEFFx", TextEncoding::utf8, "e-x"},
+    // A line that reads TAUKO only once a character is dropped or changed is no pause marker.
+    {"TaukoOnlyWithoutItsInvisibleCharacterIsNoPause",
+     "TAU\u200DKO\nTAUKO\u00AD\nＴＡＵＫＯ\nTAUKO\uFEFF\nTAUKO\n\uFEFFTAUKO", TextEncoding::utf8,
+     "TAUKO \r\nTAUKO \r\nTAUKO \r\nTAUKO \r\nTAUKO\r\nTAUKO "},
+    {"MarkedFileStartsWithAPause", "\xEF\xBB\xBFTAUKO\nx", TextEncoding::utf8, "TAUKO\r\nx"},
+    {"InvisibleCharactersAndMarksVanish", "q\u0301\u200B\u00AD-\uFEFFx\uFE0F\u200D",
+     TextEncoding::utf8, "q-x"},
     {"TabReachesTheNextStop", "ä\tb\tc", TextEncoding::utf8, "\x84       b       c"},
     {"ControlCharacterIsAQuestionMark", "ä\x07", TextEncoding::utf8, "\x84?"},
     {"Utf16LittleEndian", utf16(u"ä\r\nb€"s, false), TextEncoding::utf16le, "\x84\r\nbEUR"},

@@ -263,6 +263,41 @@ TEST_F(TextScreenTest, ScrollMovesRowsOneToTwentyNineAndLeavesRowThirty) {
     EXPECT_TRUE(screen.picture == before);
 }
 
+// Glyphs beyond code page 437 take one cell each, as a byte's glyph does: the fit rule, the wrap
+// at column 81, the scroll and the clear move or empty the cells' record with the pixels.
+TEST_F(TextScreenTest, GlyphsBeyondCodePage437ShowAndMoveLikeBytes) {
+    const std::u32string greek = U"Ωμέγα Жук Łódź";
+    std::vector<console::GlyphIndex> glyphs;
+    for (const char32_t c : greek) glyphs.push_back(console::glyph_of_character(c));
+    console::set_colour(screen, 4);
+    console::locate(screen, 20, 70);
+    console::print_glyphs(screen, glyphs, false);  // too long for the room left: a new line
+    EXPECT_EQ(cursor_of(screen), (Cursor{21, 15}));
+    EXPECT_TRUE(test_support::row_shows(screen, 21, 1, greek, 4));
+    EXPECT_EQ(test_support::cell_characters(screen.cells, 21), greek);
+
+    // A control glyph acts as its byte: a tab to column 9, then two scrolls.
+    console::locate(screen, 29, 79);
+    const console::GlyphIndex tab_and_letters[] = {9, glyphs[1], glyphs[2]};
+    console::print_glyphs(screen, tab_and_letters, true);
+    EXPECT_EQ(test_support::cell_characters(screen.cells, 19), greek);
+    EXPECT_TRUE(test_support::row_shows(screen, 19, 1, greek, 4));
+    EXPECT_EQ(test_support::cell_characters(screen.cells, 21), U"");
+    EXPECT_EQ(test_support::cell_characters(screen.cells, 28), U"        μέ");
+    EXPECT_TRUE(test_support::row_shows(screen, 28, 9, U"μέ", 4));
+    EXPECT_EQ(test_support::cell_characters(screen.cells, 29), U"");
+
+    console::locate(screen, 1, 1);
+    console::put_glyph(screen, glyphs[0]);
+    EXPECT_TRUE(test_support::cell_shows(screen.picture, 1, 1, glyphs[0], 4));
+    const console::GlyphIndex past_the_last = 0xFFFF;
+    console::print_glyphs(screen, std::span(&past_the_last, 1), false);
+    EXPECT_EQ(text_at(screen.picture, 1, 1, 1), "?");
+    console::clear_screen(screen);
+    for (int row = 1; row <= console::text_rows; ++row)
+        EXPECT_EQ(test_support::cell_characters(screen.cells, row), U"");
+}
+
 TEST_F(TextScreenTest, PrintedCellsReplaceWholeCellsAndNothingElse) {
     // The header's separator line runs through row 3 at y 40; a figure fills row 4.
     constexpr int separator_y = 40;

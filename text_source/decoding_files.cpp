@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/message_text.h"
 #include "common/program_error.h"
 
 namespace text_source {
@@ -75,6 +76,11 @@ DecodingFiles::~DecodingFiles() = default;
 
 int DecodingFiles::open_for_reading(const std::string& path) {
     const std::string& opened = pinned_path.empty() ? path : pinned_path;
+    // Another file (a new one chosen) is counted afresh.
+    if (opened != counted_path_) {
+        counted_path_ = opened;
+        without_glyph_ = 0;
+    }
     // The reader holds one file at a time; a second is refused as too many open files.
     if (open_) return last_open_error_ = -EMFILE;
     std::unique_ptr<OpenFile> file;
@@ -132,10 +138,20 @@ long DecodingFiles::read_bytes(int descriptor, std::span<char> into) {
             return -ENOMEM;
         }
     }
+    without_glyph_ = std::max(without_glyph_, file.decoder.no_glyph_count);
     const std::size_t count = std::min(into.size(), file.decoded.size() - file.handed);
     std::memcpy(into.data(), file.decoded.data() + file.handed, count);
     file.handed += count;
     return static_cast<long>(count);
+}
+
+std::string no_glyph_notice(std::string_view program, std::size_t count, std::string_view name) {
+    if (count == 0) return {};
+    std::string line(program);
+    line += ": " + std::to_string(count) + (count == 1 ? " character of " : " characters of ");
+    line += common::escaped_for_terminal(name);
+    line += count == 1 ? " has no glyph and shows as ?\n" : " have no glyph and show as ?\n";
+    return line;
 }
 
 int DecodingFiles::close_file(int descriptor) {

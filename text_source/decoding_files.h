@@ -59,16 +59,27 @@ public:
     // line that names the cause on the standard error.
     int last_open_error() const { return last_open_error_; }
 
+    // How many characters of the file showed as `?` for want of a glyph, in the reading of it
+    // that went furthest (the presenter opens its text more than once); a file opened by another
+    // path than the last starts the count again.
+    std::size_t characters_without_glyph() const { return without_glyph_; }
+
     struct OpenFile;
 
 private:
     SystemFiles& lower_;
     int last_open_error_ = 0;
+    std::size_t without_glyph_ = 0;
+    std::string counted_path_;  // the file `without_glyph_` counts
     std::unique_ptr<OpenFile> open_;
 };
 
 // The text of a folder given as the person's text.
 inline constexpr std::string_view folder_text_name = "teksti.txt";
+
+// The line for the standard error that tells of characters without a glyph, e.g.
+// "sunvarolmi: 12 characters of my.txt have no glyph and show as ?"; empty for none.
+std::string no_glyph_notice(std::string_view program, std::size_t count, std::string_view name);
 
 // Makes `reader` read the person's `path` decoded through `files`. A folder means its
 // teksti.txt, found in any letter case as the classic run finds it; anything else is opened by

@@ -5,6 +5,9 @@
 #include <span>
 
 #include "console/code_page_437.h"
+#include "console/font.h"
+#include "console/screen_text.h"
+#include "text_source/composition.h"
 #include "text_source/nordic_letters.h"
 
 namespace text_source {
@@ -47,11 +50,12 @@ constexpr bool acts_instead_of_showing(int byte) {
            (byte >= first_cursor_move && byte <= last_cursor_move);
 }
 
-// The byte of each character that has a glyph of its own; 0 for none.
+// The byte of each character that has a glyph of its own; 0 for none. Byte 27 marks a glyph in
+// screen text, so its own glyph is written as a wide one.
 const std::array<std::uint8_t, glyph_table_end> glyph_byte_of = [] {
     std::array<std::uint8_t, glyph_table_end> bytes{};
     for (int byte = 1; byte < 256; ++byte) {
-        if (acts_instead_of_showing(byte)) continue;
+        if (acts_instead_of_showing(byte) || byte == console::wide_glyph_mark) continue;
         const char32_t character = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
         if (character >= first_non_ascii && character < glyph_table_end)
             bytes[character] = static_cast<std::uint8_t>(byte);
@@ -100,13 +104,9 @@ const PlainSpelling* find_spelling(char32_t character) {
     return found;
 }
 
-constexpr char32_t first_combining_mark = 0x0300;
-constexpr char32_t last_combining_mark = 0x036F;
+constexpr char32_t left_arrow = 0x2190;  // the glyph of byte 27, the mark of screen text
 constexpr char32_t first_wide_space = 0x2000;
 constexpr char32_t last_wide_space = 0x200A;
-constexpr char32_t first_invisible = 0x200B;  // zero-width space and joiners
-constexpr char32_t last_invisible = 0x200F;
-constexpr char32_t word_joiner = 0x2060;
 constexpr char32_t first_full_width = 0xFF01;
 constexpr char32_t last_full_width = 0xFF5E;
 constexpr char32_t full_width_offset = 0xFEE0;
@@ -121,11 +121,13 @@ void end_line(TextDecoder& decoder, std::string& out) {
 
 // The rest of a wrapped line must not turn into a pause marker: the reader's exact "TAUKO"
 // gets the space back that the wrap took.
+// So does a line that only reads "TAUKO" once a character was dropped from it or changed.
 void keep_text_from_pausing(TextDecoder& decoder) {
-    if (decoder.wrapped &&
+    if ((decoder.wrapped || decoder.line_altered) &&
         std::string_view(decoder.line.data(), decoder.line_length) == pause_marker)
         decoder.line[decoder.line_length++] = space;
     decoder.wrapped = false;
+    decoder.line_altered = false;
 }
 
 // A line end of the file's own. A wrap that took the line's last space has ended it already.
@@ -211,15 +213,61 @@ inline bool take_control(TextDecoder& decoder, char32_t code, std::string& out) 
     }
 }
 
+// A glyph beyond code page 437 (or glyph 27): its mark takes one column of the line.
+void put_wide_glyph(TextDecoder& decoder, console::GlyphIndex glyph, std::string& out) {
+    decoder.wide_glyphs.push_back(glyph);
+    put_byte(decoder, console::wide_glyph_mark, out);
+}
+
+// A combining mark joins the letter before it, when the two make a letter that has a glyph;
+// otherwise it is dropped. Only the line's last column can be that letter.
+void put_combining_mark(TextDecoder& decoder, char32_t mark) {
+    decoder.line_altered = true;
+    if (decoder.line_length == 0) return;
+    char& last = decoder.line[decoder.line_length - 1];
+    const bool last_is_wide = last == console::wide_glyph_mark;
+    if (last_is_wide && decoder.wide_glyphs.empty()) return;
+    const console::GlyphIndex base_glyph =
+        last_is_wide ? decoder.wide_glyphs.back() : static_cast<unsigned char>(last);
+    const char32_t composed = compose(console::character_of_glyph(base_glyph), mark);
+    if (composed == 0) return;
+    console::GlyphIndex glyph = console::glyph_of_character(composed);
+    if (composed < glyph_table_end && glyph_byte_of[composed] == 0 && glyph < 256) glyph = 0;
+    if (glyph == 0) return;
+    if (last_is_wide) decoder.wide_glyphs.pop_back();
+    if (glyph >= console::first_wide_glyph || glyph == console::wide_glyph_mark) {
+        decoder.wide_glyphs.push_back(glyph);
+        last = console::wide_glyph_mark;
+    } else {
+        last = static_cast<char>(glyph);
+    }
+}
+
 // A character from U+0080 on: the glyph of the same character, else its nearest plain
-// spelling, else `?`.
+// spelling, else `?`. A combining mark is composed with the letter before it; a default-
+// ignorable character shows as nothing.
 void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
     decoder.after_carriage_return = false;
+    const bool at_start = decoder.at_start && decoder.line_length == 0;
+    decoder.at_start = false;
     if (character < glyph_table_end) {
         if (const std::uint8_t byte = glyph_byte_of[character]; byte != 0) {
             put_byte(decoder, static_cast<char>(byte), out);
             return;
         }
+    }
+    if (character == byte_order_mark && at_start) return;
+    if (character >= first_combining_mark && character <= last_combining_mark) {
+        put_combining_mark(decoder, character);
+        return;
+    }
+    decoder.line_altered = true;
+    if (is_default_ignorable(character)) return;
+    if (const console::GlyphIndex glyph =
+            character == left_arrow ? console::wide_glyph_mark : console::wide_glyph_of(character);
+        glyph != 0) {
+        put_wide_glyph(decoder, glyph, out);
+        return;
     }
     if (const PlainSpelling* spelling = find_spelling(character)) {
         put_text(decoder, spelling->text, out);
@@ -227,11 +275,6 @@ void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
     }
     if (character >= first_plain_latin && character < last_plain_latin) {
         put_byte(decoder, plain_latin_letters[character - first_plain_latin], out);
-        return;
-    }
-    if ((character >= first_combining_mark && character <= last_combining_mark) ||
-        (character >= first_invisible && character <= last_invisible) || character == word_joiner ||
-        character == byte_order_mark) {
         return;
     }
     if (character >= first_wide_space && character <= last_wide_space) {
@@ -242,6 +285,7 @@ void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
         put_byte(decoder, static_cast<char>(character - full_width_offset), out);
         return;
     }
+    ++decoder.no_glyph_count;
     put_byte(decoder, unknown, out);
 }
 
@@ -252,10 +296,12 @@ void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
         put_non_ascii(decoder, character, out);
         return;
     }
+    decoder.at_start = false;
     if (take_control(decoder, character, out)) return;
     if (character == tab) {
         put_tab(decoder, out);
     } else if (character < static_cast<char32_t>(space) || character == delete_byte) {
+        ++decoder.no_glyph_count;
         put_byte(decoder, unknown, out);  // a control character shows nothing meant
     } else {
         put_byte(decoder, static_cast<char>(character), out);
@@ -416,6 +462,7 @@ constexpr std::array<bool, 256> eight_bit_specials = [] {
     std::array<bool, 256> table{};
     table[nul] = true;
     for (int byte = 1; byte < 256; ++byte) table[byte] = acts_instead_of_showing(byte);
+    table[static_cast<unsigned char>(console::wide_glyph_mark)] = true;
     return table;
 }();
 
@@ -474,9 +521,12 @@ void decode_eight_bit(TextDecoder& decoder, std::string_view bytes, std::string&
         }
         const unsigned char byte = *at++;
         if (take_control(decoder, byte, out)) continue;
-        if (byte == tab) {
+        if (byte == static_cast<unsigned char>(console::wide_glyph_mark)) {
+            put_wide_glyph(decoder, byte, out);
+        } else if (byte == tab) {
             put_tab(decoder, out);
         } else if (acts_instead_of_showing(byte)) {
+            ++decoder.no_glyph_count;
             put_byte(decoder, unknown, out);
         } else {
             put_byte(decoder, static_cast<char>(nordic_letter_conversion[byte]), out);
@@ -605,7 +655,9 @@ TextDecoder make_text_decoder(const TextEncodingSniffer& sniffer, bool whole_fil
     return decoder;
 }
 
-void decode_text(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+namespace {
+
+void decode_all(TextDecoder& decoder, std::string_view bytes, std::string& out) {
     switch (decoder.encoding) {
         case TextEncoding::utf8:
             decode_utf8(decoder, bytes, out);
@@ -622,8 +674,39 @@ void decode_text(TextDecoder& decoder, std::string_view bytes, std::string& out)
     }
 }
 
+// The marks given out since `from` become their glyphs' three bytes; the marks still in the
+// line keep theirs.
+void give_out_wide_glyphs(TextDecoder& decoder, std::string& out, std::size_t from) {
+    if (decoder.wide_glyphs.empty()) return;
+    const auto given = static_cast<std::size_t>(std::count(
+        out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), console::wide_glyph_mark));
+    if (given == 0) return;
+    std::string text;
+    text.reserve(out.size() - from + given * (console::wide_glyph_length - 1));
+    std::size_t next = 0;
+    for (std::size_t at = from; at < out.size(); ++at) {
+        if (out[at] == console::wide_glyph_mark)
+            console::append_glyph(text, decoder.wide_glyphs[next++]);
+        else
+            text += out[at];
+    }
+    out.resize(from);
+    out += text;
+    decoder.wide_glyphs.erase(decoder.wide_glyphs.begin(),
+                              decoder.wide_glyphs.begin() + static_cast<std::ptrdiff_t>(next));
+}
+
+}  // namespace
+
+void decode_text(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+    const std::size_t from = out.size();
+    decode_all(decoder, bytes, out);
+    give_out_wide_glyphs(decoder, out, from);
+}
+
 void finish_text(TextDecoder& decoder, std::string& out) {
     if (decoder.ended) return;
+    const std::size_t from = out.size();
     if (decoder.partial_length > 0 || decoder.high_surrogate != 0) {
         decoder.partial_length = 0;
         decoder.high_surrogate = 0;
@@ -632,6 +715,7 @@ void finish_text(TextDecoder& decoder, std::string& out) {
     keep_text_from_pausing(decoder);
     out.append(decoder.line.data(), decoder.line_length);
     decoder.line_length = 0;
+    give_out_wide_glyphs(decoder, out, from);
 }
 
 std::string decode_whole_text(std::string_view bytes) {

@@ -1,14 +1,19 @@
 #pragma once
 // A person's text file, as today's editors write it, turned into the bytes the classic reader
-// reads: code page 437 as the screen shows it, every line ended with CR LF, no line over 79
-// columns. Pure and streaming: fed chunks of any size, it holds only a partial character and
-// the tail of the current line. Used by the decoding file layer; any thread that owns the record.
+// reads: screen text (console/screen_text.h), that is code page 437 as the screen shows it with
+// the letters beyond it marked, every line ended with CR LF, no line over 79 columns. Unicode
+// text is composed first (a letter and its combining mark become the precomposed letter). Pure and
+// streaming: fed chunks of any size, it holds only a partial character and the tail of the current
+// line. Used by the decoding file layer; any thread that owns the record.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "console/font.h"
 
 namespace text_source {
 
@@ -58,6 +63,15 @@ struct TextDecoder {
     std::array<char, wrap_width + 1> line{};
     std::size_t line_length = 0;
     bool wrapped = false;  // the current line is the rest of a wrapped one
+    // The glyphs beyond code page 437, in order, of the marks (console::wide_glyph_mark) now in
+    // `line`: each stands for one column there and becomes its three bytes when given out.
+    std::vector<console::GlyphIndex> wide_glyphs;
+    // A character of the current line was dropped or shown another way than as itself, so that
+    // the line is not the reader's pause marker even when it reads "TAUKO".
+    bool line_altered = false;
+    bool at_start = true;  // nothing decoded yet: a byte-order mark here is the file's own
+    // Characters that no glyph shows, shown as `?`; counted over the whole decoding.
+    std::size_t no_glyph_count = 0;
     // Eight-bit only because the beginning looked at held nothing but ASCII: the first byte
     // from 128 on that starts a UTF-8 sequence makes the rest of the file UTF-8.
     bool may_turn_utf8 = false;

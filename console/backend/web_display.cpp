@@ -88,7 +88,7 @@ void WebDisplay::draw_frame() {
     }
 }
 
-void WebDisplay::text_drawn(int row, int column, std::string_view bytes) {
+void WebDisplay::text_drawn(int row, int column, std::span<const GlyphIndex> glyphs) {
     if (row < 1 || row > text_rows || column < 1) return;
     if (page_ended_) {
         page_ended_ = false;
@@ -98,8 +98,8 @@ void WebDisplay::text_drawn(int row, int column, std::string_view bytes) {
     }
     TextRow& cells = text_[static_cast<std::size_t>(row - 1)];
     const std::size_t from = static_cast<std::size_t>(column - 1);
-    const std::size_t count = std::min(bytes.size(), cells.size() - std::min(from, cells.size()));
-    std::copy_n(bytes.begin(), count, cells.begin() + static_cast<std::ptrdiff_t>(from));
+    const std::size_t count = std::min(glyphs.size(), cells.size() - std::min(from, cells.size()));
+    std::copy_n(glyphs.begin(), count, cells.begin() + static_cast<std::ptrdiff_t>(from));
     unannounced_.set(static_cast<std::size_t>(row - 1));
     last_drawn_row_ = row;
 }
@@ -110,8 +110,8 @@ void WebDisplay::announce_text(bool key_wait) {
         if (!unannounced_.test(index) || (!key_wait && row == last_drawn_row_)) continue;
         unannounced_.reset(index);
         std::string line;
-        for (const char byte : text_[index])
-            append_utf8(line, byte == 0 ? U' ' : cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+        for (const GlyphIndex glyph : text_[index])
+            append_utf8(line, glyph == 0 ? U' ' : character_of_glyph(glyph));
         const std::size_t end = line.find_last_not_of(' ');
         if (end == std::string::npos) continue;
         line.resize(end + 1);

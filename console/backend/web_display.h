@@ -27,7 +27,7 @@ public:
     void clear_terminal() override {}
     void picture_changed() override;
     void beep() override;
-    void text_drawn(int row, int column, std::string_view bytes) override;
+    void text_drawn(int row, int column, std::span<const GlyphIndex> glyphs) override;
 
     // The animation frame: converts the changed part of the picture to the canvas's pixels and
     // hands it over, a band per text row.
@@ -39,7 +39,7 @@ public:
     void announce_text(bool key_wait);
 
 private:
-    using TextRow = std::array<char, text_columns>;
+    using TextRow = std::array<GlyphIndex, text_columns>;
 
     TextScreen& screen_;
     Picture shown_{};                    // the picture as last painted, colour numbers
@@ -47,7 +47,7 @@ private:
     bool frame_requested_ = false;       // a frame is asked for and has not come yet
     bool painted_ = false;               // the canvas has had its first whole picture
 
-    std::array<TextRow, text_rows> text_{};  // the bytes drawn in each cell, 0 for none
+    std::array<TextRow, text_rows> text_{};  // the glyphs drawn in each cell, 0 for none
     std::bitset<text_rows> unannounced_;     // rows drawn on since they were last handed over
     int last_drawn_row_ = 0;                 // 1-30; 0 none
     bool page_ended_ = true;                 // the next text drawn begins a new page

@@ -1,7 +1,11 @@
 // Build-time tool: reads 8x16 console fonts (PSF1 or PSF2, gzip-compressed, with a Unicode
 // table) and writes a C++ source holding the glyph of every code page 437 byte, looked up by the
-// byte's Unicode character. Fonts are tried in the order given; a character that none of them
-// has is tried under a close equivalent. Usage: generate_font OUTPUT.cpp FONT.psf.gz...
+// byte's Unicode character, then the glyphs of the alphabets' letters that code page 437 lacks
+// (Latin, Greek, Cyrillic), one per character in the order of their code points. Fonts are tried
+// in the order given; a character that none of them has is tried under a close equivalent. Fonts
+// after a "+" serve only the alphabets, so they cannot change a code page 437 glyph; the few
+// letters that no font draws are put together from the glyphs of their neighbours.
+// Usage: generate_font OUTPUT.cpp FONT.psf.gz... [+ FONT.psf.gz...]
 
 #include <zlib.h>
 
@@ -153,6 +157,93 @@ std::optional<Glyph> find(const std::vector<Font>& fonts, char32_t wanted, bool 
     return std::nullopt;
 }
 
+// The alphabets drawn beyond code page 437: Latin-1 and Latin Extended-A and -B, then
+// Greek and Cyrillic, then the Latin letters of Vietnamese and Welsh. Wide and right-to-left
+// scripts are not among them.
+struct CodeRange {
+    char32_t first, last;
+};
+constexpr CodeRange alphabet_ranges[] = {
+    {0x00A0, 0x024F},  // Latin-1 Supplement, Latin Extended-A and -B
+    {0x0370, 0x03FF},  // Greek
+    {0x0400, 0x04FF},  // Cyrillic
+    {0x1E00, 0x1EFF},  // Latin Extended Additional
+};
+
+Glyph shifted(const Glyph& glyph, int right) {
+    Glyph moved{};
+    for (int row = 0; row < glyph_height; ++row)
+        moved[row] =
+            static_cast<std::uint8_t>(right >= 0 ? glyph[row] >> right : glyph[row] << -right);
+    return moved;
+}
+
+// Letters of Latin Extended-A that none of the 8x16 fonts draws, made from letters they do.
+struct TopFrom {
+    char32_t letter, body, mark;  // the body's glyph with the mark's top rows
+    int rows;
+};
+constexpr TopFrom marked_letters[] = {
+    {0x0114, 0x0112, 0x0102, 3}, {0x0115, 0x0113, 0x0103, 5},  // E with breve
+    {0x012C, 0x012A, 0x0102, 3}, {0x012D, 0x0131, 0x0103, 5},  // I with breve
+    {0x014E, 0x014C, 0x0102, 3}, {0x014F, 0x014D, 0x0103, 5},  // O with breve
+};
+struct Overlay {
+    char32_t letter, first, second;  // the first glyph moved, and the second on top, moved
+    int first_right, second_right;
+};
+constexpr Overlay overlaid_letters[] = {
+    {0x013F, 0x004C, 0x00B7, 0, 2},   // L with middle dot
+    {0x0140, 0x006C, 0x00B7, -1, 2},  // l with middle dot
+    {0x0149, 0x006E, 0x2019, 0, -2},  // n after an apostrophe
+    {0x0133, 0x0069, 0x006A, -2, 1},  // ij
+};
+// The capital IJ, drawn for the program at the height of the fonts' capitals.
+constexpr Glyph capital_ij = {0x00, 0x00, 0xCF, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3,
+                              0xC3, 0xDB, 0xDB, 0xCE, 0x00, 0x00, 0x00, 0x00};
+
+std::optional<Glyph> any_glyph(const std::vector<Font>& fonts, char32_t wanted) {
+    if (auto glyph = find(fonts, wanted, false)) return glyph;
+    for (const TopFrom& made : marked_letters) {
+        if (made.letter != wanted) continue;
+        auto body = any_glyph(fonts, made.body);
+        auto mark = any_glyph(fonts, made.mark);
+        if (!body || !mark) return std::nullopt;
+        for (int row = 0; row < made.rows; ++row) (*body)[row] = (*mark)[row];
+        return body;
+    }
+    for (const Overlay& made : overlaid_letters) {
+        if (made.letter != wanted) continue;
+        auto first = any_glyph(fonts, made.first);
+        auto second = any_glyph(fonts, made.second);
+        if (!first || !second) return std::nullopt;
+        Glyph glyph = shifted(*first, made.first_right);
+        const Glyph top = shifted(*second, made.second_right);
+        for (int row = 0; row < glyph_height; ++row) glyph[row] |= top[row];
+        return glyph;
+    }
+    if (wanted == 0x0132) return capital_ij;
+    if (wanted == 0x017F) {  // long s: an f without its bar
+        auto glyph = any_glyph(fonts, 0x0066);
+        if (!glyph) return std::nullopt;
+        for (int row = 0; row + 1 < glyph_height; ++row)
+            if ((*glyph)[row] != (*glyph)[row + 1] && (*glyph)[row] == 0xF0)
+                (*glyph)[row] = (*glyph)[row + 1];
+        return glyph;
+    }
+    return std::nullopt;
+}
+
+void write_glyph(std::ofstream& out, const Glyph& glyph, const std::string& comment) {
+    out << "        {{";
+    for (int row = 0; row < glyph_height; ++row) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", glyph[row]);
+        out << hex << (row + 1 < glyph_height ? ", " : "");
+    }
+    out << "}},  // " << comment << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,18 +252,27 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Font> fonts;
+    std::size_t code_page_fonts = 0;  // the fonts before "+"
+    bool after_plus = false;
     for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "+") {
+            after_plus = true;
+            continue;
+        }
         const auto bytes = read_gzip(argv[i]);
         if (!bytes) {
             std::fprintf(stderr, "generate_font: cannot read %s\n", argv[i]);
             continue;
         }
-        if (auto font = read_font(*bytes))
+        if (auto font = read_font(*bytes)) {
             fonts.push_back(std::move(*font));
-        else
+            if (!after_plus) code_page_fonts = fonts.size();
+        } else
             std::fprintf(stderr, "generate_font: no 8x16 font with a Unicode table in %s\n",
                          argv[i]);
     }
+    const std::vector<Font> code_page(fonts.begin(),
+                                      fonts.begin() + static_cast<std::ptrdiff_t>(code_page_fonts));
     constexpr int blank_bytes[] = {0, 32, 255};
     std::array<Glyph, 256> table{};
     int missing = 0;
@@ -181,8 +281,8 @@ int main(int argc, char** argv) {
             std::end(blank_bytes))
             continue;
         const char32_t wanted = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
-        auto glyph = find(fonts, wanted, true);
-        if (!glyph) glyph = find(fonts, wanted, false);
+        auto glyph = find(code_page, wanted, true);
+        if (!glyph) glyph = find(code_page, wanted, false);
         if (glyph) {
             table[byte] = *glyph;
         } else {
@@ -193,21 +293,35 @@ int main(int argc, char** argv) {
     }
     if (missing) return 1;
 
+    std::vector<std::pair<char32_t, Glyph>> wide;
+    for (const CodeRange& range : alphabet_ranges) {
+        for (char32_t character = range.first; character <= range.last; ++character) {
+            if (console::unicode_to_cp437(character)) continue;
+            if (auto glyph = any_glyph(fonts, character)) wide.emplace_back(character, *glyph);
+        }
+    }
+
     std::ofstream out(argv[1]);
     out << "// Generated by generate_font from the console fonts; not to be edited.\n"
-           "#include \"console/font.h\"\n\nnamespace console {\n\n"
-           "const std::array<Glyph, 256>& cp437_glyphs() {\n"
-           "    static constexpr std::array<Glyph, 256> glyphs = {{\n";
-    for (int byte = 0; byte < 256; ++byte) {
-        out << "        {{";
-        for (int row = 0; row < glyph_height; ++row) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02X", table[byte][row]);
-            out << hex << (row + 1 < glyph_height ? ", " : "");
-        }
-        out << "}},  // " << byte << "\n";
+           "#include \"console/font.h\"\n\nnamespace console {\nnamespace {\n\n"
+           "constexpr std::array<Glyph, "
+        << 256 + wide.size() << "> glyphs = {{\n";
+    for (int byte = 0; byte < 256; ++byte) write_glyph(out, table[byte], std::to_string(byte));
+    for (const auto& [character, glyph] : wide) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(character));
+        write_glyph(out, glyph, name);
     }
-    out << "    }};\n    return glyphs;\n}\n\n}  // namespace console\n";
+    out << "}};\n\nconstexpr std::array<char32_t, " << wide.size() << "> characters = {{\n";
+    for (const auto& entry : wide) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "    0x%04X,\n", static_cast<unsigned>(entry.first));
+        out << hex;
+    }
+    out << "}};\n\n}  // namespace\n\n"
+           "std::span<const Glyph> all_glyphs() { return glyphs; }\n"
+           "std::span<const char32_t> wide_glyph_characters() { return characters; }\n\n"
+           "}  // namespace console\n";
     out.close();
     return out ? 0 : 1;
 }

@@ -111,6 +111,24 @@ texts|/dev/zero|not a regular file
 nothing-here|--clicks|No such file or directory
 CASES
 
+# Greek, Cyrillic and Latin beyond code page 437 in the window, each letter its own glyph; the
+# characters that have none are told of in one line.
+letters="$E2E_WORK/texts/kielet.txt"
+printf 'Καλημέρα κόσμε\nПривет, мир\nŁódź ĳ ſ 中文\n' >"$letters"
+letters_shown() {
+    [ "$(e2e_read letters 4 1 'Καλημέρα κόσμε')" = yes ] &&
+        [ "$(e2e_read letters 5 1 'Привет, мир')" = yes ] &&
+        [ "$(e2e_read letters 6 1 'Łódź ĳ ſ ??')" = yes ]
+}
+e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" --speed 2560 "$letters"
+e2e_find_window
+e2e_wait_until 20 "Greek, Cyrillic and Latin letters" letters_shown
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "letters: exit status $E2E_STATUS"
+[ "$(cat "$E2E_WORK/stderr.txt")" = "sunvarolmi: 2 characters of $letters have no glyph and show as ?" ] ||
+    e2e_fail "letters: stderr $(cat "$E2E_WORK/stderr.txt")"
+
 # The classic run on the same UTF-8 file: its old rules on the screen, one line of advice.
 cp "$file" "$E2E_WORK/elsewhere/teksti.txt"
 e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM"

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/text_screen.h"
 #include "support/picture_png.h"
 #include "support/screen_reader.h"
@@ -23,6 +24,8 @@ constexpr const char* usage_text =
     "  text SHOT ROW [COL LEN]   -> the bytes shown from ROW,COL on ('?' no glyph); without\n"
     "                               COL LEN the whole row, trailing blanks removed\n"
     "  colour SHOT ROW COL       -> the colour of a cell's lit pixels; -1 blank, -2 mixed\n"
+    "  letters SHOT ROW COL TEXT -> 'yes' when the cells from ROW,COL on show the glyphs of the\n"
+    "                               UTF-8 TEXT exactly, each in one colour; else 'no at COL'\n"
     "  pixel SHOT X Y            -> the colour number of picture pixel X,Y; -1 not a colour\n"
     "  count SHOT COLOUR         -> how many picture pixels have that colour number\n"
     "  picture SHOT OUT.png      -> writes the recovered 640x480 picture as a PNG\n";
@@ -199,6 +202,25 @@ int main(int argc, char** argv) {
         const int length =
             number_argument(argv[5], 0, console::text_columns - column + 1, "length");
         std::printf("%s\n", test_support::text_at(picture, row, column, length).c_str());
+        return 0;
+    }
+    if (command == "letters" && argc == 6) {
+        const int row = number_argument(argv[3], 1, console::text_rows, "row");
+        const int column = number_argument(argv[4], 1, console::text_columns, "column");
+        const std::u32string letters = test_support::utf8_characters(argv[5]);
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            const int at = column + static_cast<int>(i);
+            // A blank cell shows only a blank glyph; its colour is any.
+            const int colour = test_support::cell_colour(picture, row, at);
+            const int ink = colour == test_support::blank_cell ? console::white : colour;
+            if (colour == test_support::mixed_cell ||
+                !test_support::cell_shows(picture, row, at, console::glyph_of_character(letters[i]),
+                                          ink)) {
+                std::printf("no at %d\n", at);
+                return 0;
+            }
+        }
+        std::printf("yes\n");
         return 0;
     }
     if (command == "colour" && argc == 5) {

@@ -87,4 +87,77 @@ std::string row_text(const Picture& picture, int row) {
     return text;
 }
 
+bool cell_shows(const Picture& picture, int row, int column, console::GlyphIndex glyph,
+                int colour) {
+    if (!on_screen(row, column) || glyph >= console::all_glyphs().size()) return false;
+    const Glyph& shape = console::all_glyphs()[glyph];
+    for (int line = 0; line < cell_height; ++line) {
+        for (int dot = 0; dot < cell_width; ++dot) {
+            const bool lit = (shape[line] & (0x80 >> dot)) != 0;
+            if (pixel(picture, row, column, line, dot) != (lit ? colour : 0)) return false;
+        }
+    }
+    return true;
+}
+
+bool row_shows(const console::TextScreen& screen, int row, int column,
+               std::u32string_view characters, int colour) {
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const int at = column + static_cast<int>(i);
+        const console::GlyphIndex glyph = console::glyph_of_character(characters[i]);
+        if (!cell_shows(screen.picture, row, at, glyph, colour)) return false;
+        if (screen.cells[static_cast<std::size_t>((row - 1) * console::text_columns + at - 1)] !=
+            glyph)
+            return false;
+    }
+    return true;
+}
+
+std::u32string cell_characters(const console::Cells& cells, int row) {
+    std::u32string text;
+    for (int column = 1; column <= console::text_columns; ++column) {
+        const console::GlyphIndex glyph =
+            cells[static_cast<std::size_t>((row - 1) * console::text_columns + column - 1)];
+        text += glyph == 0 ? U' ' : console::character_of_glyph(glyph);
+    }
+    text.erase(text.find_last_not_of(U' ') + 1);
+    return text;
+}
+
+std::u32string row_characters(const console::TextScreen& screen, int row) {
+    constexpr char32_t no_character = 0xFFFD;
+    constexpr console::GlyphIndex no_break_space = 255;
+    std::u32string text;
+    for (int column = 1; column <= console::text_columns; ++column) {
+        const int colour = cell_colour(screen.picture, row, column);
+        const console::GlyphIndex glyph =
+            screen.cells[static_cast<std::size_t>((row - 1) * console::text_columns + column - 1)];
+        if (colour == blank_cell) {
+            const bool blank_glyph = glyph == 0 || glyph == ' ' || glyph == no_break_space;
+            text += blank_glyph ? U' ' : no_character;
+        } else if (colour == mixed_cell ||
+                   !cell_shows(screen.picture, row, column, glyph, colour)) {
+            text += no_character;
+        } else {
+            text += console::character_of_glyph(glyph);
+        }
+    }
+    text.erase(text.find_last_not_of(U' ') + 1);
+    return text;
+}
+
+std::u32string utf8_characters(std::string_view text) {
+    std::u32string characters;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (int i = 1; i < length && at + i < text.size(); ++i)
+            value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        characters += value;
+        at += static_cast<std::size_t>(length);
+    }
+    return characters;
+}
+
 }  // namespace test_support

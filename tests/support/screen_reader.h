@@ -4,6 +4,7 @@
 // them with the screen's picture_mutex held when another thread may be drawing.
 
 #include <string>
+#include <string_view>
 
 #include "console/text_screen.h"
 
@@ -25,5 +26,24 @@ inline constexpr int mixed_cell = -2;  // lit pixels of more than one colour, or
 int cell_colour(const console::Picture& picture, int row, int column);
 
 bool cell_is_blank(const console::Picture& picture, int row, int column);
+
+// Whether the cell's pixels are exactly `glyph` (font.h) in `colour` on black.
+bool cell_shows(const console::Picture& picture, int row, int column, console::GlyphIndex glyph,
+                int colour);
+// Whether `length` cells from row, column on show the glyphs of `characters` in `colour`, pixel
+// for pixel, and the screen's cells name those glyphs.
+bool row_shows(const console::TextScreen& screen, int row, int column,
+               std::u32string_view characters, int colour);
+
+// The characters of the glyphs the screen's cells name on a row, trailing blanks removed; a
+// blank cell reads as a space.
+std::u32string cell_characters(const console::Cells& cells, int row);
+// The characters a row shows: each cell read as the glyph the screen's cells name for it, which
+// its pixels must show in one colour (else U+FFFD); a blank cell, and the no-break space, read
+// as a space; trailing blanks removed.
+std::u32string row_characters(const console::TextScreen& screen, int row);
+
+// The characters of a UTF-8 text (well-formed, as a test writes it).
+std::u32string utf8_characters(std::string_view text);
 
 }  // namespace test_support

@@ -228,6 +228,10 @@ try {
   await pause(settleMs);
   await comparePicture(page, expectedPicture('chosen', path.join(here, chosenText), []),
                        'a text picked while another is typed, at its first prompt');
+  const chosenLines = fs.readFileSync(path.join(here, chosenText), 'utf8').split('\n');
+  const spokenChosen = await page.evaluate(() => document.getElementById('spoken').innerText);
+  check(spokenChosen.includes(chosenLines[3]),
+        `the live region reads Greek, Cyrillic and Latin letters as written (${chosenLines[3]})`);
 
   // A text named in the address, decoded as a chosen text.
   await page.goto(`${origin}/index.html?text=${chosenText}`);

@@ -1,0 +1,42 @@
+#include "console/font.h"
+
+#include <algorithm>
+
+#include "console/code_page_437.h"
+
+namespace console {
+namespace {
+
+constexpr char32_t no_character = 0xFFFD;
+constexpr char32_t first_non_ascii = 0x80;
+
+}  // namespace
+
+std::span<const Glyph, 256> cp437_glyphs() { return all_glyphs().first<256>(); }
+
+GlyphIndex glyph_of_character(char32_t character) {
+    if (character == 0) return 0;
+    if (character < first_non_ascii) {
+        // The ASCII control characters stand for their bytes, which act instead of showing.
+        return character < U' ' || character == 0x7F ? 0 : static_cast<GlyphIndex>(character);
+    }
+    if (const auto byte = unicode_to_cp437(character)) return *byte;
+    return wide_glyph_of(character);
+}
+
+GlyphIndex wide_glyph_of(char32_t character) {
+    const auto wide = wide_glyph_characters();
+    if (wide.empty() || character < wide.front() || character > wide.back()) return 0;
+    const auto found = std::lower_bound(wide.begin(), wide.end(), character);
+    if (found == wide.end() || *found != character) return 0;
+    return static_cast<GlyphIndex>(first_wide_glyph + (found - wide.begin()));
+}
+
+char32_t character_of_glyph(GlyphIndex glyph) {
+    if (glyph < first_wide_glyph) return cp437_to_unicode(static_cast<std::uint8_t>(glyph));
+    const auto wide = wide_glyph_characters();
+    const std::size_t at = glyph - first_wide_glyph;
+    return at < wide.size() ? wide[at] : no_character;
+}
+
+}  // namespace console
