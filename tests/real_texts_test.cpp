@@ -1,11 +1,11 @@
 // Nothing of a real text is lost: texts this project did not write (licences, changelogs, manual
-// pages in Finnish, German and French, /etc files full of tabs) are presented headless as a
-// FILE, in every encoding and line end the decoder reads, and read back from the page cells at
-// every page prompt (each cell's pixels showing the glyph the cell names). Every line of the
-// decoded text stands on its own row, in order, blank lines included (so no row was written over
-// and nothing cut), and every letter and digit of the original stands there too (a character
-// without a glyph is spelled with plain letters, never dropped). scripts/install-deps installs the
-// packages that hold the texts.
+// pages in Finnish, German, French, Russian, Ukrainian and Serbian, /etc files full of tabs) are
+// presented headless as a FILE, in every encoding and line end the decoder reads, and read back
+// from the page cells at every page prompt (each cell's pixels showing the glyph the cell names).
+// Every line of the decoded text stands on its own row, in order, blank lines included (so no row
+// was written over and nothing cut), and every letter and digit of the original stands there too (a
+// character without a glyph is spelled with plain letters, never dropped). scripts/install-deps
+// installs the packages that hold the texts.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -78,6 +78,9 @@ const std::vector<RealText>& real_texts() {
         manual("/usr/share/man/de/man1/apropos.1.gz"),
         manual("/usr/share/man/fr/man1/dpkg-deb.1.gz"),
         manual("/usr/share/man/fr/man1/apropos.1.gz"),
+        manual("/usr/share/man/ru/man1/man.1.gz"),
+        manual("/usr/share/man/uk/man1/chfn.1.gz"),
+        manual("/usr/share/man/sr/man1/apropos.1.gz"),
     };
     return texts;
 }
@@ -295,6 +298,15 @@ std::string ascii_letters_and_digits(const Text& text) {
     return out;
 }
 
+// The Greek and Cyrillic letters of a text, which the pages show with their own glyphs.
+std::u32string greek_and_cyrillic_letters(std::u32string_view text) {
+    std::u32string out;
+    for (const char32_t c : text) {
+        if ((c >= U'\u0386' && c <= U'\u03CE') || (c >= U'\u0400' && c <= U'\u045F')) out += c;
+    }
+    return out;
+}
+
 bool is_in_order_within(std::string_view wanted, std::string_view text) {
     std::size_t at = 0;
     for (const char c : wanted) {
@@ -329,6 +341,7 @@ TEST(RealTexts, EveryLineStandsOnItsRowInEveryEncoding) {
         if (utf8.size() > longest_text) utf8.resize(utf8.rfind('\n', longest_text) + 1);
         const std::u32string points = code_points(utf8);
         const std::string letters = ascii_letters_and_digits(std::string_view(utf8));
+        const std::u32string alphabet_letters = greek_and_cyrillic_letters(points);
         for (const Form& form : forms_of(points)) {
             const fs::path file = folder / "text";
             std::ofstream(file, std::ios::binary | std::ios::trunc) << form.bytes;
@@ -341,6 +354,11 @@ TEST(RealTexts, EveryLineStandsOnItsRowInEveryEncoding) {
                 << text.name << ", " << form.name << ": " << first_difference(expected, shown);
             EXPECT_TRUE(is_in_order_within(letters, ascii_letters_and_digits(joined(shown))))
                 << text.name << ", " << form.name << ": a letter or digit of the original is lost";
+            // (An eight-bit text is code page 437, whose Greek letters stand for other bytes.)
+            if (!form.name.starts_with("ISO"))
+                EXPECT_EQ(greek_and_cyrillic_letters(joined(shown)), alphabet_letters)
+                    << text.name << ", " << form.name
+                    << ": a Greek or Cyrillic letter is not itself";
             ++presented;
         }
     }

@@ -78,7 +78,12 @@ public:
             device_failed_ = true;
         }
         tones_.port = this;
-        thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+        // SDL keeps an error buffer per thread that calls it, freed only for its own threads:
+        // this one hands its back as it ends.
+        thread_ = std::jthread([this](std::stop_token stop) {
+            run(stop);
+            SDL_TLSCleanup();
+        });
     }
 
     ~ToneOutput() override {
