@@ -105,8 +105,10 @@ int run_presenter(Presenter& presenter) {
     // ESC is otherwise left to the typist and the prompts, as always).
     presenter.reader.before_read = [&presenter] {
         if (console::quit_requested(presenter.keys)) throw console::QuitRequested{};
-        if (presenter.reader.reads_in_line > reads_of_a_text_line &&
-            console::holds_key(presenter.keys, esc_code)) {
+        if (presenter.reader.reads_in_line <= reads_of_a_text_line) return;
+        // What was printed before a long read shows while it runs.
+        presenter.screen.port.presenter_waits();
+        if (console::holds_key(presenter.keys, esc_code)) {
             if (presenter.key_log) presenter.key_log->key_taken(esc_key, presenter.clock.now());
             end_program(presenter);
         }

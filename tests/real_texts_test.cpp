@@ -355,10 +355,11 @@ TEST(RealTexts, EveryLineStandsOnItsRowInEveryEncoding) {
             EXPECT_TRUE(is_in_order_within(letters, ascii_letters_and_digits(joined(shown))))
                 << text.name << ", " << form.name << ": a letter or digit of the original is lost";
             // (An eight-bit text is code page 437, whose Greek letters stand for other bytes.)
-            if (!form.name.starts_with("ISO"))
+            if (!form.name.starts_with("ISO")) {
                 EXPECT_EQ(greek_and_cyrillic_letters(joined(shown)), alphabet_letters)
                     << text.name << ", " << form.name
                     << ": a Greek or Cyrillic letter is not itself";
+            }
             ++presented;
         }
     }

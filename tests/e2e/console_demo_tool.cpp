@@ -93,6 +93,7 @@ int main() {
         .keys = keys,
         .window = window,
         .presenter = [&] { return demo(screen, keys, clock); },
+        .last_words = nullptr,
     });
     return end.status;
 }

@@ -9,12 +9,16 @@ e2e_start_display
 mkdir -p "$E2E_WORK/run"
 truncate -s 1T "$E2E_WORK/run/teksti.txt"
 
+header_shown() { [ "$(e2e_read text 2 40 7)" = "Sivu: 1" ]; }
+
 # reading ARGS...: the program on the huge file, its window found and the start-up pause (at
-# most 20 delay units of 67 ms) over, so that the read of page 1's first line is under way.
+# most 20 delay units of 67 ms) over, so that the read of page 1's first line is under way;
+# the header printed before the read shows while it runs.
 reading() {
     e2e_start "$E2E_WORK/run" "$E2E_PROGRAM" "$@"
     e2e_find_window
     sleep 2.5
+    e2e_wait_until 5 "$*: page 1's header during the read" header_shown
     kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "$*: the program ended before the quit"
 }
 
