@@ -2,7 +2,8 @@
 // waiting records carry over. The tone output is a stand-in whose wait runs the player's tick
 // (now and then through the real renderer), so a full ring or a foreground wait always drains.
 // The only way out of a call is a numbered error; the ring never holds more than it can, its
-// counts always match its records, and waiting for silence leaves it empty.
+// counts always match its records, and waiting for silence leaves it empty with nothing
+// sounding.
 //
 // Input: music strings separated by byte 255.
 
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     console::start_player(tones);  // records of a failing last call wait for a start
     console::wait_until_silent(tones);
-    if (tones.player.queue.used.load() != 0 || tones.player.player_active.load()) {
+    if (tones.player.queue.used.load() != 0 || console::service_sounding(tones)) {
         fault("silence with records left");
     }
     console::stop_tones(tones);

@@ -855,7 +855,9 @@ TEST_F(RenderTest, AReadOnlyFolderIsStatusTwo) {
     const RenderRun run = render({file, pages.string() + "/"});
     fs::permissions(folder / "pages", fs::perms::owner_all);
     EXPECT_EQ(run.status, 2) << run.errors;
-    EXPECT_NE(run.errors.find(pages.string() + "/: Permission denied\n"), std::string::npos)
+    // (/sys is mounted read-only in some containers, which says so instead.)
+    EXPECT_TRUE(run.errors.find(pages.string() + "/: Permission denied\n") != std::string::npos ||
+                run.errors.find(pages.string() + "/: Read-only file system\n") != std::string::npos)
         << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
 }
