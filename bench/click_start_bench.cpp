@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "console/backend/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 

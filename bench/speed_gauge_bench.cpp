@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "console/backend/headless_clock.h"
-#include "console/backend/headless_display.h"
+#include "backends/headless/headless_clock.h"
+#include "backends/headless/headless_display.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/backend/headless_display.h"
+#include "backends/headless/headless_display.h"
 #include "console/text_screen.h"
 
 namespace {

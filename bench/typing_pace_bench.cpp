@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/backend/headless_display.h"
-#include "console/backend/sdl_audio.h"
-#include "console/backend/system_clock.h"
+#include "backends/headless/headless_display.h"
+#include "backends/posix/system_clock.h"
+#include "backends/sdl/sdl_audio.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/backend/sdl_keyboard.h"
+#include "backends/sdl/sdl_keyboard.h"
 #include "console/key_queue.h"
 #include "console/keyboard.h"
 

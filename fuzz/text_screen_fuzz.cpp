@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "backends/headless/headless_display.h"
 #include "common/program_error.h"
-#include "console/backend/headless_display.h"
 #include "console/screen_text.h"
 #include "console/text_screen.h"
 

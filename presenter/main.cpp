@@ -14,14 +14,14 @@
 #include <string>
 #include <system_error>
 
+#include "backends/posix/system_clock.h"
+#include "backends/posix/system_exit_guard.h"
+#include "backends/posix/system_presentation_clock.h"
+#include "backends/posix/system_signals.h"
+#include "backends/posix/terminal.h"
+#include "backends/sdl/sdl_program_threads.h"
+#include "backends/sdl/sdl_window.h"
 #include "common/message_text.h"
-#include "console/backend/sdl_program_threads.h"
-#include "console/backend/sdl_window.h"
-#include "console/backend/system_clock.h"
-#include "console/backend/system_exit_guard.h"
-#include "console/backend/system_presentation_clock.h"
-#include "console/backend/system_signals.h"
-#include "console/backend/terminal.h"
 #include "console/key_queue.h"
 #include "console/text_screen.h"
 #include "console/tone_service.h"

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "console/backend/headless_clock.h"
-#include "console/backend/headless_display.h"
+#include "backends/headless/headless_clock.h"
+#include "backends/headless/headless_display.h"
 #include "console/square_wave.h"
 #include "console/text_screen.h"
 #include "console/tone_port.h"

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/backend/headless_display.h"
+#include "backends/headless/headless_display.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"

@@ -23,7 +23,7 @@ TEST(KeyQueue, KeepsOrderAndDropsPressesBeyondSixteen) {
 
 #include <thread>
 
-#include "console/backend/system_clock.h"
+#include "backends/posix/system_clock.h"
 
 namespace console {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console/backend/sdl_window.h"
+#include "backends/sdl/sdl_window.h"
 #include "console/clock.h"
 #include "console/key_queue.h"
 #include "console/text_screen.h"

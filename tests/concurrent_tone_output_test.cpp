@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console/backend/sdl_audio.h"
-#include "console/backend/system_clock.h"
+#include "backends/posix/system_clock.h"
+#include "backends/sdl/sdl_audio.h"
 #include "console/tone_player.h"
 #include "console/tone_records.h"
 #include "console/tone_service.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/backend/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 #include "console/square_wave.h"
 #include "console/tone_player.h"
 #include "console/tone_records.h"

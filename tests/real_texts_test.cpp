@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "console/backend/headless_display.h"
+#include "backends/headless/headless_display.h"
 #include "console/clock.h"
 #include "console/font.h"
 #include "console/key_queue.h"

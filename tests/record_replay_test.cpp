@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "console/backend/headless_display.h"
-#include "console/backend/system_presentation_clock.h"
+#include "backends/headless/headless_display.h"
+#include "backends/posix/system_presentation_clock.h"
 #include "console/sound_port.h"
 #include "console/text_screen.h"
 #include "console/tone_service.h"

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/backend/headless_display.h"
+#include "backends/headless/headless_display.h"
 #include "console/colours.h"
 #include "console/font.h"
 #include "support/screen_reader.h"

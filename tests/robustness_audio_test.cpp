@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/backend/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 #include "console/tone_records.h"
 #include "console/tone_service.h"
 #include "console/tones.h"

@@ -1,7 +1,7 @@
 // The key translation over synthetic SDL events: which key presses each key gives, and what
 // poll_key then returns for them, as the reader would see it.
 
-#include "console/backend/sdl_keyboard.h"
+#include "backends/sdl/sdl_keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and little else, and a surface of any size and pixel format, painted whole and then only in
 // the changed rectangles, holds exactly the scaled, centred picture in a black border.
 
-#include "console/backend/sdl_window_paint.h"
+#include "backends/sdl/sdl_window_paint.h"
 
 #include <gtest/gtest.h>
 

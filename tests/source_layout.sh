@@ -11,3 +11,12 @@ fi
 mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
 clang-format --dry-run --Werror "${files[@]}"
 echo "${#files[@]} files laid out as .clang-format says"
+
+# SDL and X11 are the SDL backend's own: only backends/sdl/ includes them (and the tests,
+# benchmarks and fuzz targets of that backend, which link it).
+if sdl_outside=$(git grep -n -E '^#include [<"](SDL|X11/)' -- '*.cpp' '*.h' \
+    ':!backends/sdl/' ':!tests/' ':!bench/' ':!fuzz/'); then
+    echo "SDL or X11 included outside backends/sdl/:" >&2
+    echo "$sdl_outside" >&2
+    exit 1
+fi

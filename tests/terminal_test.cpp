@@ -2,7 +2,7 @@
 // the input ends it, and so does a quit request (SIGTERM) while no key comes, so the program can
 // never hang there.
 
-#include "console/backend/terminal.h"
+#include "backends/posix/terminal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

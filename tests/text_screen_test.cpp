@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_display.h"
 #include "common/program_error.h"
-#include "console/backend/headless_display.h"
 #include "console/figures.h"
 #include "support/picture_png.h"
 #include "support/screen_reader.h"

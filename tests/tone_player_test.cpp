@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "backends/headless/headless_tones.h"
 #include "common/program_error.h"
-#include "console/backend/headless_tones.h"
 #include "console/tone_records.h"
 #include "console/tone_service.h"
 #include "console/tones.h"

@@ -1,7 +1,7 @@
 // The browser's key events (DOM code, key and modifiers) as the presenter's key presses, and
 // what poll_key then returns for the keys the presenter knows.
 
-#include "console/backend/web_keyboard.h"
+#include "backends/web/web_keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,10 @@
 #include <iterator>
 #include <string>
 
-#include "console/backend/web_audio.h"
-#include "console/backend/web_clock.h"
-#include "console/backend/web_display.h"
-#include "console/backend/web_keyboard.h"
+#include "backends/web/web_audio.h"
+#include "backends/web/web_clock.h"
+#include "backends/web/web_display.h"
+#include "backends/web/web_keyboard.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/backend/headless_display.h"
+#include "backends/headless/headless_display.h"
 #include "console/colours.h"
 #include "console/figures.h"
 #include "console/program_icon.h"

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "backends/posix/system_clock.h"
+#include "backends/sdl/sdl_program_threads.h"
+#include "backends/sdl/sdl_window.h"
 #include "common/program_error.h"
-#include "console/backend/sdl_program_threads.h"
-#include "console/backend/sdl_window.h"
-#include "console/backend/system_clock.h"
 #include "console/key_queue.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/backend/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "console/backend/headless_display.h"
+#include "backends/headless/headless_display.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"

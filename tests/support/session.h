@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/backend/headless_clock.h"
-#include "console/backend/headless_display.h"
-#include "console/backend/headless_tones.h"
+#include "backends/headless/headless_clock.h"
+#include "backends/headless/headless_display.h"
+#include "backends/headless/headless_tones.h"
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"

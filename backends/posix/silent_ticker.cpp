@@ -1,0 +1,87 @@
+#include "backends/posix/silent_ticker.h"
+
+#include <chrono>
+
+#include "console/tone_player.h"
+
+namespace console {
+namespace {
+
+using Time = std::chrono::steady_clock::time_point;
+
+// A ticker that woke this far behind (a suspended machine) starts counting afresh.
+constexpr std::uint64_t max_ticks_behind = 64;
+
+// The tick schedule of one run of the player.
+struct Schedule {
+    Time origin;
+    std::uint64_t ticks = 0;   // run since the origin
+    std::uint32_t starts = 0;  // the player's start count the schedule began with
+
+    Time due(std::uint64_t count) const {
+        return origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            tick_period.after(static_cast<std::int64_t>(count)));
+    }
+};
+
+Schedule schedule_from(const ToneService& tones, Time origin) {
+    return Schedule{origin, 0, player_starts(tones)};
+}
+
+Schedule schedule_from_now(const ToneService& tones) {
+    return schedule_from(tones, std::chrono::steady_clock::now());
+}
+
+// Runs the ticks that have fallen due.
+void run_due_ticks(ToneService& tones, SilentTicker& ticker, Schedule& schedule,
+                   std::uint64_t meant_for) {
+    const Time now = std::chrono::steady_clock::now();
+    if (schedule.due(meant_for + max_ticks_behind) < now) {
+        // Woken far too late: the ticks start counting afresh.
+        schedule.origin = now;
+        schedule.ticks = 0;
+        return;
+    }
+    std::uint64_t due = 0;
+    while (schedule.due(schedule.ticks + due + 1) <= now) ++due;
+    schedule.ticks += run_player_ticks(tones, schedule.starts, due, ticker.ticks_run);
+    // So many ticks last a whole number of nanoseconds: the origin moves on by that much, so the
+    // products never grow past 64 bits however long the program runs.
+    const auto span_ticks = static_cast<std::uint64_t>(tick_period.span_ticks);
+    if (schedule.ticks >= span_ticks) {
+        schedule.origin = schedule.due(span_ticks);
+        schedule.ticks -= span_ticks;
+    }
+}
+
+// The silent ticks of the player's runs, until it goes idle and stays so for the moment.
+void tick_silently(ToneService& tones, SilentTicker& ticker, std::stop_token& stop, Time origin) {
+    Schedule schedule = schedule_from(tones, origin);
+    while (player_active(tones)) {
+        // Only the tick that takes a record (or turns tones_busy false) changes anything a
+        // caller waits for; the ones before it just count down, so they are run in one go.
+        // A player stopped and started again meanwhile gets a schedule of its own: its first
+        // tick comes one tick after its start.
+        const std::uint64_t wake_at = schedule.ticks + ticks_to_next_change(tones);
+        if (wait_for_player_restart(tones, schedule.starts, schedule.due(wake_at), stop)) {
+            schedule = schedule_from_now(tones);
+            continue;
+        }
+        if (stop.stop_requested()) return;
+        run_due_ticks(tones, ticker, schedule, wake_at);
+    }
+}
+
+}  // namespace
+
+void run_silent_ticker(ToneService& tones, SilentTicker& ticker, std::stop_token stop) {
+    while (!stop.stop_requested() && wait_for_player_start(tones, stop)) {
+        tick_silently(tones, ticker, stop, std::chrono::steady_clock::now());
+    }
+}
+
+void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop, Time origin) {
+    tick_silently(tones, ticker, stop, origin);
+}
+
+}  // namespace console

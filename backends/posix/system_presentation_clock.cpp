@@ -1,0 +1,147 @@
+#include "backends/posix/system_presentation_clock.h"
+
+#include <algorithm>
+
+#include "console/tone_player.h"
+#include "console/tone_service.h"
+
+namespace console {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// One tick, as the renderer's clock waits for it.
+constexpr Nanoseconds tick_length = tick_period.rounded_up();
+constexpr std::size_t samples_per_call = 4096;
+constexpr KeyPress return_key{13, 28};
+// While a tone still sounds at a wait for a key, its samples are made this often, each stretch
+// once its time has come (the key that ends the wait may come at any moment).
+constexpr Nanoseconds sounding_step = std::chrono::milliseconds(10);
+
+}  // namespace
+
+PresentationClock::PresentationClock(KeyQueue& keys, ToneService& tones)
+    : keys_(keys), tones_(tones), samples_(samples_per_call) {
+    stream_.sample_rate = rendered_sound_rate;
+    tones_.port = this;
+}
+
+PresentationClock::PresentationClock(KeyQueue& keys, ToneService& tones, ScreenPort& screen)
+    : PresentationClock(keys, tones) {
+    screen_ = &screen;
+}
+
+void PresentationClock::tell_screen() {
+    if (screen_) screen_->presenter_waits();
+}
+
+PresentationClock::~PresentationClock() {
+    if (tones_.port == this) tones_.port = nullptr;
+}
+
+void PresentationClock::start() {
+    if (started_) return;
+    started_ = true;
+    origin_ = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(now_);
+}
+
+PresentationClock::Time PresentationClock::real_at(Nanoseconds at) const {
+    return origin_ + std::chrono::duration_cast<SteadyClock::duration>(at);
+}
+
+Nanoseconds PresentationClock::real_now() const {
+    return std::chrono::duration_cast<Nanoseconds>(SteadyClock::now() - origin_);
+}
+
+void PresentationClock::advance_to(Nanoseconds to) {
+    if (to <= now_) return;
+    const std::int64_t end = rendered_sample_at(to);
+    // Nothing is started in between: a player idle now stays silent over the whole stretch.
+    if (samples_done_ < end && (sound_ == nullptr || !player_active(tones_))) {
+        run_tone_ticks(tones_, stream_, static_cast<std::uint64_t>(end - samples_done_));
+        samples_done_ = end;
+    }
+    while (samples_done_ < end) {
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::int64_t>(end - samples_done_, samples_per_call));
+        const std::span<std::int16_t> out(samples_.data(), count);
+        render_tones(tones_, stream_, out);
+        sound_->play(out);
+        samples_done_ += static_cast<std::int64_t>(count);
+    }
+    now_ = to;
+}
+
+void PresentationClock::quit_at_real_time(Nanoseconds limit) {
+    now_ = std::clamp(real_now(), now_, std::max(now_, limit));
+    throw QuitRequested{};
+}
+
+void PresentationClock::sleep_to(Nanoseconds at) {
+    if (at <= now_) return;
+    const Nanoseconds from = now_;
+    // The sound of the stretch goes out before it is slept: nothing the presenter does can
+    // change it, and the device plays it on time.
+    advance_to(at);
+    const Time until = real_at(at);
+    tell_screen();
+    if (SteadyClock::now() >= until) {
+        origin_ = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(at);
+        return;
+    }
+    if (wait_for_quit_until(keys_, until)) {
+        now_ = from;
+        quit_at_real_time(at);
+    }
+}
+
+void PresentationClock::sleep_until(Nanoseconds deadline) {
+    start();
+    if (quit_requested(keys_)) quit_at_real_time(now_);
+    while (next_key_ < script_.size() && script_[next_key_].at <= deadline) {
+        sleep_to(script_[next_key_].at);
+        push_key(keys_, script_[next_key_++].press);
+    }
+    sleep_to(deadline);
+}
+
+void PresentationClock::wait_for_tick() { sleep_until(now_ + tick_length); }
+
+void PresentationClock::wait_for_key() {
+    start();
+    const std::optional<Nanoseconds> stands_until =
+        page_wait_ ? std::optional<Nanoseconds>(now_ + *page_wait_) : std::nullopt;
+    for (;;) {
+        const PressWait found = look_for_press(keys_);
+        if (found == PressWait::quit) quit_at_real_time(now_);
+        if (found == PressWait::press) return;
+
+        std::optional<Nanoseconds> wake = stands_until;
+        if (next_key_ < script_.size()) {
+            const Nanoseconds key_at = std::max(script_[next_key_].at, now_);
+            wake = wake ? std::min(*wake, key_at) : key_at;
+        }
+        if (sound_ != nullptr && player_active(tones_)) {
+            wake = wake ? std::min(*wake, now_ + sounding_step) : now_ + sounding_step;
+        }
+        tell_screen();
+        const PressWait woke =
+            wake ? wait_for_press_or_quit_until(keys_, real_at(*wake))
+                 : (wait_for_press_or_quit(keys_) ? PressWait::quit : PressWait::press);
+        const Nanoseconds limit = wake.value_or(real_now());
+        if (woke == PressWait::quit) quit_at_real_time(limit);
+        if (woke == PressWait::press) {
+            // A real key: the presentation's time catches up with the moment it came.
+            advance_to(std::clamp(real_now(), now_, std::max(now_, limit)));
+            return;
+        }
+        advance_to(*wake);
+        if (next_key_ < script_.size() && script_[next_key_].at <= now_) {
+            push_key(keys_, script_[next_key_++].press);
+        } else if (stands_until && now_ >= *stands_until) {
+            push_key(keys_, return_key);
+        }
+    }
+}
+
+}  // namespace console

@@ -1,0 +1,125 @@
+#pragma once
+// The SDL window's record behind SdlWindow, shared by the files that make up the window: the
+// loop and its requests (sdl_window.cpp), opening and closing the video (sdl_window_video.cpp),
+// showing the picture (sdl_window_show.cpp) and the events (sdl_window_events.cpp). Only the
+// backend includes it; which thread may touch which part is written beside each part.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/sdl_keyboard.h"
+#include "backends/sdl/sdl_window.h"
+#include "backends/sdl/sdl_window_paint.h"
+
+namespace console {
+
+inline constexpr int default_refresh_hz = 60;
+inline constexpr Uint32 milliseconds_per_second = 1000;
+
+enum class WindowRequest { none, open, close };
+
+struct SdlWindow::State {
+    TextScreen& screen;
+    KeyQueue& keys;
+
+    // The presenter thread's requests and the main thread's answers, under `mutex`.
+    std::mutex mutex;
+    std::condition_variable changed;
+    WindowRequest request = WindowRequest::none;
+    bool answered = false;
+    bool answer = false;
+    bool stopping = false;
+    bool loop_ended = false;  // run_event_loop has returned or thrown
+
+    // Set by the presenter thread, cleared by the main thread: the picture changed since the last
+    // upload.
+    std::atomic<bool> picture_dirty{false};
+    // A wake event is in SDL's queue, or the main thread will look anyway within one frame; while
+    // it is set nobody pushes another, so printing never piles events up.
+    std::atomic<bool> wake_pending{false};
+    // Presenter thread: its waits push the wake (SdlWindow::presenter_waits), so a change only
+    // notes that one is owed. Read by the main thread: such a wake comes after the last print
+    // of a character, so it is shown at once, with no settling time.
+    std::atomic<bool> wakes_at_waits{false};
+    bool wake_owed = false;  // presenter thread only
+    // Pushing is allowed only while SDL's video (and with it the event queue) is up; the main
+    // thread changes it under `push_mutex` around starting and ending the video subsystem.
+    std::mutex push_mutex;
+    bool can_push = false;
+    Uint32 wake_event = 0;
+
+    // Main thread only.
+    SDL_Window* window = nullptr;
+    // The picture reaches the screen through the window's own surface, so that only what
+    // changed is painted and pushed (on X11 a shared-memory put of just those pixels); a GL
+    // streaming texture would make the driver compose and present the whole window for every
+    // change, which in software GL costs a core. The renderer is the fallback for a system
+    // that gives no window surface.
+    SDL_Surface* surface = nullptr;  // the last one SDL_GetWindowSurface gave, owned by SDL
+    SDL_Point surface_size{};
+    SurfaceColours surface_colours{};
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool video_up = false;
+    bool full_screen_at_open = false;
+    std::string open_failure;      // the library's reason why the last open failed
+    bool covering_screen = false;  // full screen by the window's own size (no window manager)
+    SDL_Rect windowed_place{};     // where the window was before it covered the screen
+    bool needs_repaint = false;    // everything again: a new surface or texture, a resize
+    bool needs_present = false;    // push the whole window again (exposed, shown)
+    bool work_seen = false;        // work is waiting for `show_after_ms`
+    bool was_idle = true;          // the last round slept without a timeout
+    Uint32 last_show_ms = 0;       // when the picture was last shown
+    Uint32 show_after_ms = 0;
+    Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
+    Uint32 next_present_ms = 0;
+    std::vector<std::uint32_t> texels;  // the renderer's texture contents, only with a renderer
+    // The window's own copy of the picture: the changed region is copied into it under the
+    // picture's lock and painted from it after the lock is gone.
+    Picture snapshot{};
+    // Set before the loop runs: what a file dropped onto the window is handed to; the first
+    // file of each drop only.
+    std::function<void(const std::string&)> dropped_file;
+    bool drop_taken = false;  // this drop has handed its file over
+
+    State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
+
+    // The loop and its requests (sdl_window.cpp).
+    void push_wake();  // any thread
+    // Presenter thread: the main thread's answer, none when it no longer comes.
+    std::optional<bool> ask(WindowRequest what);
+    void serve_requests();
+    void window_round();
+
+    // Opening and closing the video (sdl_window_video.cpp), main thread.
+    bool open_video();
+    void open_renderer();
+    bool fail_to_open(std::string reason);
+    void close_video();
+
+    // Showing the picture (sdl_window_show.cpp), main thread.
+    std::vector<SDL_Rect> take_picture();
+    std::vector<SDL_Rect> parts_to_show();
+    void show_on_surface();
+    void show_on_renderer();
+    void show();
+
+    // The events (sdl_window_events.cpp), main thread.
+    void handle(const SDL_Event& event);
+    void handle_window_event(const SDL_WindowEvent& event);
+    void handle_drop(const SDL_DropEvent& drop);
+    void handle_key_down(const SDL_KeyboardEvent& key);
+    void push_presses(const KeyPresses& presses);
+    void toggle_full_screen();
+    void toggle_covering_screen();
+};
+
+}  // namespace console

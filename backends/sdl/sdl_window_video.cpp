@@ -1,0 +1,145 @@
+// Opening and closing the window's video: SDL's video subsystem, the window with its icon, the
+// way its picture reaches the screen (the window surface, or the renderer as the fallback), and
+// the wake event. Main thread only, from the loop's requests.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "backends/sdl/quiet_standard_error.h"
+#include "backends/sdl/sdl_window_state.h"
+#include "backends/sdl/sdl_x11_errors.h"
+#include "console/program_icon.h"
+
+namespace console {
+namespace {
+
+// SDL falls back to drivers that draw into memory when there is no display; nobody would see
+// the window, so they count as no display unless asked for by name.
+bool shows_a_picture() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    const std::string_view name = driver;
+    if (name != "offscreen" && name != "dummy") return true;
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    return wanted != nullptr && name == wanted;
+}
+
+// The window system shows the icon at about this size; each icon pixel becomes a square.
+constexpr int window_icon_scale = 2;
+
+// The program's icon on the window (a task bar, a window switcher). Without it the window is
+// still usable, so a surface that cannot be had only costs the icon.
+void set_window_icon(SDL_Window* window) {
+    const int size = icon_size * window_icon_scale;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr) return;
+    const IconPicture& pixels = program_icon();
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
+                                                     y * icon->pitch);
+        for (int x = 0; x < size; ++x) {
+            row[x] =
+                argb_pixel(pixels[(y / window_icon_scale) * icon_size + x / window_icon_scale]);
+        }
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+// Looking for a display, SDL's drivers report each one they cannot reach on the standard error.
+bool start_video_quietly() {
+    QuietStandardError quiet;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
+void SdlWindow::State::close_video() {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    covering_screen = false;
+    surface = nullptr;
+    if (video_up) {
+        {
+            std::lock_guard lock(push_mutex);
+            can_push = false;
+        }
+        SDL_StopTextInput();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    video_up = false;
+}
+
+bool SdlWindow::State::fail_to_open(std::string reason) {
+    open_failure = std::move(reason);
+    if (open_failure.empty()) open_failure = "unknown reason";
+    close_video();
+    return false;
+}
+
+bool SdlWindow::State::open_video() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ignore_stale_x11_wakeups();  // before SDL takes the handler it falls back to
+    if (!start_video_quietly()) return fail_to_open(SDL_GetError());
+    video_up = true;
+    if (!shows_a_picture()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return fail_to_open(std::string("no display, only SDL's ") +
+                            (driver != nullptr ? driver : "unknown") + " video driver");
+    }
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable.w = picture_width;
+        usable.h = picture_height;
+    }
+    const int scale = place_picture(usable.w, usable.h).scale;
+    window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              picture_width * scale, picture_height * scale,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                  (full_screen_at_open ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    bool has_surface = false;
+    if (window != nullptr) {
+        SDL_SetWindowMinimumSize(window, picture_width, picture_height);
+        set_window_icon(window);
+        // The system's own framebuffer, not one SDL would build from a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        has_surface = SDL_GetWindowSurface(window) != nullptr;
+        if (!has_surface) open_renderer();
+    }
+    if (!has_surface && texture == nullptr) return fail_to_open(SDL_GetError());
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
+        frame_ms = std::max<Uint32>(1, milliseconds_per_second / mode.refresh_rate);
+    if (wake_event == 0) wake_event = SDL_RegisterEvents(1);
+    if (wake_event == static_cast<Uint32>(-1)) return fail_to_open(SDL_GetError());
+    if (full_screen_at_open) SDL_ShowCursor(SDL_DISABLE);
+    open_failure.clear();
+    SDL_StartTextInput();
+    {
+        std::lock_guard lock(push_mutex);
+        can_push = true;
+    }
+    picture_dirty = true;
+    needs_repaint = true;
+    return true;
+}
+
+void SdlWindow::State::open_renderer() {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) return;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    texels.assign(static_cast<std::size_t>(picture_width) * picture_height, 0);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                picture_width, picture_height);
+}
+
+}  // namespace console
