@@ -12,7 +12,7 @@ bench="$build/bench/click_start_bench"
 [ -x "$bench" ] || { echo "no $bench" >&2; exit 1; }
 source "$top/tests/e2e/lib.sh"
 source "$top/tests/e2e/sound_lib.sh"
-e2e_init "$build/presenter/sunvarolmi" "$build/e2e-tools"
+e2e_init "$build/desktop/sunvarolmi" "$build/e2e-tools"
 sound_private_home
 
 measure() {  # NAME DRIVER

@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$top/build}")
 seconds="${2:-5}"
 source "$top/tests/e2e/lib.sh"
-e2e_init "$build/presenter/sunvarolmi" "$build/e2e-tools"
+e2e_init "$build/desktop/sunvarolmi" "$build/e2e-tools"
 e2e_start_display
 
 # utime + stime of a process, in clock ticks.

@@ -5,7 +5,7 @@
 # Usage: bench/load_big_file.sh [SUNVAROLMI [TOOLS_DIR [MIB]]] (defaults: build/, 1024)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-program="${1:-$top/build/presenter/sunvarolmi}"
+program="${1:-$top/build/desktop/sunvarolmi}"
 tools="${2:-$top/build/e2e-tools}"
 lines="${3:-1024}"  # one line per MiB
 source "$top/tests/e2e/lib.sh"

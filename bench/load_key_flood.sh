@@ -6,7 +6,7 @@
 # Usage: bench/load_key_flood.sh [SUNVAROLMI [TOOLS_DIR [PRESSES]]] (defaults: build/, 100000)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-program="${1:-$top/build/presenter/sunvarolmi}"
+program="${1:-$top/build/desktop/sunvarolmi}"
 tools="${2:-$top/build/e2e-tools}"
 SUNVAROLMI_FLOOD_PRESSES="${3:-100000}" exec bash "$top/tests/e2e/robustness_load_e2e.sh" \
     "$program" "$tools"

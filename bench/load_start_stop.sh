@@ -5,7 +5,7 @@
 # Usage: bench/load_start_stop.sh [SUNVAROLMI [TOOLS_DIR [RUNS]]] (defaults: build/, 25)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-program="${1:-$top/build/presenter/sunvarolmi}"
+program="${1:-$top/build/desktop/sunvarolmi}"
 tools="${2:-$top/build/e2e-tools}"
 runs="${3:-25}"
 source "$top/tests/e2e/lib.sh"

@@ -5,7 +5,7 @@
 # Usage: bench/paging_cpu.sh [SUNVAROLMI [TOOLS_DIR [SECONDS]]] (defaults: the build/ tree, 10 s)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-program="${1:-$top/build/presenter/sunvarolmi}"
+program="${1:-$top/build/desktop/sunvarolmi}"
 tools="${2:-$top/build/e2e-tools}"
 seconds="${3:-10}"
 source "$top/tests/e2e/lib.sh"

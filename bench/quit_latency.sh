@@ -6,7 +6,7 @@
 # Usage: bench/quit_latency.sh [SUNVAROLMI [TOOLS_DIR [RUNS]]] (defaults: build/, 10)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-program="${1:-$top/build/presenter/sunvarolmi}"
+program="${1:-$top/build/desktop/sunvarolmi}"
 tools="${2:-$top/build/e2e-tools}"
 runs="${3:-10}"
 source "$top/tests/e2e/lib.sh"

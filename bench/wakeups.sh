@@ -12,7 +12,7 @@
 #   (defaults: the build/ tree, 5 s, 3 runs)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-program="${1:-$top/build/presenter/sunvarolmi}"
+program="${1:-$top/build/desktop/sunvarolmi}"
 tools="${2:-$top/build/e2e-tools}"
 seconds="${3:-5}"
 runs="${4:-3}"

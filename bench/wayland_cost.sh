@@ -7,7 +7,7 @@
 # Usage: bench/wayland_cost.sh [SUNVAROLMI [SECONDS]]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-program=$(realpath "${1:-$top/build/presenter/sunvarolmi}")
+program=$(realpath "${1:-$top/build/desktop/sunvarolmi}")
 seconds="${2:-3}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sunvarolmi-wayland-cost.XXXXXX")
 pids=()

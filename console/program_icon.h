@@ -1,6 +1,6 @@
 #pragma once
 // The program's icon: a square of its own picture, the speed gauge above a few typed glyphs,
-// drawn at build time by icon/generate_icon.cpp on the headless console and embedded in the
+// drawn at build time by desktop/generate_icon.cpp on the headless console and embedded in the
 // window backend, which hands it to the window system. Constant data, readable from any thread.
 
 #include <array>

@@ -80,7 +80,7 @@ got="$(completions sunvarolmi "" | tr '\n' ' ')"
     fail "an empty FILE offers $got"
 
 # The options offered for '-' are those each program's --help names.
-for program in "$build/presenter/sunvarolmi" "$build/render/sunvarolmi-render"; do
+for program in "$build/desktop/sunvarolmi" "$build/render/sunvarolmi-render"; do
     [ -x "$program" ] || continue
     name="$(basename "$program")"
     named="$("$program" --help | grep -o -- '--[a-z][a-z-]*' | LC_ALL=C sort -u)"
