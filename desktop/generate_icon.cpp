@@ -17,7 +17,7 @@
 #include "console/figures.h"
 #include "console/program_icon.h"
 #include "console/text_screen.h"
-#include "render/png_writer.h"
+#include "output/png_writer.h"
 
 namespace {
 
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     try {
         const console::IconPicture icon = draw_icon();
         const std::filesystem::path folder = argv[1];
-        std::vector<render::PaletteColour> palette;
+        std::vector<output::PaletteColour> palette;
         for (const console::Rgb& rgb : console::colour_table)
             palette.push_back({rgb.red, rgb.green, rgb.blue});
         for (int i = 3; i < argc; ++i) {
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
             const std::string size_name = std::to_string(size) + "x" + std::to_string(size);
             const std::filesystem::path apps = folder / size_name / "apps";
             std::filesystem::create_directories(apps);
-            render::write_palette_png((apps / (std::string(icon_name) + ".png")).string(), size,
+            output::write_palette_png((apps / (std::string(icon_name) + ".png")).string(), size,
                                       size, scaled(icon, size / console::icon_size), palette);
         }
         const std::filesystem::path scalable = folder / "scalable" / "apps";

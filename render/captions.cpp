@@ -6,7 +6,7 @@
 
 #include "console/code_page_437.h"
 #include "console/font.h"
-#include "render/output_file.h"
+#include "output/output_file.h"
 
 namespace render {
 namespace {
@@ -95,9 +95,9 @@ std::string captions_path(const std::string& output) {
 }
 
 void write_web_vtt(const std::string& path, const std::vector<Cue>& cues) {
-    OutputFile file = open_output_file(path);
+    output::OutputFile file = output::open_output_file(path);
     try {
-        BufferedOutput out(file);
+        output::BufferedOutput out(file);
         std::string text = "WEBVTT\n";
         for (const Cue& cue : cues) {
             text +=
@@ -106,9 +106,9 @@ void write_web_vtt(const std::string& path, const std::vector<Cue>& cues) {
         out.put(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                               text.size()));
         out.flush();
-        commit_output_file(file);
+        output::commit_output_file(file);
     } catch (...) {
-        discard_output_file(file);
+        output::discard_output_file(file);
         throw;
     }
 }

@@ -15,7 +15,7 @@ constexpr int colours = 16;
 constexpr std::uint16_t longest_delay_cs = 65535;
 constexpr std::int64_t nanoseconds_per_cs = 10'000'000;
 
-void put_u16(BufferedOutput& out, int value) {
+void put_u16(output::BufferedOutput& out, int value) {
     out.put(static_cast<std::uint8_t>(value & 0xff));
     out.put(static_cast<std::uint8_t>((value >> 8) & 0xff));
 }
@@ -92,7 +92,7 @@ void GifLzw::finish(std::vector<std::uint8_t>& out) {
 
 GifRecording::GifRecording(const std::string& path, int scale, int plays)
     : scale_(scale),
-      file_(open_output_file(path)),
+      file_(output::open_output_file(path)),
       out_(file_),
       shown_(std::make_unique<console::Picture>()) {
     out_.put(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("GIF89a"), 6));
@@ -119,7 +119,7 @@ GifRecording::GifRecording(const std::string& path, int scale, int plays)
 }
 
 GifRecording::~GifRecording() {
-    if (!finished_) discard_output_file(file_);
+    if (!finished_) output::discard_output_file(file_);
 }
 
 std::vector<std::uint8_t> GifRecording::encode(const console::Picture& picture, Rectangle area) {
@@ -238,7 +238,7 @@ void GifRecording::finish(console::Nanoseconds end) {
     end_frame(centiseconds(end));
     out_.put(0x3b);
     out_.flush();
-    commit_output_file(file_);
+    output::commit_output_file(file_);
     finished_ = true;
 }
 

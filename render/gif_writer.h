@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/output_file.h"
+#include "output/output_file.h"
 #include "render/recording_clock.h"
 
 namespace render {
@@ -66,8 +66,8 @@ private:
     std::vector<std::uint8_t> encode(const console::Picture& picture, Rectangle area);
 
     int scale_;
-    OutputFile file_;
-    BufferedOutput out_;
+    output::OutputFile file_;
+    output::BufferedOutput out_;
     GifLzw lzw_;
     bool finished_ = false;
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "common/message_text.h"
-#include "render/output_file.h"
+#include "output/output_file.h"
 #include "render/render_options.h"
 #include "render/render_run.h"
 
@@ -20,7 +20,7 @@ constexpr const char* program_name = "sunvarolmi-render";
 // Ctrl+C, kill or a closed terminal: the temporary files go, then the signal ends the process
 // as it would have without the handler (status 128 + n).
 void end_on_signal(int signal_number) {
-    render::remove_temporary_files_now();
+    output::remove_temporary_files_now();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);

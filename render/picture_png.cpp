@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "render/png_writer.h"
+#include "output/png_writer.h"
 
 namespace render {
 
@@ -27,13 +27,13 @@ std::vector<std::uint8_t> scale_picture(const console::Picture& picture, int sca
 }
 
 void write_picture_png(const std::string& path, const console::Picture& picture, int scale) {
-    std::array<PaletteColour, 16> palette{};
+    std::array<output::PaletteColour, 16> palette{};
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const console::Rgb rgb = console::colour_table[i];
         palette[i] = {rgb.red, rgb.green, rgb.blue};
     }
-    write_scaled_palette_png(path, picture, console::picture_width, console::picture_height, scale,
-                             palette);
+    output::write_scaled_palette_png(path, picture, console::picture_width, console::picture_height,
+                                     scale, palette);
 }
 
 }  // namespace render

@@ -24,11 +24,11 @@
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
 #include "console/tone_service.h"
+#include "output/output_file.h"
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
 #include "render/captions.h"
 #include "render/gif_writer.h"
-#include "render/output_file.h"
 #include "render/page_range.h"
 #include "render/picture_png.h"
 #include "render/recording_clock.h"
@@ -94,7 +94,7 @@ public:
         std::vector<std::string> stale;
         while (const dirent* entry = readdir(listing.get())) {
             const std::string name = entry->d_name;
-            if (page_file_name(name) && !written_.contains(name)) stale.push_back(name);
+            if (output::page_file_name(name) && !written_.contains(name)) stale.push_back(name);
         }
         for (const std::string& name : stale) {
             if (unlink((folder_ + name).c_str()) != 0 && errno != ENOENT) {
@@ -278,14 +278,14 @@ void make_folder(const std::string& folder) {
         throw RenderFailure{folder + ": " + std::strerror(errno), 2};
     }
     const std::string trial =
-        temporary_name_beside(folder + (folder.ends_with('/') ? "" : "/") + "page-001.png");
+        output::temporary_name_beside(folder + (folder.ends_with('/') ? "" : "/") + "page-001.png");
     const int descriptor = open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     const int error = errno;
     if (descriptor >= 0) {
         close(descriptor);
         unlink(trial.c_str());
     }
-    forget_temporary_name(trial);
+    output::forget_temporary_name(trial);
     if (descriptor < 0) throw RenderFailure{folder + ": " + std::strerror(error), 2};
 }
 
@@ -319,10 +319,10 @@ void run_render(const RenderOptions& options, bool progress) {
     }
 
     // What an earlier run, killed, left beside the output.
-    remove_stale_temporary_files(options.kind == OutputKind::pages && !options.output.ends_with('/')
-                                     ? options.output + "/"
-                                     : options.output);
-    if (options.captions) remove_stale_temporary_files(captions_path(options.output));
+    output::remove_stale_temporary_files(
+        options.kind == OutputKind::pages && !options.output.ends_with('/') ? options.output + "/"
+                                                                            : options.output);
+    if (options.captions) output::remove_stale_temporary_files(captions_path(options.output));
 
     std::unique_ptr<Recording> output;
     PageRecording* pictures = nullptr;

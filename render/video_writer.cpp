@@ -23,7 +23,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "render/output_file.h"
+#include "output/output_file.h"
 
 namespace render {
 namespace {
@@ -127,7 +127,7 @@ struct VideoRecording::Codecs {
         if (format && format->pb) avio_closep(&format->pb);
         if (!finished && !temporary.empty()) {
             std::remove(temporary.c_str());
-            forget_temporary_name(temporary);
+            output::forget_temporary_name(temporary);
         }
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
@@ -144,7 +144,7 @@ struct VideoRecording::Codecs {
 
     void open(VideoKind kind, bool captions) {
         const bool mp4 = kind == VideoKind::mp4;
-        temporary = temporary_name_beside(path);
+        temporary = output::temporary_name_beside(path);
         check(avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "webm",
                                              temporary.c_str()),
               "cannot make the container");
@@ -749,7 +749,7 @@ void VideoRecording::finish(console::Nanoseconds end) {
     if (std::rename(c.temporary.c_str(), c.path.c_str()) != 0) {
         c.fail("cannot write", AVERROR(errno));
     }
-    forget_temporary_name(c.temporary);
+    output::forget_temporary_name(c.temporary);
     c.finished = true;
 }
 

@@ -1,5 +1,5 @@
 // The PNG writer: what libpng reads back is what was written, and a failure leaves nothing.
-#include "render/png_writer.h"
+#include "output/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -53,17 +53,17 @@ protected:
     }
 };
 
-constexpr std::array<render::PaletteColour, 3> palette{{{0, 0, 0}, {255, 0, 0}, {10, 20, 30}}};
+constexpr std::array<output::PaletteColour, 3> palette{{{0, 0, 0}, {255, 0, 0}, {10, 20, 30}}};
 
 TEST_F(PngWriterTest, PixelsAndPaletteReadBack) {
     const std::vector<std::uint8_t> pixels{0, 1, 2, 2, 1, 0};
     const std::string path = (folder / "small.png").string();
-    render::write_palette_png(path, 3, 2, pixels, palette);
+    output::write_palette_png(path, 3, 2, pixels, palette);
     const ReadPng read = read_png(path);
     ASSERT_EQ(read.width, 3);
     ASSERT_EQ(read.height, 2);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const render::PaletteColour want = palette[pixels[i]];
+        const output::PaletteColour want = palette[pixels[i]];
         EXPECT_EQ(read.rgb[i * 3], want.red) << i;
         EXPECT_EQ(read.rgb[i * 3 + 1], want.green) << i;
         EXPECT_EQ(read.rgb[i * 3 + 2], want.blue) << i;
@@ -99,15 +99,15 @@ TEST_F(PngWriterTest, FailuresLeaveNothingUnderTheName) {
     // An earlier picture under the name stays as it was.
     const std::string path = (folder / "kept.png").string();
     { std::ofstream(path) << "old"; }
-    EXPECT_THROW(render::write_palette_png(path, 3, 2, {pixels.data(), 5}, palette),
+    EXPECT_THROW(output::write_palette_png(path, 3, 2, {pixels.data(), 5}, palette),
                  std::runtime_error);
     const std::vector<std::uint8_t> outside{0, 1, 3, 2, 1, 0};
-    EXPECT_THROW(render::write_palette_png(path, 3, 2, outside, palette), std::runtime_error);
+    EXPECT_THROW(output::write_palette_png(path, 3, 2, outside, palette), std::runtime_error);
     EXPECT_EQ(fs::file_size(path), 3u);
     EXPECT_EQ(entries(), 1u);
     // A folder that can't be written to.
     try {
-        render::write_palette_png((folder / "missing" / "a.png").string(), 3, 2, pixels, palette);
+        output::write_palette_png((folder / "missing" / "a.png").string(), 3, 2, pixels, palette);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("No such file"), std::string::npos)
@@ -135,7 +135,7 @@ TEST_F(PngWriterTest, WriteFailingMidWayLeavesNothing) {
     const std::string path = (folder / "big.png").string();
     bool thrown = false;
     try {
-        render::write_palette_png(path, 256, 256, noise, palette);
+        output::write_palette_png(path, 256, 256, noise, palette);
     } catch (const std::runtime_error& error) {
         thrown = true;
         EXPECT_NE(std::string(error.what()).find("File too large"), std::string::npos)

@@ -20,3 +20,21 @@ if sdl_outside=$(git grep -n -E '^#include [<"](SDL|X11/)' -- '*.cpp' '*.h' \
     echo "$sdl_outside" >&2
     exit 1
 fi
+
+# The floors below the presenter include only from their own floor and those beneath it: common/
+# and output/ from themselves, console/ from common/, text_source/ from console/ and common/.
+floor_check() {  # floor_check FOLDER ALLOWED_FOLDERS...
+    local folder=$1
+    shift
+    local allowed
+    allowed=$(printf '%s|' "$@")
+    if upward=$(git grep -n -E '^#include "' -- "$folder/" | grep -v -E "#include \"(${allowed%|})/"); then
+        echo "$folder/ includes from a folder above it:" >&2
+        echo "$upward" >&2
+        exit 1
+    fi
+}
+floor_check common common
+floor_check output output
+floor_check console console common
+floor_check text_source text_source console common

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-namespace render {
+namespace output {
 
 struct PaletteColour {
     std::uint8_t red, green, blue;
@@ -39,4 +39,4 @@ void write_scaled_palette_png(const std::string& path, std::span<const std::uint
                               int width, int height, int scale,
                               std::span<const PaletteColour> palette);
 
-}  // namespace render
+}  // namespace output

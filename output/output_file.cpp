@@ -1,4 +1,4 @@
-#include "render/output_file.h"
+#include "output/output_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace render {
+namespace output {
 namespace {
 
 std::atomic<unsigned> names_made{0};
@@ -190,4 +190,4 @@ void BufferedOutput::flush() {
     buffer_.clear();
 }
 
-}  // namespace render
+}  // namespace output

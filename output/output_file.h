@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace render {
+namespace output {
 
 struct OutputFile {
     std::string final_path;
@@ -57,4 +57,4 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
-}  // namespace render
+}  // namespace output

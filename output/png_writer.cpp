@@ -1,4 +1,4 @@
-#include "render/png_writer.h"
+#include "output/png_writer.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "render/output_file.h"
+#include "output/output_file.h"
 
-namespace render {
+namespace output {
 namespace {
 
 // Mostly black pictures with a few letters are long runs of one colour: run-length matching at
@@ -236,4 +236,4 @@ void write_scaled_palette_png(const std::string& path, std::span<const std::uint
         palette);
 }
 
-}  // namespace render
+}  // namespace output
