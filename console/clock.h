@@ -1,8 +1,8 @@
 #pragma once
 // The presenter's sense of time: its delay units sleep to a deadline and its prompts wait for a
-// key. The real clock (backend/system_clock) sleeps on the monotonic clock; the virtual one
-// (backend/headless_clock) jumps, so tests run whole sessions in virtual time. Called on the
-// presenter thread only.
+// key. The real clock (backends/posix/system_clock) sleeps on the monotonic clock; the virtual one
+// (backends/headless/headless_clock) jumps, so tests run whole sessions in virtual time. Called on
+// the presenter thread only.
 
 #include <chrono>
 #include <cstdint>

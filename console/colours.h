@@ -1,8 +1,18 @@
 #pragma once
 // The screen's 16 colour numbers by name, as colour_table (colour_table.cpp) paints them. For
-// whatever picks a colour to print or draw in: the presenter, the icon generator. Any thread.
+// whatever picks a colour to print or draw in: the presenter, the icon generator, and the
+// writers that read a picture's bytes back as colours. Any thread.
+
+#include <cstdint>
 
 namespace console {
+
+inline constexpr int colour_count = 16;
+
+// The colour a picture byte shows: its low four bits.
+inline constexpr std::uint8_t colour_of(std::uint8_t byte) {
+    return static_cast<std::uint8_t>(byte & (colour_count - 1));
+}
 
 inline constexpr int black = 0;
 inline constexpr int blue = 1;

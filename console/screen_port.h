@@ -1,7 +1,7 @@
 #pragma once
 // What the text screen needs from a display backend: a place to show the picture, the terminal
-// the program was started from, and a beep. Implemented by backend/sdl_window (the real window)
-// and backend/headless_display (tests). Called on the presenter thread only.
+// the program was started from, and a beep. Implemented by backends/sdl/sdl_window (the real
+// window) and backends/headless/headless_display (tests). Called on the presenter thread only.
 
 #include <span>
 #include <string_view>

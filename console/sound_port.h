@@ -1,6 +1,6 @@
 #pragma once
 // Where a clock that renders the tone output itself sends its samples: 48 kHz, mono, signed 16
-// bits, each call the next stretch of sound (backend/sdl_sound_queue queues them on the sound
+// bits, each call the next stretch of sound (backends/sdl/sdl_sound_queue queues them on the sound
 // device). Called on the presenter thread.
 
 #include <chrono>

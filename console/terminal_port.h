@@ -1,7 +1,7 @@
 #pragma once
 // The process around the program: its standard output (for the fatal report) and the terminal
-// it was started from (for the report's key prompt). Implemented by backend/terminal (the real
-// process) and by tests. Called on the presenter thread only.
+// it was started from (for the report's key prompt). Implemented by backends/posix/terminal (the
+// real process) and by tests. Called on the presenter thread only.
 
 #include <string_view>
 

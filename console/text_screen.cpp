@@ -20,7 +20,6 @@ constexpr int bottom_row = text_rows;
 constexpr int row_full_column = text_columns + 1;
 constexpr int tab_stop = 8;
 constexpr std::size_t always_new_line_length = 256;
-constexpr int colour_count = 16;
 constexpr int opening_colour = white;
 constexpr std::size_t row_pixels = static_cast<std::size_t>(picture_width) * cell_height;
 
@@ -87,7 +86,7 @@ constexpr GlyphIndex unknown_glyph = '?';
 template <typename Unit>
 void draw_run(TextScreen& screen, int row, int column, std::span<const Unit> units, int colour) {
     const std::vector<GlyphMask>& masks = glyph_masks();
-    const std::uint64_t ink = repeated(static_cast<std::uint8_t>(colour & (colour_count - 1)));
+    const std::uint64_t ink = repeated(colour_of(static_cast<std::uint8_t>(colour)));
     std::uint8_t* cell = screen.picture.data() + (row - 1) * row_pixels + (column - 1) * cell_width;
     GlyphIndex* shown = screen.cells.data() + (row - 1) * text_columns + (column - 1);
     ChangedRegion::Span& span = screen.changed.rows[static_cast<std::size_t>(row - 1)];

@@ -1,7 +1,7 @@
 #pragma once
 // What the tone service needs from its tone output: a way to wait for the player. The backends
-// (backend/sdl_audio, backend/headless_tones) implement it and run `tone_tick` on their own tick.
-// Called on the presenter thread, from play_music's waits and wait_until_silent.
+// (backends/sdl/sdl_audio, backends/headless/headless_tones) implement it and run `tone_tick` on
+// their own tick. Called on the presenter thread, from play_music's waits and wait_until_silent.
 
 #include <cstdint>
 

@@ -34,7 +34,7 @@ struct CommandLine {
     int speed = default_start_speed;
     bool clicks = false;
     // A talk recorded or driven: the presenter runs on the presentation's time
-    // (backend/system_presentation_clock), as the renderer does.
+    // (backends/posix/system_presentation_clock), as the renderer does.
     std::optional<std::string> record;              // --record KEYS: the keys taken, written down
     std::optional<std::string> key_script;          // --keys SCRIPT: keys pressed at their moments
     std::optional<console::Nanoseconds> page_wait;  // --page-wait: a prompt's ENTER after this

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/colours.h"
+
 namespace render {
 namespace {
 
@@ -128,7 +130,7 @@ std::vector<std::uint8_t> GifRecording::encode(const console::Picture& picture, 
         const std::uint8_t* row = picture.data() + y * console::picture_width;
         for (int copy = 0; copy < scale_; ++copy) {
             for (int x = area.left; x < area.left + area.width; ++x) {
-                const std::uint8_t pixel = row[x] & 15;
+                const std::uint8_t pixel = console::colour_of(row[x]);
                 for (int across = 0; across < scale_; ++across) lzw_.add(pixel);
             }
         }

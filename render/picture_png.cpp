@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/colours.h"
 #include "output/png_writer.h"
 
 namespace render {
@@ -17,7 +18,7 @@ std::vector<std::uint8_t> scale_picture(const console::Picture& picture, int sca
         const std::uint8_t* source = picture.data() + y * picture_width;
         std::uint8_t* out_pixel = row;
         for (int x = 0; x < picture_width; ++x) {
-            const std::uint8_t colour = source[x] & 15;
+            const std::uint8_t colour = console::colour_of(source[x]);
             for (int copy = 0; copy < scale; ++copy) *out_pixel++ = colour;
         }
         for (int copy = 1; copy < scale; ++copy) std::copy_n(row, width, row + copy * width);

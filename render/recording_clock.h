@@ -10,6 +10,7 @@
 
 #include "backends/headless/headless_clock.h"
 #include "backends/headless/headless_display.h"
+#include "console/sound_port.h"
 #include "console/square_wave.h"
 #include "console/text_screen.h"
 #include "console/tone_port.h"
@@ -17,7 +18,8 @@
 
 namespace render {
 
-inline constexpr std::uint32_t sound_rate = 48'000;
+// The rate of every sound the renderer writes: the console's own rendered rate.
+inline constexpr std::uint32_t sound_rate = console::rendered_sound_rate;
 
 // Where the presentation goes. Every call comes in time order.
 class Recording {

@@ -23,6 +23,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "console/colours.h"
 #include "output/output_file.h"
 
 namespace render {
@@ -457,7 +458,8 @@ struct VideoRecording::Codecs {
                     picture_frame->data[0] +
                     static_cast<std::ptrdiff_t>(row * scale + copy) * picture_frame->linesize[0];
                 for (int x = 0; x < width; ++x) {
-                    std::memset(y + x * scale, luma[now[x] & 15], static_cast<std::size_t>(scale));
+                    std::memset(y + x * scale, luma[console::colour_of(now[x])],
+                                static_cast<std::size_t>(scale));
                 }
             }
             // The chroma rows this picture row reaches.
@@ -476,8 +478,8 @@ struct VideoRecording::Codecs {
                     const int left = x * 2 / scale;
                     const int right = (x * 2 + 1) / scale;
                     const std::uint8_t corners[4] = {
-                        std::uint8_t(upper[left] & 15), std::uint8_t(upper[right] & 15),
-                        std::uint8_t(lower[left] & 15), std::uint8_t(lower[right] & 15)};
+                        console::colour_of(upper[left]), console::colour_of(upper[right]),
+                        console::colour_of(lower[left]), console::colour_of(lower[right])};
                     int blue = 2, red = 2;
                     for (const std::uint8_t colour : corners) {
                         blue += blue_difference[colour];

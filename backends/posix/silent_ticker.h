@@ -1,7 +1,7 @@
 #pragma once
 // The tone output of a machine without a sound device: the player's ticks run silently on the
 // monotonic clock, so the pace of the ring is the same as with sound. Runs on the tone output's
-// own thread (backend/sdl_audio, once no device can be had); its tick count is read by any.
+// own thread (backends/sdl/sdl_audio, once no device can be had); its tick count is read by any.
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // The real tone output: one SDL audio device whose callback counts the player's ticks in samples
 // and renders the square wave, running only while the player has something to sound, or,
-// without a device, the silent ticker (backend/silent_ticker) on the output's own thread.
+// without a device, the silent ticker (backends/posix/silent_ticker) on the output's own thread.
 // open_audio_output is called on the main thread; the waits run on the presenter thread. No SDL
 // type appears here.
 

@@ -17,7 +17,7 @@ class SoundPort;
 
 // In main() before any other thread exists: the quit signals are blocked (every thread inherits
 // the mask, so only the signal thread ever takes SIGINT and SIGTERM), the sound libraries are
-// kept from leaving state behind (backend/system_sound_state.h) and SDL is told to leave the
+// kept from leaving state behind (backends/posix/system_sound_state.h) and SDL is told to leave the
 // signals to the program.
 void prepare_for_threads();
 

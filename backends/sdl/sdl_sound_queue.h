@@ -1,7 +1,7 @@
 #pragma once
 // The sound device fed with finished samples, for the presentation clock that renders the tone
-// output itself (backend/system_presentation_clock): SDL converts 48 kHz mono to whatever the
-// device plays. Opened and closed on the main thread, played into from the presenter thread. No
+// output itself (backends/posix/system_presentation_clock): SDL converts 48 kHz mono to whatever
+// the device plays. Opened and closed on the main thread, played into from the presenter thread. No
 // SDL type appears here.
 
 #include <memory>
