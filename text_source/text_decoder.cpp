@@ -9,6 +9,7 @@
 #include "console/screen_text.h"
 #include "text_source/composition.h"
 #include "text_source/nordic_letters.h"
+#include "text_source/text_bytes.h"
 
 namespace text_source {
 namespace {
@@ -18,7 +19,6 @@ constexpr unsigned char nul = 0;
 constexpr unsigned char tab = 9;
 constexpr unsigned char line_feed = 10;
 constexpr unsigned char carriage_return = 13;
-constexpr unsigned char end_mark = 26;
 constexpr unsigned char delete_byte = 127;
 constexpr char space = ' ';
 constexpr char unknown = '?';
@@ -27,11 +27,7 @@ constexpr std::string_view pause_marker = "TAUKO";
 
 constexpr char32_t byte_order_mark = 0xFEFF;
 constexpr char32_t replacement = 0xFFFD;
-constexpr char32_t first_non_ascii = 0x80;
-constexpr char32_t last_code_point = 0x10FFFF;
-constexpr char32_t first_surrogate = 0xD800;
 constexpr char32_t first_low_surrogate = 0xDC00;
-constexpr char32_t last_surrogate = 0xDFFF;
 constexpr char32_t first_supplementary = 0x10000;
 
 // --- Which character becomes which bytes -------------------------------------------------
@@ -310,25 +306,6 @@ void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
 
 // --- The encodings ----------------------------------------------------------------------------
 
-// A lead byte's sequence length (0: not a lead byte) and the smallest value it may encode.
-struct Lead {
-    int length;
-    std::uint32_t bits;
-};
-constexpr Lead utf8_lead(unsigned char byte) {
-    if (byte < 0x80) return {1, byte};
-    if (byte >= 0xC2 && byte <= 0xDF) return {2, byte & 0x1Fu};
-    if (byte >= 0xE0 && byte <= 0xEF) return {3, byte & 0x0Fu};
-    if (byte >= 0xF0 && byte <= 0xF4) return {4, byte & 0x07u};
-    return {0, 0};
-}
-constexpr std::uint32_t smallest_of_length[] = {0, 0, 0x80, 0x800, 0x10000};
-constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-constexpr bool is_scalar(std::uint32_t value, int length) {
-    return value >= smallest_of_length[length] && value <= last_code_point &&
-           (value < first_surrogate || value > last_surrogate);
-}
-
 // Printable ASCII, the bulk of most texts, straight into the line while it has room; returns
 // where the run stopped.
 inline const unsigned char* take_ascii_run(TextDecoder& decoder, const unsigned char* at,
@@ -534,113 +511,7 @@ void decode_eight_bit(TextDecoder& decoder, std::string_view bytes, std::string&
     }
 }
 
-// --- The sniffer ---------------------------------------------------------------------------------
-
-constexpr unsigned char utf8_mark[] = {0xEF, 0xBB, 0xBF};
-constexpr unsigned char utf16le_mark[] = {0xFF, 0xFE};
-constexpr unsigned char utf16be_mark[] = {0xFE, 0xFF};
-
-bool starts_with(const TextEncodingSniffer& sniffer, std::span<const unsigned char> mark) {
-    return sniffer.seen >= mark.size() &&
-           std::equal(mark.begin(), mark.end(), sniffer.start.begin());
-}
-
-// The mark at the start, if the bytes seen so far hold one.
-bool find_mark(const TextEncodingSniffer& sniffer, TextEncoding& found) {
-    if (starts_with(sniffer, utf8_mark)) {
-        found = TextEncoding::utf8;
-    } else if (starts_with(sniffer, utf16le_mark)) {
-        found = TextEncoding::utf16le;
-    } else if (starts_with(sniffer, utf16be_mark)) {
-        found = TextEncoding::utf16be;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void decide(TextEncodingSniffer& sniffer, TextEncoding verdict) {
-    sniffer.decided = true;
-    sniffer.verdict = verdict;
-}
-
 }  // namespace
-
-bool sniff_text(TextEncodingSniffer& sniffer, std::string_view bytes) {
-    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = at + bytes.size();
-    while (at != end) {
-        if (sniffer.decided) return true;
-        // Plain ASCII past the start, the bulk of most files, changes nothing but the count.
-        if (sniffer.continuation_left == 0 && sniffer.seen >= sniffer.start.size()) {
-            const unsigned char* stop = at;
-            while (stop != end && *stop < first_non_ascii && *stop != end_mark) ++stop;
-            sniffer.seen += static_cast<std::size_t>(stop - at);
-            at = stop;
-            if (at == end) break;
-        }
-        const unsigned char byte = *at++;
-        if (byte == end_mark) {
-            decide(sniffer, sniffed_encoding(sniffer, true));
-            return true;
-        }
-        if (sniffer.seen < sniffer.start.size()) sniffer.start[sniffer.seen] = byte;
-        ++sniffer.seen;
-
-        TextEncoding marked{};
-        if (sniffer.seen <= sniffer.start.size() && find_mark(sniffer, marked)) {
-            decide(sniffer, marked);
-            return true;
-        }
-        if (sniffer.not_utf8) {
-            // Only a UTF-16 mark could still change the verdict, within the first two bytes.
-            if (sniffer.seen >= 2) decide(sniffer, TextEncoding::eight_bit);
-            continue;
-        }
-        if (sniffer.continuation_left > 0) {
-            if (!is_continuation(byte)) {
-                sniffer.not_utf8 = true;
-                if (sniffer.seen >= 2) decide(sniffer, TextEncoding::eight_bit);
-                continue;
-            }
-            sniffer.sequence_value = (sniffer.sequence_value << 6) | (byte & 0x3Fu);
-            if (--sniffer.continuation_left == 0) {
-                if (is_scalar(sniffer.sequence_value, sniffer.sequence_length)) {
-                    sniffer.saw_multi_byte = true;
-                } else {
-                    sniffer.not_utf8 = true;
-                    if (sniffer.seen >= 2) decide(sniffer, TextEncoding::eight_bit);
-                }
-            }
-            continue;
-        }
-        const Lead lead = utf8_lead(byte);
-        if (lead.length == 0) {
-            sniffer.not_utf8 = true;
-            if (sniffer.seen >= 2) decide(sniffer, TextEncoding::eight_bit);
-        } else if (lead.length > 1) {
-            sniffer.sequence_length = lead.length;
-            sniffer.sequence_value = lead.bits;
-            sniffer.continuation_left = lead.length - 1;
-        }
-    }
-    return sniffer.decided;
-}
-
-TextEncoding sniffed_encoding(const TextEncodingSniffer& sniffer, bool whole_file) {
-    if (sniffer.decided) return sniffer.verdict;
-    TextEncoding marked{};
-    if (find_mark(sniffer, marked)) return marked;
-    if (sniffer.not_utf8) return TextEncoding::eight_bit;
-    if (sniffer.continuation_left > 0 && whole_file) return TextEncoding::eight_bit;
-    return sniffer.saw_multi_byte ? TextEncoding::utf8 : TextEncoding::eight_bit;
-}
-
-TextEncoding detect_text_encoding(std::string_view whole_file) {
-    TextEncodingSniffer sniffer;
-    sniff_text(sniffer, whole_file);
-    return sniffed_encoding(sniffer, true);
-}
 
 TextDecoder make_text_decoder(TextEncoding encoding) {
     TextDecoder decoder;
