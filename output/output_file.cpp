@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -16,6 +17,10 @@ namespace output {
 namespace {
 
 std::atomic<unsigned> names_made{0};
+// Set by remove_temporary_files_now; the temporary files being made right now.
+std::atomic<bool> process_ending{false};
+std::atomic<int> files_being_made{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 constexpr std::string_view part_marker = ".part-";
 
@@ -102,7 +107,23 @@ void forget_temporary_name(const std::string& temporary) noexcept {
     }
 }
 
+TemporaryFileMaking::TemporaryFileMaking() {
+    files_being_made.fetch_add(1);
+    if (!process_ending.load()) return;
+    files_being_made.fetch_sub(1);
+    for (;;) pause();  // the thread removing the files ends the process
+}
+
+TemporaryFileMaking::~TemporaryFileMaking() { files_being_made.fetch_sub(1); }
+
 void remove_temporary_files_now() noexcept {
+    // A file another thread is making now is waited for, so that it is removed below; briefly,
+    // as the signal may have come to that very thread.
+    process_ending.store(true);
+    for (int look = 0; look < 100 && files_being_made.load() != 0; ++look) {
+        timespec moment{0, 1'000'000};
+        nanosleep(&moment, nullptr);
+    }
     for (TemporarySlot& slot : temporary_slots) {
         if (slot.state.load(std::memory_order_acquire) == slot_held) unlink(slot.path);
     }
@@ -135,8 +156,11 @@ void remove_stale_temporary_files(const std::string& path) {
 OutputFile open_output_file(const std::string& path) {
     for (int attempt = 0;; ++attempt) {
         OutputFile file{path, temporary_name_beside(path), -1};
-        file.descriptor =
-            open(file.temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        {
+            const TemporaryFileMaking making;
+            file.descriptor =
+                open(file.temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
         if (file.descriptor >= 0) return file;
         const int error = errno;
         forget_temporary_name(file.temporary_path);

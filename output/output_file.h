@@ -25,9 +25,20 @@ OutputFile open_output_file(const std::string& path);
 // discarded (or forget_temporary_name is called).
 std::string temporary_name_beside(const std::string& path);
 void forget_temporary_name(const std::string& temporary) noexcept;
-// Removes every temporary file of this process not yet committed or discarded. Safe in a
-// signal handler: it only reads the list and calls unlink.
+// Removes every temporary file of this process not yet committed or discarded, and makes sure
+// none is made after it: the process is ending. Safe in a signal handler: it reads the list,
+// waits a moment for a file being made right then, and calls unlink.
 void remove_temporary_files_now() noexcept;
+// Held around the call that makes a temporary file (open_output_file holds it itself; a writer
+// whose library opens the file takes one). Once the process is ending, the thread waits here
+// for its end instead of making the file.
+class TemporaryFileMaking {
+public:
+    TemporaryFileMaking();
+    ~TemporaryFileMaking();
+    TemporaryFileMaking(const TemporaryFileMaking&) = delete;
+    TemporaryFileMaking& operator=(const TemporaryFileMaking&) = delete;
+};
 // Removes the temporary files a renderer left beside `path` (".NAME.part-PID-N") when it was
 // killed: only those whose process has ended, so a render still running keeps its own.
 // `path` ending in '/' is a folder of pages: there, those of every page-NNN.png.

@@ -279,11 +279,16 @@ void make_folder(const std::string& folder) {
     }
     const std::string trial =
         output::temporary_name_beside(folder + (folder.ends_with('/') ? "" : "/") + "page-001.png");
-    const int descriptor = open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const int error = errno;
-    if (descriptor >= 0) {
-        close(descriptor);
-        unlink(trial.c_str());
+    int descriptor = -1;
+    int error = 0;
+    {
+        const output::TemporaryFileMaking making;
+        descriptor = open(trial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        error = errno;
+        if (descriptor >= 0) {
+            close(descriptor);
+            unlink(trial.c_str());
+        }
     }
     output::forget_temporary_name(trial);
     if (descriptor < 0) throw RenderFailure{folder + ": " + std::strerror(error), 2};

@@ -152,7 +152,10 @@ struct VideoRecording::Codecs {
         open_video(mp4);
         open_audio(mp4);
         if (captions) open_subtitles(mp4);
-        check(avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE), "cannot write");
+        {
+            const output::TemporaryFileMaking making;
+            check(avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE), "cannot write");
+        }
         AVDictionary* options = nullptr;
         // No wall-clock time or library version in the file, so that runs are alike.
         av_dict_set(&options, "fflags", "+bitexact", 0);

@@ -66,14 +66,9 @@ public:
     // Opens the device once, to learn whether there is one (SDL's audio ends again when there
     // is none). Then the thread takes over.
     void start() {
-        has_device_ = open_device();
+        has_device_ = open_device(true);
         if (has_device_) {
-            // Every later start of SDL's audio (this output's, the sound queue's) takes the
-            // driver that worked: SDL's own choice would probe every library again, and some
-            // tell on the standard error. Main thread, before SDL's audio has other users.
             driver_works_ = true;
-            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, SDL_GetCurrentAudioDriver(),
-                                    SDL_HINT_OVERRIDE);
         } else {
             device_failed_ = true;
         }
@@ -125,8 +120,17 @@ private:
     // SDL's audio and the device, both or neither: false leaves SDL's audio as it was (ended,
     // unless the sound queue holds it). Main thread at start-up, later the output's thread,
     // never while a device runs.
-    bool open_device() {
+    bool open_device(bool pin_driver = false) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        // At start-up, every later start of SDL's audio (this output's, the sound queue's) is
+        // told to take the driver that works now: SDL's own choice would probe every library
+        // again, and some tell on the standard error. Set before the device's thread runs, as
+        // SDL's hints are not safe to change while its threads read them; taken back if no
+        // device opens. Main thread, before SDL's audio has other users.
+        if (pin_driver) {
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, SDL_GetCurrentAudioDriver(),
+                                    SDL_HINT_OVERRIDE);
+        }
         SDL_AudioSpec wanted{};
         wanted.freq = requested_rate;
         wanted.format = AUDIO_S16SYS;
@@ -141,6 +145,7 @@ private:
             SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted,
                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (device == 0) {
+            if (pin_driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
             SDL_QuitSubSystem(SDL_INIT_AUDIO);  // its threads (ALSA's hot-plug watch) would wake
             return false;
         }

@@ -37,7 +37,17 @@ export WAYLAND_DISPLAY=$(cd "$runtime" && ls wayland-? | head -n 1)
 export SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock | head -n 1)
 x_display=$(cat "$runtime/x-display")
 as_user=(setpriv --reuid="$wl_user" --regid="$(id -g "$wl_user")" --clear-groups)
-e2e_log "sway on $WAYLAND_DISPLAY, its Xwayland on $x_display"
+# Xwayland's clients run as its user, who may not reach the build folder: they run a copy.
+install -m 755 "$E2E_PROGRAM" "$E2E_WORK/sunvarolmi"
+lanes=(wayland x11)
+if [ -n "$x_display" ]; then
+    e2e_log "sway on $WAYLAND_DISPLAY, its Xwayland on $x_display"
+else
+    # sway looks for a free X display among :0 to :32 only; where all are taken (a machine
+    # running many X servers), its Xwayland does not start and only the native lane runs.
+    e2e_log "sway on $WAYLAND_DISPLAY; its Xwayland found no free display, native lane only"
+    lanes=(wayland)
+fi
 unset DISPLAY
 
 # wl_window FIELD: of the program's window in sway's tree: "geometry" (x,y wxh of its inside, for
@@ -89,13 +99,13 @@ printf 'Hello Wayland, one letter at a time, slowly enough for every check.\r\n'
     >"$E2E_WORK/teksti.txt"
 shown() { [[ "$(e2e_read text 4)" == Hel* ]]; }
 
-for lane in wayland x11; do
+for lane in "${lanes[@]}"; do
     if [ "$lane" = wayland ]; then
         start=(env SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" --speed 50 teksti.txt)
     else
         # Xwayland takes clients of its own user only.
-        start=("${as_user[@]}" env SDL_VIDEODRIVER=x11 DISPLAY="$x_display" HOME="$runtime" "$E2E_PROGRAM"
-            --speed 50 teksti.txt)
+        start=("${as_user[@]}" env SDL_VIDEODRIVER=x11 DISPLAY="$x_display" HOME="$runtime"
+            "$E2E_WORK/sunvarolmi" --speed 50 teksti.txt)
     fi
     # The picture, Alt+Enter, a resized output, ESC.
     e2e_start "$E2E_WORK" "${start[@]}"
