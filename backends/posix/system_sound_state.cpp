@@ -3,9 +3,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -14,9 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set before any thread exists; removed once.
+// Set before any thread exists. Removed at the end of the run, by whichever thread ends it
+// (the exit guard may cut the orderly end short), and once more as the process exits, for what
+// a library still tearing down put there meanwhile.
 std::string private_folder;
-std::atomic<bool> removed{false};
+std::mutex removal_mutex;
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -65,6 +68,7 @@ bool made_private_folder() {
     std::string name = (base / "sunvarolmi-sound-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) return false;
     private_folder = name;
+    std::atexit([] { remove_private_sound_state(); });
     return true;
 }
 
@@ -88,7 +92,8 @@ void keep_sound_state_private() {
 }
 
 void remove_private_sound_state() {
-    if (private_folder.empty() || removed.exchange(true)) return;
+    if (private_folder.empty()) return;
+    std::lock_guard lock(removal_mutex);
     std::error_code error;
     fs::remove_all(private_folder, error);
 }

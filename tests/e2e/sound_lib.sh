@@ -73,6 +73,10 @@ sound_start_pipewire() {
     sound_helper pipewire pipewire
     sound_wait_for "PipeWire" test -S "$XDG_RUNTIME_DIR/pipewire-0"
     sound_helper wireplumber wireplumber
+    # pipewire-pulse gives up when its runtime folder appears between its look and its mkdir,
+    # as it does when a client's libpulse (pactl below, a program retrying its device) makes
+    # it first: the folder is there before it starts.
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR/pulse"
     sound_helper pipewire-pulse pipewire-pulse
     sound_wait_for "pipewire-pulse" pactl info
     pactl load-module module-null-sink sink_name=sink rate=48000 channels=1 >/dev/null ||
