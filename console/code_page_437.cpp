@@ -110,4 +110,17 @@ std::string utf8_to_cp437(std::string_view text) {
     return bytes;
 }
 
+void append_utf8(std::string& out, char32_t character) {
+    if (character < 0x80) {
+        out += static_cast<char>(character);
+    } else if (character < 0x800) {
+        out += static_cast<char>(0xc0 | (character >> 6));
+        out += static_cast<char>(0x80 | (character & 0x3f));
+    } else {
+        out += static_cast<char>(0xe0 | (character >> 12));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (character & 0x3f));
+    }
+}
+
 }  // namespace console

@@ -22,4 +22,8 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t character);
 // are left out.
 std::string utf8_to_cp437(std::string_view text);
 
+// Appends a character of the Basic Multilingual Plane, where every glyph's character is, as
+// UTF-8 (the page's read-out and the renderer's captions).
+void append_utf8(std::string& out, char32_t character);
+
 }  // namespace console

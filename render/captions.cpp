@@ -11,19 +11,6 @@
 namespace render {
 namespace {
 
-void append_utf8(std::string& out, char32_t character) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xc0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3f));
-    } else {
-        out += static_cast<char>(0xe0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (character & 0x3f));
-    }
-}
-
 // The line as a cue's text: the characters it shows, those WebVTT reads as markup escaped
 // when `escaped`.
 std::string cue_text(std::span<const console::GlyphIndex> line, bool escaped) {
@@ -31,7 +18,7 @@ std::string cue_text(std::span<const console::GlyphIndex> line, bool escaped) {
     for (const console::GlyphIndex glyph : line) {
         const char32_t character = console::character_of_glyph(glyph);
         if (!escaped && character != 0 && character != U'\u00a0') {
-            append_utf8(text, character);
+            console::append_utf8(text, character);
         } else if (character == U'&') {
             text += "&amp;";
         } else if (character == U'<') {
@@ -41,7 +28,7 @@ std::string cue_text(std::span<const console::GlyphIndex> line, bool escaped) {
         } else if (character == 0 || character == U'\u00a0') {
             text += ' ';
         } else {
-            append_utf8(text, character);
+            console::append_utf8(text, character);
         }
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();

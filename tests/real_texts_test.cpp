@@ -31,6 +31,7 @@
 #include "presenter/command_line.h"
 #include "presenter/presenter.h"
 #include "presenter/screen_texts.h"
+#include "support/command_output.h"
 #include "support/headless_records.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
@@ -85,31 +86,9 @@ const std::vector<RealText>& real_texts() {
     return texts;
 }
 
-std::string output_of(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string out;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, got);
-    return out;
-}
+using test_support::output_of;
 
 // --- The encodings and line ends ------------------------------------------------------------
-
-std::u32string code_points(std::string_view utf8) {
-    std::u32string points;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (int i = 1; i < length && at + i < utf8.size(); ++i)
-            point = (point << 6) | (utf8[at + i] & 0x3F);
-        points += point;
-        at += static_cast<std::size_t>(length);
-    }
-    return points;
-}
 
 std::string utf8_of(std::u32string_view points) {
     std::string out;
@@ -339,7 +318,7 @@ TEST(RealTexts, EveryLineStandsOnItsRowInEveryEncoding) {
             continue;
         }
         if (utf8.size() > longest_text) utf8.resize(utf8.rfind('\n', longest_text) + 1);
-        const std::u32string points = code_points(utf8);
+        const std::u32string points = test_support::utf8_characters(utf8);
         const std::string letters = ascii_letters_and_digits(std::string_view(utf8));
         const std::u32string alphabet_letters = greek_and_cyrillic_letters(points);
         for (const Form& form : forms_of(points)) {

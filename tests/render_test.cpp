@@ -26,6 +26,7 @@
 #include "backends/headless/headless_display.h"
 #include "console/colours.h"
 #include "console/font.h"
+#include "support/command_output.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
 
@@ -55,15 +56,7 @@ std::string shell_quoted(const std::string& text) {
     return out + "'";
 }
 
-std::string output_of(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string out;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, got);
-    return out;
-}
+using test_support::output_of;
 
 // Runs the renderer through the shell (`before` may set limits) with standard error kept.
 RenderRun render(const std::vector<std::string>& arguments, const std::string& before = "") {

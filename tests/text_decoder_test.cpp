@@ -13,6 +13,7 @@
 
 #include "console/font.h"
 #include "console/screen_text.h"
+#include "support/screen_reader.h"
 
 namespace text_source {
 namespace {
@@ -231,20 +232,6 @@ const std::vector<WrapCase> wrap_cases = {
      {"TAUKO", a79, "TAUKO "}},
 };
 
-// The code points of UTF-8 text (the cases' inputs are valid UTF-8).
-std::u32string code_points(std::string_view utf8) {
-    std::u32string points;
-    for (std::size_t at = 0; at < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (int i = 1; i < length; ++i) point = (point << 6) | (utf8[at + i] & 0x3F);
-        points += point;
-        at += static_cast<std::size_t>(length);
-    }
-    return points;
-}
-
 std::u16string utf16_units(std::u32string_view points) {
     std::u16string units;
     for (char32_t point : points) {
@@ -261,7 +248,7 @@ std::u16string utf16_units(std::u32string_view points) {
 // The same text as every decoding path reads it: plain bytes (when it is ASCII), UTF-8 with
 // its mark, UTF-16 in both byte orders.
 std::vector<std::pair<const char*, std::string>> in_every_encoding(const std::string& utf8) {
-    const std::u16string units = utf16_units(code_points(utf8));
+    const std::u16string units = utf16_units(test_support::utf8_characters(utf8));
     std::vector<std::pair<const char*, std::string>> forms = {
         {"UTF-8", "\xEF\xBB\xBF" + utf8},
         {"UTF-16LE", utf16(units, false)},

@@ -30,19 +30,6 @@ std::uint32_t canvas_pixel(const Rgb& colour) {
            colour.red;
 }
 
-void append_utf8(std::string& out, char32_t character) {
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xc0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3f));
-    } else {
-        out += static_cast<char>(0xe0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (character & 0x3f));
-    }
-}
-
 }  // namespace
 
 WebDisplay::WebDisplay(TextScreen& screen)
