@@ -13,7 +13,8 @@ void end_line(TextDecoder& decoder, std::string& out) {
     decoder.line_length = 0;
 }
 
-// A line end of the file's own. A wrap that took the line's last space has ended it already.
+}  // namespace
+
 void close_line(TextDecoder& decoder, std::string& out) {
     if (decoder.wrapped && decoder.line_length == 0) {
         decoder.wrapped = false;
@@ -30,8 +31,6 @@ void reach_end_mark(TextDecoder& decoder, std::string& out) {
     out += static_cast<char>(end_mark);
     decoder.ended = true;
 }
-
-}  // namespace
 
 void keep_text_from_pausing(TextDecoder& decoder) {
     if ((decoder.wrapped || decoder.line_altered) &&
@@ -71,27 +70,6 @@ void put_text(TextDecoder& decoder, std::string_view text, std::string& out) {
 void put_tab(TextDecoder& decoder, std::string& out) {
     std::size_t spaces = tab_width - decoder.line_length % tab_width;
     while (spaces-- > 0) put_byte(decoder, space, out);
-}
-
-bool take_control(TextDecoder& decoder, char32_t code, std::string& out) {
-    switch (code) {
-        case nul:
-            return true;
-        case carriage_return:
-            close_line(decoder, out);
-            decoder.after_carriage_return = true;
-            return true;
-        case line_feed:
-            if (!decoder.after_carriage_return) close_line(decoder, out);
-            decoder.after_carriage_return = false;
-            return true;
-        case end_mark:
-            reach_end_mark(decoder, out);
-            return true;
-        default:
-            decoder.after_carriage_return = false;
-            return false;
-    }
 }
 
 }  // namespace text_source

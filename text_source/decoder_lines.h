@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "text_source/text_bytes.h"
 #include "text_source/text_decoder.h"
 
 namespace text_source {
@@ -42,8 +43,32 @@ void put_text(TextDecoder& decoder, std::string_view text, std::string& out);
 
 void put_tab(TextDecoder& decoder, std::string& out);
 
+// A line end of the file's own. A wrap that took the line's last space has ended it already.
+void close_line(TextDecoder& decoder, std::string& out);
+
+void reach_end_mark(TextDecoder& decoder, std::string& out);
+
 // The bytes that end lines, end the text or vanish; true when `code` was one of them. An LF
 // right after a CR belongs to its line end; a NUL vanishes without parting them.
-bool take_control(TextDecoder& decoder, char32_t code, std::string& out);
+inline bool take_control(TextDecoder& decoder, char32_t code, std::string& out) {
+    switch (code) {
+        case nul:
+            return true;
+        case carriage_return:
+            close_line(decoder, out);
+            decoder.after_carriage_return = true;
+            return true;
+        case line_feed:
+            if (!decoder.after_carriage_return) close_line(decoder, out);
+            decoder.after_carriage_return = false;
+            return true;
+        case end_mark:
+            reach_end_mark(decoder, out);
+            return true;
+        default:
+            decoder.after_carriage_return = false;
+            return false;
+    }
+}
 
 }  // namespace text_source
