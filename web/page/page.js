@@ -305,17 +305,24 @@ const Page = {
     return pointer;
   },
 
-  // A key for the presenter (DOM code and key, modifier bits); true when it took it.
-  press(code, key, modifiers) {
+  // What every key does first: it starts the sound, a shown hint takes it, and after the end
+  // the page takes it (ENTER starts again). True when the page took it.
+  pageTakes(enter) {
     if (this.sound === null) this.startSound();
     if (this.hintResolve) {
       this.hideHint();
       return true;
     }
     if (this.ended) {
-      if (key === 'Enter') this.endPause();
+      if (enter) this.endPause();
       return true;
     }
+    return false;
+  },
+
+  // A key for the presenter (DOM code and key, modifier bits); true when it took it.
+  press(code, key, modifiers) {
+    if (this.pageTakes(key === 'Enter')) return true;
     if (!Module._web_key_down) return false;
     const codeText = this.programString(code);
     const keyText = this.programString(key);
@@ -323,6 +330,15 @@ const Page = {
     Module._free(codeText);
     Module._free(keyText);
     return taken !== 0;
+  },
+
+  // One of the presenter's named keys (Left, Right, space, Return, Escape: the names of a key
+  // script), as the buttons, a tap and a swipe press them.
+  pressNamed(name) {
+    if (this.pageTakes(name === 'Return') || !Module._web_press_named) return;
+    const nameText = this.programString(name);
+    Module._web_press_named(nameText);
+    Module._free(nameText);
   },
 
   keyDown(event) {

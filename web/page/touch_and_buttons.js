@@ -20,9 +20,9 @@ Object.assign(Page, {
     const dx = event.clientX - start.x;
     const dy = event.clientY - start.y;
     if (Math.abs(dx) >= swipeMinimum && Math.abs(dx) > Math.abs(dy)) {
-      this.press(dx < 0 ? 'ArrowLeft' : 'ArrowRight', dx < 0 ? 'ArrowLeft' : 'ArrowRight', 0);
+      this.pressNamed(dx < 0 ? 'Left' : 'Right');
     } else if (Math.abs(dx) < swipeMinimum && Math.abs(dy) < swipeMinimum) {
-      this.press('Enter', 'Enter', 0);
+      this.pressNamed('Return');
     }
   },
 });
@@ -30,9 +30,9 @@ Object.assign(Page, {
 stage.addEventListener('pointerdown', event => Page.pointerDown(event));
 stage.addEventListener('pointerup', event => Page.pointerUp(event));
 stage.addEventListener('pointercancel', () => { Page.pointer = null; });
-for (const button of document.querySelectorAll('#controls button[data-code]')) {
+for (const button of document.querySelectorAll('#controls button[data-key-name]')) {
   button.addEventListener('click', event => {
-    Page.press(button.dataset.code, button.dataset.key, 0);
+    Page.pressNamed(button.dataset.keyName);
     if (event.detail > 0) button.blur();  // a pointer's click leaves the keys to the presenter
   });
 }
