@@ -1,6 +1,6 @@
 // Opening and closing the window's video: SDL's video subsystem, the window with its icon, the
-// way its picture reaches the screen (the window surface, or the renderer as the fallback), and
-// the wake event. Main thread only, from the loop's requests.
+// way its picture reaches the screen (the window surface, its own buffers on native Wayland, or
+// the renderer as the fallback), and the wake event. Main thread only, from the loop's requests.
 
 #include <SDL.h>
 
