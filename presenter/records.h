@@ -30,7 +30,7 @@ struct Records {
     console::TextScreen screen;
     text_source::TextReader reader;
     // A person's text, read decoded (text_source::read_person_text); the classic run reads its
-    // teksti.txt around it.
+    // teksti.txt without it.
     text_source::DecodingFiles decoding;
 };
 
