@@ -1,7 +1,8 @@
 # The program on a Wayland desktop: a headless sway (wlroots, drawn in memory) run as an
 # unprivileged user, its pictures taken with grim and its keys typed with wtype. On SDL's native
-# Wayland video and on sway's Xwayland: the picture, ESC, Alt+Enter, the window closed by the
-# compositor (status 0) and the output resized under the window; Alt+Enter on native Wayland.
+# Wayland video and on sway's Xwayland: the picture, ESC, Alt+Enter to full screen and back (as
+# sway sees the window), the window closed by the compositor (status 0) and the output resized
+# under the window.
 # SDL 2.26 loses the first key of a virtual keyboard on native Wayland (and can crash on it):
 # every wtype here types a key without a meaning first.
 source "$(dirname "$0")/lib.sh"
@@ -110,12 +111,10 @@ for lane in "${lanes[@]}"; do
     # The picture, Alt+Enter, a resized output, ESC.
     e2e_start "$E2E_WORK" "${start[@]}"
     e2e_wait_until 20 "$lane: the text shown" shown
-    if [ "$lane" = wayland ]; then
-        wl_key Return alt
-        e2e_wait_until 10 "$lane: full screen after Alt+Enter" eval '[ "$(wl_window fullscreen)" = 1 ] && shown'
-        wl_key Return alt
-        e2e_wait_until 10 "$lane: back in a window" eval '[ "$(wl_window fullscreen)" = 0 ] && shown'
-    fi
+    wl_key Return alt
+    e2e_wait_until 10 "$lane: full screen after Alt+Enter" eval '[ "$(wl_window fullscreen)" = 1 ] && shown'
+    wl_key Return alt
+    e2e_wait_until 10 "$lane: back in a window" eval '[ "$(wl_window fullscreen)" = 0 ] && shown'
     swaymsg output HEADLESS-1 resolution 800x600 >/dev/null
     e2e_wait_until 10 "$lane: the text on a smaller output" eval \
         '[ "$(wl_window geometry | sed "s/.* //; s/x.*//")" -le 800 ] && shown'
