@@ -14,23 +14,8 @@ e2e_init "$program" "$tools"
 e2e_start_display
 real_display="$DISPLAY"
 
-python3 - >"$E2E_WORK/silent.txt" 2>/dev/null <<'PYTHON' &
-import socket
-for number in range(70, 100):
-    server = socket.socket()
-    try:
-        server.bind(("127.0.0.1", 6000 + number))
-    except OSError:
-        continue
-    server.listen(16)
-    print(number, flush=True)
-    held = []
-    while True:
-        held.append(server.accept()[0])
-PYTHON
-silent_pid=$!
-sleep 0.5
-silent_display="127.0.0.1:$(head -n 1 "$E2E_WORK/silent.txt")"
+e2e_start_silent_x_server
+silent_display="$E2E_SILENT_DISPLAY"
 
 # measure STAGE: starts the program, waits for the stage, sends SIGTERM, times the end.
 measure() {
@@ -64,4 +49,3 @@ measure() {
 }
 
 for stage in typing nul_bytes silent_x_server; do measure "$stage"; done
-kill "$silent_pid" 2>/dev/null

@@ -3,9 +3,9 @@
 // resume_at); neither ever returns.
 #include "common/program_error.h"
 #include "console/colours.h"
+#include "console/named_keys.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
-#include "presenter/key_texts.h"
 #include "presenter/screen_texts.h"
 #include "text_source/text_reader.h"
 
@@ -22,8 +22,8 @@ constexpr int message_colour = console::light_green;
     text_source::close_text(presenter.reader);
     for (;;) {
         const std::string key = wait_for_prompt_key(presenter);
-        if (key == esc_key) end_program(presenter);
-        if (key == enter_key) resume_at(presenter);
+        if (key == console::esc_key) end_program(presenter);
+        if (key == console::enter_key) resume_at(presenter);
     }
 }
 

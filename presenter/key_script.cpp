@@ -4,32 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "console/named_keys.h"
 
 namespace presenter {
 namespace {
 
 constexpr std::int64_t longest_seconds = 1'000'000'000;  // some 31 years
-
-struct NamedKey {
-    std::string_view name;
-    console::KeyPress press;
-};
-
-// As the keyboard delivers them. Other stands for every key the presenter takes but has no use
-// for; it is pressed as F1.
-constexpr std::array<NamedKey, 6> named_keys{{
-    {"Left", {0, 75}},
-    {"Right", {0, 77}},
-    {"space", {32, 57}},
-    {"Return", {13, 28}},
-    {"Escape", {27, 1}},
-    {"Other", {0, 59}},
-}};
-constexpr std::string_view other_name = "Other";
 constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
 
 std::string_view trimmed(std::string_view text) {
@@ -108,9 +92,8 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
             throw KeyScriptError{where + "bad time '" + std::string(line.substr(0, gap)) + "'"};
         }
         const std::string_view name = trimmed(line.substr(gap));
-        const auto key = std::find_if(named_keys.begin(), named_keys.end(),
-                                      [&](const NamedKey& k) { return k.name == name; });
-        if (key == named_keys.end()) {
+        const console::NamedKey* key = console::find_named_key(name);
+        if (key == nullptr) {
             throw KeyScriptError{where + "unknown key '" + std::string(name) +
                                  "' (Left, Right, space, Return, Escape or Other)"};
         }
@@ -124,8 +107,8 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
 
 std::string key_script_line(std::string_view key, console::Nanoseconds at) {
     if (key.empty()) return {};
-    std::string_view name = other_name;
-    for (const NamedKey& named : named_keys) {
+    std::string_view name = console::other_name;
+    for (const console::NamedKey& named : console::named_keys) {
         const console::KeyPress press = named.press;
         const bool same =
             press.char_code != 0

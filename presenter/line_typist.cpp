@@ -8,12 +8,12 @@
 
 #include "console/colours.h"
 #include "console/keyboard.h"
+#include "console/named_keys.h"
 #include "console/screen_text.h"
 #include "console/text_screen.h"
 #include "console/tones.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
-#include "presenter/key_texts.h"
 #include "presenter/page_header.h"
 #include "text_source/nordic_letters.h"
 
@@ -43,15 +43,15 @@ void show(console::TextScreen& screen, int row, int column, int colour, Glyphs t
 // Acts on the key of one pass; true when ENTER asks to finish the line at once.
 bool act_on_key(Presenter& presenter, std::string_view key) {
     PresenterState& state = presenter.state;
-    if (key == left_arrow) {
+    if (key == console::left_arrow) {
         state.speed -= speed_step;
-    } else if (key == right_arrow) {
+    } else if (key == console::right_arrow) {
         state.speed += speed_step;
-    } else if (key == esc_key) {
+    } else if (key == console::esc_key) {
         end_program(presenter);
-    } else if (key == enter_key) {
+    } else if (key == console::enter_key) {
         return true;
-    } else if (key == space_key) {
+    } else if (key == console::space_key) {
         state.sound_on = clicks_are_on(state) ? clicks_off_value : clicks_on_value;
     }
     return false;

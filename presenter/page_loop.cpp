@@ -2,11 +2,11 @@
 // page loop, and the loop that routes errors to the handlers and ends the program.
 #include "common/program_error.h"
 #include "console/colours.h"
+#include "console/named_keys.h"
 #include "console/screen_text.h"
 #include "console/tones.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
-#include "presenter/key_texts.h"
 #include "presenter/line_typist.h"
 #include "presenter/page_header.h"
 #include "presenter/screen_texts.h"
@@ -26,7 +26,6 @@ constexpr int prompt_colour = console::light_green;
 
 // More reads than the longest line of text can take (two buffers' worth with its NULs aside).
 constexpr std::size_t reads_of_a_text_line = 3;
-constexpr std::uint8_t esc_code = 27;
 
 [[noreturn]] void page_loop(Presenter& presenter) {
     for (;;) {
@@ -54,8 +53,8 @@ constexpr std::uint8_t esc_code = 27;
         console::print_text(presenter.screen, page_prompt, true);
         for (;;) {
             const std::string key = wait_for_prompt_key(presenter);
-            if (key == esc_key) end_program(presenter);
-            if (key == enter_key) break;
+            if (key == console::esc_key) end_program(presenter);
+            if (key == console::enter_key) break;
         }
     }
 }
@@ -108,8 +107,9 @@ int run_presenter(Presenter& presenter) {
         if (presenter.reader.reads_in_line <= reads_of_a_text_line) return;
         // What was printed before a long read shows while it runs.
         presenter.screen.port.presenter_waits();
-        if (console::holds_key(presenter.keys, esc_code)) {
-            if (presenter.key_log) presenter.key_log->key_taken(esc_key, presenter.clock.now());
+        if (console::holds_key(presenter.keys, console::escape_press.char_code)) {
+            if (presenter.key_log)
+                presenter.key_log->key_taken(console::esc_key, presenter.clock.now());
             end_program(presenter);
         }
     };
@@ -142,7 +142,8 @@ int run_presenter(Presenter& presenter) {
             }
             // The window closed or a signal came: the same orderly end as ESC, and a recording
             // of the talk ends with an ESC at that moment, so that its replay ends there too.
-            if (presenter.key_log) presenter.key_log->key_taken(esc_key, presenter.clock.now());
+            if (presenter.key_log)
+                presenter.key_log->key_taken(console::esc_key, presenter.clock.now());
             presenter.trap.error_number = 0;
             return shut_down(presenter);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/named_keys.h"
 #include "console/sound_port.h"
 #include "console/tone_player.h"
 #include "console/tone_service.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::size_t samples_per_call = 4096;
 constexpr console::Nanoseconds tick_length = console::tick_period.rounded_up();
-constexpr console::KeyPress return_key{13, 28};
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void RecordingClock::wait_for_key() {
         }
         advance_to(prompt_deadline_);
         if (prompt_last_) throw RecordingOver{};
-        console::push_key(keys_, return_key);
+        console::push_key(keys_, console::return_press);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "backends/web/web_display.h"
 #include "backends/web/web_keyboard.h"
 #include "console/key_queue.h"
+#include "console/named_keys.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
 #include "console/tone_service.h"
@@ -169,6 +170,17 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, const char* key, int mod
         console::push_key(current->keys, presses.presses[i]);
     if (presses.count > 0) console::WebClock::wake_key_wait();
     return presses.count > 0 ? 1 : 0;
+}
+
+// A key the page presses by its name in console/named_keys.h ("Left", "Right", "space",
+// "Return", "Escape"): its buttons, a tap and a swipe. Returns 1 when it gave the presenter the
+// press.
+EMSCRIPTEN_KEEPALIVE int web_press_named(const char* name) {
+    const console::NamedKey* key = console::find_named_key(name);
+    if (current == nullptr || key == nullptr) return 0;
+    console::push_key(current->keys, key->press);
+    console::WebClock::wake_key_wait();
+    return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE void web_draw_frame() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/named_keys.h"
 #include "console/tone_player.h"
 #include "console/tone_service.h"
 
@@ -13,7 +14,6 @@ using SteadyClock = std::chrono::steady_clock;
 // One tick, as the renderer's clock waits for it.
 constexpr Nanoseconds tick_length = tick_period.rounded_up();
 constexpr std::size_t samples_per_call = 4096;
-constexpr KeyPress return_key{13, 28};
 // While a tone still sounds at a wait for a key, its samples are made this often, each stretch
 // once its time has come (the key that ends the wait may come at any moment).
 constexpr Nanoseconds sounding_step = std::chrono::milliseconds(10);
@@ -139,7 +139,7 @@ void PresentationClock::wait_for_key() {
         if (next_key_ < script_.size() && script_[next_key_].at <= now_) {
             push_key(keys_, script_[next_key_++].press);
         } else if (stands_until && now_ >= *stands_until) {
-            push_key(keys_, return_key);
+            push_key(keys_, return_press);
         }
     }
 }

@@ -21,8 +21,10 @@
 #
 # Also: e2e_type TEXT, e2e_row_is ROW TEXT and e2e_cell_colour_is ROW COL COLOUR (conditions for
 # e2e_wait_until), e2e_close_window (the window manager's close button), e2e_fail MESSAGE,
-# e2e_start_window_manager (evilwm, for what only a window manager grants: full screen) and
-# e2e_helper NAME COMMAND... (any other program the script needs running beside the test).
+# e2e_start_window_manager (evilwm, for what only a window manager grants: full screen),
+# e2e_helper NAME COMMAND... (any other program the script needs running beside the test),
+# e2e_pty_start and e2e_pty_check (the program on a pseudo-terminal, as from a shell) and
+# e2e_start_silent_x_server (an X server that accepts connections and never answers).
 # console_demo_tool (in the tools dir) is the real backend with a tiny program: it prints each
 # poll_key result in hex ("61", "00 4B", "none") on rows 6 to 29 in turn; ESC ends it.
 #
@@ -46,6 +48,15 @@ E2E_XVFB_PID=""
 E2E_LAST_SHOT=""   # the screenshot the last step looked at, kept when the script fails
 E2E_HELPER_PID=""
 E2E_HELPERS=()     # "NAME PID" of each helper program, whose log is $E2E_WORK/NAME.txt
+E2E_PTY_DIR=""     # where e2e_pty_start runs the program: $E2E_WORK/run
+E2E_PTY_RESULT=""  # the pty runner's result file; what the program wrote is in $E2E_PTY_RESULT.out
+E2E_PTY_RUNNER=""  # the pty runner's process
+E2E_SILENT_DISPLAY=""
+# The program's last output on a terminal: clear and home; and the end of the fatal report's key
+# prompt (the terminal turns each line feed into CR LF, so the program's CR LF arrives as CR CR LF).
+E2E_CLEAR_HOME=$'\e[H\e[2J'
+E2E_KEY_PROMPT_END=$'Hit any key to return to system\r\r\n'
+E2E_LIB_DIR="$(dirname "${BASH_SOURCE[0]}")"
 E2E_FAILED=""      # set once e2e_fail has reported, so the exit trap does not report again
 E2E_KEEP="$(realpath -m "${E2E_KEEP:-${TMPDIR:-/tmp}/sunvarolmi-e2e-failures}")"
 E2E_NAME="$(basename "${0%.sh}")"
@@ -82,6 +93,8 @@ e2e_init() {
     [ -x "$E2E_PROGRAM" ] || { e2e_log "no program at $E2E_PROGRAM"; exit 1; }
     E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/sunvarolmi-e2e.XXXXXX")"
     E2E_SHOT="$E2E_WORK/shot.png"
+    E2E_PTY_DIR="$E2E_WORK/run"
+    E2E_PTY_RESULT="$E2E_WORK/result.txt"
     trap e2e_cleanup EXIT
     trap 'exit 130' INT TERM
     # No sound card is needed: the program falls back to a silent ticker. A script that wants
@@ -184,6 +197,79 @@ e2e_start_window_manager() {
         sleep 0.1
     done
     e2e_fail "the window manager did not take over the display within 10 s"
+}
+
+# e2e_pty_start [RUNNER OPTIONS...] [-- COMMAND...]: on a pty in $E2E_PTY_DIR, in the
+# background (pty_runner.py: --signal-on, --key-on, --type-on); the command is the program unless
+# given. Sets E2E_PID to the command and E2E_PTY_RUNNER to the runner.
+e2e_pty_start() {
+    local options=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    [ $# -gt 0 ] || set -- "$E2E_PROGRAM"
+    local pidfile="$E2E_WORK/pty.pid"
+    rm -f "$E2E_PTY_RESULT" "$E2E_PTY_RESULT.out" "$pidfile"
+    python3 "$E2E_LIB_DIR/pty_runner.py" "$E2E_PTY_DIR" "$E2E_PTY_RESULT" "$pidfile" \
+        "${options[@]}" -- "$@" 2>"$E2E_WORK/stderr.txt" &
+    E2E_PTY_RUNNER=$!
+    local tries
+    for tries in $(seq 100); do
+        [ -s "$pidfile" ] && break
+        sleep 0.05
+    done
+    E2E_PID="$(cat "$pidfile")"
+}
+
+# e2e_pty_check STAGE STATUS [ENDING]: waits for the run e2e_pty_start began; checks its exit
+# status (negative: the signal that ended it), its terminal settings as before, the end of its
+# output (by default $E2E_CLEAR_HOME).
+e2e_pty_check() {
+    local stage="$1" want="$2" ending="${3:-$E2E_CLEAR_HOME}"
+    wait "$E2E_PTY_RUNNER" || e2e_fail "$stage: the pty runner failed"
+    E2E_PID=""
+    local status same output
+    status="$(sed -n 's/^status=//p' "$E2E_PTY_RESULT")"
+    same="$(sed -n 's/^same_settings=//p' "$E2E_PTY_RESULT")"
+    output="$(cat "$E2E_PTY_RESULT.out"; printf x)"
+    output="${output%x}"
+    [ "$status" = "$want" ] || e2e_fail "$stage: exit status $status, not $want"
+    [ "$same" = 1 ] || e2e_fail "$stage: terminal settings changed"
+    [ "${output: -${#ending}}" = "$ending" ] ||
+        e2e_fail "$stage: output ends $(tail -c 60 "$E2E_PTY_RESULT.out" | od -c | head -4)"
+    e2e_log "$stage: exit $status, terminal restored"
+}
+
+# e2e_start_silent_x_server: a helper that listens as an X server on TCP (displays :70 to :99,
+# the first free one) and accepts every connection but reads nothing and answers nothing. Sets
+# E2E_SILENT_DISPLAY (127.0.0.1:N) and E2E_HELPER_PID.
+e2e_start_silent_x_server() {
+    local tries
+    e2e_helper silent_x python3 -c '
+import socket
+for number in range(70, 100):
+    server = socket.socket()
+    try:
+        server.bind(("127.0.0.1", 6000 + number))
+    except OSError:
+        continue
+    server.listen(16)
+    print(number, flush=True)
+    held = []
+    while True:
+        held.append(server.accept()[0])  # read nothing, answer nothing
+'
+    for tries in $(seq 50); do
+        [ -s "$E2E_WORK/silent_x.txt" ] && break
+        kill -0 "$E2E_HELPER_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    local number
+    number="$(head -n 1 "$E2E_WORK/silent_x.txt")"
+    [[ "$number" =~ ^[0-9]+$ ]] || e2e_fail "no port for the silent X server"
+    E2E_SILENT_DISPLAY="127.0.0.1:$number"
 }
 
 # e2e_start DIR COMMAND [ARGS...]: runs the command in DIR in the background.

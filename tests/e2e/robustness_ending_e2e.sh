@@ -10,55 +10,9 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_display
 
-clear_home=$'\e[H\e[2J'
-key_prompt_end=$'Hit any key to return to system\r\r\n'
-pty_runner="$(dirname "$0")/pty_runner.py"
-result="$E2E_WORK/result.txt"
-pidfile="$E2E_WORK/pty.pid"
-runner_pid=""
-run_dir="$E2E_WORK/run"
+run_dir="$E2E_PTY_DIR"
 mkdir -p "$run_dir"
 printf 'Rivi\r\n' >"$run_dir/teksti.txt"
-
-# pty_start [RUNNER OPTIONS...] [-- COMMAND...]: on a pty in $run_dir, in the background; the
-# command is the program unless given.
-pty_start() {
-    local options=()
-    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-        options+=("$1")
-        shift
-    done
-    [ $# -gt 0 ] && shift
-    [ $# -gt 0 ] || set -- "$E2E_PROGRAM"
-    rm -f "$result" "$result.out" "$pidfile"
-    python3 "$pty_runner" "$run_dir" "$result" "$pidfile" "${options[@]}" -- "$@" \
-        2>"$E2E_WORK/stderr.txt" &
-    runner_pid=$!
-    local tries
-    for tries in $(seq 100); do
-        [ -s "$pidfile" ] && break
-        sleep 0.05
-    done
-    E2E_PID="$(cat "$pidfile")"
-}
-
-# pty_check STAGE STATUS [ENDING]: the run's status, its terminal settings as before, the end of
-# its output (by default the clear-and-home sequence).
-pty_check() {
-    local stage="$1" want="$2" ending="${3:-$clear_home}"
-    wait "$runner_pid" || e2e_fail "$stage: the pty runner failed"
-    E2E_PID=""
-    local status same output
-    status="$(sed -n 's/^status=//p' "$result")"
-    same="$(sed -n 's/^same_settings=//p' "$result")"
-    output="$(cat "$result.out"; printf x)"
-    output="${output%x}"
-    [ "$status" = "$want" ] || e2e_fail "$stage: exit status $status, not $want"
-    [ "$same" = 1 ] || e2e_fail "$stage: terminal settings changed"
-    [ "${output: -${#ending}}" = "$ending" ] ||
-        e2e_fail "$stage: output ends $(tail -c 60 "$result.out" | od -c | head -4)"
-    e2e_log "$stage: exit $status, terminal restored"
-}
 
 # one_line_on_stderr STAGE: the program's standard error holds exactly one line.
 one_line_on_stderr() {
@@ -74,8 +28,8 @@ unset DISPLAY
 fatal_status=0
 (cd "$run_dir" && "$E2E_PROGRAM" </dev/null >/dev/null 2>&1) || fatal_status=$?
 # A key typed as soon as the prompt shows, inside the busy pause: discarded, and never shown.
-pty_start --type-on "Hit any key" q --key-on "Hit any key" x
-pty_check "key in the busy pause" "$fatal_status" "$key_prompt_end"
+e2e_pty_start --type-on "Hit any key" q --key-on "Hit any key" x
+e2e_pty_check "key in the busy pause" "$fatal_status" "$E2E_KEY_PROMPT_END"
 # Signals that end the program at the raw-mode key prompt, in the busy pause and in the wait
 # for the key after it: the terminal comes back first, and the status is the signal's. SIGPIPE
 # is ignored: a key then ends the prompt as usual, with the fatal end's status.
@@ -85,10 +39,10 @@ for entry in "HUP|-1" "QUIT@1.5|-3" "USR2@1.5|-12" "PIPE@1.5|$fatal_status"; do
     ending="Hit any key to return to system"
     if [ "$signal" = PIPE@1.5 ]; then
         options+=(--key-on "Hit any key" x)
-        ending="$key_prompt_end"
+        ending="$E2E_KEY_PROMPT_END"
     fi
-    pty_start "${options[@]}"
-    pty_check "SIG$signal at the key prompt" "$want" "$ending"
+    e2e_pty_start "${options[@]}"
+    e2e_pty_check "SIG$signal at the key prompt" "$want" "$ending"
 done
 # The report into a pipe whose reader has gone: the failed write is no crash, and the status is
 # the fatal end's (the same as with the report in a file).
@@ -103,55 +57,33 @@ print(subprocess.call([sys.argv[1]], stdin=subprocess.DEVNULL, stdout=write_end,
 e2e_log "report into a closed pipe: status $closed_status"
 
 # --- A quit request while SDL waits for an X server that accepts and never answers.
-silent_port=""
-silent_server="$E2E_WORK/silent_x.py"
-cat >"$silent_server" <<'PYTHON'
-import socket, sys, time
-for number in range(70, 100):
-    server = socket.socket()
-    try:
-        server.bind(("127.0.0.1", 6000 + number))
-    except OSError:
-        continue
-    server.listen(4)
-    print(number, flush=True)
-    connections = []
-    while True:
-        connections.append(server.accept()[0])  # read nothing, answer nothing
-PYTHON
-python3 "$silent_server" >"$E2E_WORK/silent_x.txt" 2>/dev/null &
-silent_pid=$!
-for tries in $(seq 50); do
-    [ -s "$E2E_WORK/silent_x.txt" ] && break
-    sleep 0.1
-done
-silent_port="$(head -n 1 "$E2E_WORK/silent_x.txt")"
-[ -n "$silent_port" ] || e2e_fail "no port for the silent X server"
-export DISPLAY="127.0.0.1:$silent_port"
-pty_start
+e2e_start_silent_x_server
+silent_pid="$E2E_HELPER_PID"
+export DISPLAY="$E2E_SILENT_DISPLAY"
+e2e_pty_start
 sleep 1  # SDL is waiting for the server's answer by now
 kill -TERM "$E2E_PID"
-pty_check "SIGTERM while SDL waits for the X server" 0
+e2e_pty_check "SIGTERM while SDL waits for the X server" 0
 kill "$silent_pid" 2>/dev/null
 export DISPLAY="$saved_display"
 
 # --- A quit request while the X server is stopped: SDL blocks in it as the window closes.
-pty_start
+e2e_pty_start
 e2e_find_window 20
 e2e_wait_until 20 "the page" e2e_row_is 4 "Rivi"
 kill -STOP "$E2E_XVFB_PID"
 kill -TERM "$E2E_PID"
-pty_check "SIGTERM with the X server stopped" 0
+e2e_pty_check "SIGTERM with the X server stopped" 0
 kill -CONT "$E2E_XVFB_PID"
 
 # --- A quit request, and ESC, while the reader drops a terabyte of NUL bytes (a sparse file).
 truncate -s 1T "$run_dir/teksti.txt" || e2e_fail "no sparse file"
 for ending in SIGTERM ESC; do
-    pty_start
+    e2e_pty_start
     e2e_find_window 20
     sleep 2  # past the start-up pause: reading
     if [ "$ending" = ESC ]; then e2e_key Escape; else kill -TERM "$E2E_PID"; fi
-    pty_check "$ending while reading NUL bytes" 0
+    e2e_pty_check "$ending while reading NUL bytes" 0
 done
 printf 'Rivi\r\n' >"$run_dir/teksti.txt"
 
@@ -160,23 +92,23 @@ printf 'Rivi\r\n' >"$run_dir/teksti.txt"
 if ldd "$E2E_PROGRAM" | grep -qE 'lib(a|t)san'; then
     e2e_log "sanitized program: no stack or memory limits"
 else
-    pty_start -- bash -c 'ulimit -s 256 && exec "$0"' "$E2E_PROGRAM"
+    e2e_pty_start -- bash -c 'ulimit -s 256 && exec "$0"' "$E2E_PROGRAM"
     e2e_find_window 20
     e2e_wait_until 20 "the page under ulimit -s 256" e2e_row_is 4 "Rivi"
     e2e_key Escape
-    pty_check "ulimit -s 256" 0
+    e2e_pty_check "ulimit -s 256" 0
     for megabytes in 30 38 45; do
-        pty_start -- bash -c 'ulimit -v $(($1 * 1024)) && exec "$0"' "$E2E_PROGRAM" "$megabytes"
+        e2e_pty_start -- bash -c 'ulimit -v $(($1 * 1024)) && exec "$0"' "$E2E_PROGRAM" "$megabytes"
         sleep 3
         kill -TERM "$E2E_PID" 2>/dev/null
-        wait "$runner_pid"
-        status="$(sed -n 's/^status=//p' "$result")"
+        wait "$E2E_PTY_RUNNER"
+        status="$(sed -n 's/^status=//p' "$E2E_PTY_RESULT")"
         case "$status" in
             0) e2e_log "ulimit -v ${megabytes} MB: ran, exit 0" ;;
             1) one_line_on_stderr "ulimit -v ${megabytes} MB" ;;
             *) e2e_fail "ulimit -v ${megabytes} MB: exit status $status" ;;
         esac
-        [ "$(sed -n 's/^same_settings=//p' "$result")" = 1 ] ||
+        [ "$(sed -n 's/^same_settings=//p' "$E2E_PTY_RESULT")" = 1 ] ||
             e2e_fail "ulimit -v ${megabytes} MB: terminal settings changed"
         E2E_PID=""
     done
@@ -200,7 +132,7 @@ x11.XCloseDisplay(display)
 PYTHON
 }
 for how in destroyed killed_client killed_server; do
-    pty_start
+    e2e_pty_start
     e2e_find_window 20
     e2e_wait_until 20 "the page ($how)" e2e_row_is 4 "Rivi"
     case "$how" in
@@ -212,7 +144,7 @@ for how in destroyed killed_client killed_server; do
             E2E_XVFB_PID=""
             ;;
     esac
-    pty_check "display lost: $how" 1
+    e2e_pty_check "display lost: $how" 1
     one_line_on_stderr "display lost: $how"
 done
 

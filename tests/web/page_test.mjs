@@ -359,7 +359,7 @@ try {
   // The sample, long enough to be typing while it is swiped.
   await phone.goto(`${origin}/index.html`);
   await phone.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
-  await phone.tap('#controls button[data-code="Enter"]');  // ends the start-up pause
+  await phone.tap('#controls button[data-key-name="Return"]');  // ends the start-up pause
   await pause(settleMs);
   await phone.touchscreen.touchStart(picture.x - 60, picture.y);
   await phone.touchscreen.touchMove(picture.x, picture.y);
@@ -367,11 +367,11 @@ try {
   await phone.touchscreen.touchEnd();
   await phone.waitForFunction(() => Module._web_current_speed() === 400, { timeout: 5000 }).catch(() => {});
   check(await phone.evaluate(() => Module._web_current_speed()) === 400, 'a swipe right is faster');
-  await phone.tap('#controls button[data-code="ArrowLeft"]');
-  await phone.tap('#controls button[data-code="ArrowLeft"]');
+  await phone.tap('#controls button[data-key-name="Left"]');
+  await phone.tap('#controls button[data-key-name="Left"]');
   await pause(settleMs);
   check(await phone.evaluate(() => Module._web_current_speed()) === 200, 'the Slower button is slower');
-  await phone.tap('#controls button[data-code="Escape"]');
+  await phone.tap('#controls button[data-key-name="Escape"]');
   await phone.waitForFunction(() => Page.ended, { timeout: 10000 }).catch(() => {});
   check(await phone.evaluate(() => Page.ended), 'the ESC button ends the presentation');
   await phone.close();

@@ -456,17 +456,24 @@ const Page = {
     return pointer;
   },
 
-  // A key for the presenter (DOM code and key, modifier bits); true when it took it.
-  press(code, key, modifiers) {
+  // What every key does first: it starts the sound, a shown hint takes it, and after the end
+  // the page takes it (ENTER starts again). True when the page took it.
+  pageTakes(enter) {
     if (this.sound === null) this.startSound();
     if (this.hintResolve) {
       this.hideHint();
       return true;
     }
     if (this.ended) {
-      if (key === 'Enter') this.endPause();
+      if (enter) this.endPause();
       return true;
     }
+    return false;
+  },
+
+  // A key for the presenter (DOM code and key, modifier bits); true when it took it.
+  press(code, key, modifiers) {
+    if (this.pageTakes(key === 'Enter')) return true;
     if (!Module._web_key_down) return false;
     const codeText = this.programString(code);
     const keyText = this.programString(key);
@@ -474,6 +481,15 @@ const Page = {
     Module._free(codeText);
     Module._free(keyText);
     return taken !== 0;
+  },
+
+  // One of the presenter's named keys (Left, Right, space, Return, Escape: the names of a key
+  // script), as the buttons, a tap and a swipe press them.
+  pressNamed(name) {
+    if (this.pageTakes(name === 'Return') || !Module._web_press_named) return;
+    const nameText = this.programString(name);
+    Module._web_press_named(nameText);
+    Module._free(nameText);
   },
 
   keyDown(event) {
@@ -512,9 +528,9 @@ const Page = {
     const dx = event.clientX - start.x;
     const dy = event.clientY - start.y;
     if (Math.abs(dx) >= swipeMinimum && Math.abs(dx) > Math.abs(dy)) {
-      this.press(dx < 0 ? 'ArrowLeft' : 'ArrowRight', dx < 0 ? 'ArrowLeft' : 'ArrowRight', 0);
+      this.pressNamed(dx < 0 ? 'Left' : 'Right');
     } else if (Math.abs(dx) < swipeMinimum && Math.abs(dy) < swipeMinimum) {
-      this.press('Enter', 'Enter', 0);
+      this.pressNamed('Return');
     }
   },
 };
@@ -535,9 +551,9 @@ addEventListener('hashchange', () => {
 stage.addEventListener('pointerdown', event => Page.pointerDown(event));
 stage.addEventListener('pointerup', event => Page.pointerUp(event));
 stage.addEventListener('pointercancel', () => { Page.pointer = null; });
-for (const button of document.querySelectorAll('#controls button[data-code]')) {
+for (const button of document.querySelectorAll('#controls button[data-key-name]')) {
   button.addEventListener('click', event => {
-    Page.press(button.dataset.code, button.dataset.key, 0);
+    Page.pressNamed(button.dataset.keyName);
     if (event.detail > 0) button.blur();  // a pointer's click leaves the keys to the presenter
   });
 }
