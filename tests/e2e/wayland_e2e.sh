@@ -82,7 +82,8 @@ e2e_shot() {
 # wl_key KEY [MODIFIER]: a key, with alt or without. On native Wayland through wtype: each wtype
 # is a new virtual keyboard, whose first key SDL 2.26 loses, so a Shift goes first, dropped
 # there or taken as a key without a meaning. Xwayland reads a virtual keyboard's key codes by
-# the seat's own key map (wtype's Shift comes as ESC), so its clients get X's own test keys.
+# the seat's own key map (wtype's Shift comes as ESC), so its clients get X's own test keys,
+# Alt+Enter too.
 wl_key() {
     if [ "$lane" = wayland ]; then
         local held=()
@@ -104,6 +105,13 @@ for lane in "${lanes[@]}"; do
     if [ "$lane" = wayland ]; then
         start=(env SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" --speed 50 teksti.txt)
     else
+        # Xwayland takes on the key map of the seat's last keyboard, and after the native lane
+        # that is wtype's, which holds only the few keys it typed. xdotool lays a key missing
+        # from the map on a spare key code, and with no spare codes it lays Alt and then Return
+        # on the same one, so Return never comes while Alt is held (the program sees Alt alone):
+        # the X server gets a whole key map back first.
+        "${as_user[@]}" env DISPLAY="$x_display" setxkbmap us >"$E2E_WORK/setxkbmap.txt" 2>&1 ||
+            e2e_fail "setxkbmap on Xwayland: $(cat "$E2E_WORK/setxkbmap.txt")"
         # Xwayland takes clients of its own user only.
         start=("${as_user[@]}" env SDL_VIDEODRIVER=x11 DISPLAY="$x_display" HOME="$runtime"
             "$E2E_WORK/sunvarolmi" --speed 50 teksti.txt)
