@@ -2,8 +2,10 @@
 # What typing at the top speed costs on native Wayland against X11: the real program on a
 # headless sway (as nobody, drawn by pixman) with SDL_VIDEODRIVER=wayland, and in Xvfb. For each:
 # wake-ups a second (voluntary context switches of all threads), CPU share, threads and memory,
-# over SECONDS once the typing runs. LP_NUM_THREADS as the environment gives it (the program
-# sets 0 when it is unset; `LP_NUM_THREADS= bench/wayland_cost.sh` shows llvmpipe's default).
+# over SECONDS once the typing runs. On native Wayland the window paints its own shared-memory
+# buffers; the README's figures for SDL's OpenGL fallback (on llvmpipe, with LP_NUM_THREADS as
+# the environment gives it, 0 when unset) are of a program from before those buffers.
+# Goal: native Wayland within 3 times X11's CPU share and wake-ups.
 # Usage: bench/wayland_cost.sh [SUNVAROLMI [SECONDS]]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -22,18 +22,15 @@
 #include "backends/sdl/sdl_program_threads.h"
 #include "backends/sdl/sdl_window.h"
 #include "common/message_text.h"
-#include "console/key_queue.h"
-#include "console/text_screen.h"
-#include "console/tone_service.h"
 #include "presenter/command_line.h"
 #include "presenter/error_routing.h"
 #include "presenter/key_recording.h"
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
+#include "presenter/records.h"
 #include "presenter/screen_texts.h"
 #include "presenter/text_choice.h"
 #include "text_source/decoding_files.h"
-#include "text_source/text_reader.h"
 
 namespace {
 
@@ -41,28 +38,23 @@ constexpr int failure_status = 1;
 
 // Everything that lives for the whole run, on the heap: the picture alone is 300 KiB, more than
 // a small stack (ulimit -s) holds.
-struct ProgramRecords {
-    console::KeyQueue keys;
-    console::SdlWindow window{screen, keys};  // looks at the screen only once it runs
-    console::TextScreen screen{window};
-    console::ToneService tones;
+struct ProgramRecords : presenter::Records {
+    console::SdlWindow window{screen, keys};          // looks at the screen only once it runs
     console::SystemClock system_clock{keys, window};  // tells the window before each wait
     // A talk recorded or driven by a key script runs on the presentation's time instead, the
     // tones ticking on it.
     std::unique_ptr<console::PresentationClock> presentation_clock;
     console::ProcessTerminal terminal{keys};
-    text_source::TextReader reader;
-    text_source::DecodingFiles decoding;  // a FILE given on the command line, decoded
     presenter::Presenter presenter;
     presenter::TextChoice choice{decoding};              // a text dropped onto the window
     std::unique_ptr<presenter::KeyRecording> recording;  // --record
 
     explicit ProgramRecords(bool presentation_time)
-        : presentation_clock(presentation_time
+        : presenter::Records(window),
+          presentation_clock(presentation_time
                                  ? std::make_unique<console::PresentationClock>(keys, tones, window)
                                  : nullptr),
-          presenter(presenter::make_presenter(screen, keys, tones, clock(), terminal, reader)) {
-        screen.tones = &tones;
+          presenter(presenter::make_presenter(*this, clock(), terminal)) {
         presenter.choice = &choice;
         window.on_dropped_file(
             [this](const std::string& path) { presenter::choose_text(choice, keys, path); });

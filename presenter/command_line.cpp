@@ -196,7 +196,6 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
     if (command.classic) return classic_name;
     presenter.start.speed = static_cast<float>(command.speed);
     presenter.start.sound_on = command.clicks ? clicks_on_value : clicks_off_value;
-    presenter.text_is_screen_bytes = true;
     // A long run of NUL bytes decodes to nothing for many reads within one of the reader's:
     // each counts as one of the reader's, so its quit check runs there too.
     files.between_reads = [&reader = presenter.reader] {

@@ -16,6 +16,7 @@
 #include "presenter/error_routing.h"
 #include "presenter/page_header.h"
 #include "text_source/nordic_letters.h"
+#include "text_source/text_reader.h"
 
 namespace presenter {
 
@@ -78,7 +79,7 @@ std::uint8_t to_code_page_437(std::uint8_t byte) {
 void type_line(Presenter& presenter, std::string_view text, int row, int column) {
     presenter.section = page_loop_section;
     std::vector<console::GlyphIndex> line;
-    if (presenter.text_is_screen_bytes) {
+    if (text_source::reads_screen_bytes(presenter.reader)) {
         line = console::screen_text_glyphs(text);
     } else {
         line.reserve(text.size());

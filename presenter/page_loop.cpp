@@ -37,7 +37,7 @@ constexpr std::size_t reads_of_a_text_line = 3;
         for (float line_number = 1; line_number <= lines_per_page; line_number += 1) {
             presenter.section = page_loop_section;
             std::string line = text_source::read_line(presenter.reader);
-            if (presenter.text_is_screen_bytes)
+            if (text_source::reads_screen_bytes(presenter.reader))
                 line.resize(console::screen_text_prefix(line, longest_line));
             else if (line.size() > longest_line)
                 line.resize(longest_line);

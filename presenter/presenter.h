@@ -94,10 +94,10 @@ struct Presenter {
     console::ToneService& tones;
     console::Clock& clock;
     console::TerminalPort& terminal;
+    // A decoded text comes as the screen's bytes already, and the reader says so
+    // (text_source::reads_screen_bytes); the classic teksti.txt has its six Latin-1 letters
+    // converted by the typist.
     text_source::TextReader& reader;
-    // A decoded text (text_source/decoding_files.h) comes as the screen's bytes already; the
-    // classic teksti.txt has its six Latin-1 letters converted by the typist.
-    bool text_is_screen_bytes = false;
     KeyLog* key_log = nullptr;        // none: the keys are not written down
     TypingLog* typing_log = nullptr;  // none: nobody follows the lines
 
@@ -128,7 +128,6 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .clock = clock,
                      .terminal = terminal,
                      .reader = reader,
-                     .text_is_screen_bytes = false,
                      .key_log = nullptr,
                      .typing_log = nullptr,
                      .pace_started = false,

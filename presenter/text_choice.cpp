@@ -38,7 +38,6 @@ bool take_chosen_text(Presenter& presenter) {
     }
     text_source::read_person_text(presenter.reader, choice.files, *path);
     choice.presented_name = *path;
-    presenter.text_is_screen_bytes = true;  // decoded: the screen's bytes already
     if (presenter.state.speed > 0) {
         presenter.start = {.speed = presenter.state.speed, .sound_on = presenter.state.sound_on};
     }

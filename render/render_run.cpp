@@ -20,13 +20,11 @@
 #include <thread>
 
 #include "backends/headless/headless_display.h"
-#include "console/key_queue.h"
 #include "console/terminal_port.h"
-#include "console/text_screen.h"
-#include "console/tone_service.h"
 #include "output/output_file.h"
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
+#include "presenter/records.h"
 #include "render/captions.h"
 #include "render/gif_writer.h"
 #include "render/page_range.h"
@@ -225,26 +223,19 @@ private:
 console::Nanoseconds play(const RenderOptions& options,
                           const std::vector<console::ScriptedKey>& script, Recording& recording,
                           std::size_t& without_glyph, presenter::TypingLog* typing = nullptr) {
-    console::KeyQueue keys;
     console::HeadlessDisplay display;
-    console::TextScreen screen{display};
-    console::ToneService tones;
-    RecordingClock clock(keys, tones, display, screen, recording);
+    presenter::Records records{display};
+    RecordingClock clock(records.keys, records.tones, display, records.screen, recording);
     KeptTerminal terminal;
-    text_source::TextReader reader;
-    std::unique_ptr<text_source::DecodingFiles> files;
     try {
-        files = read_text_from(reader, options.file);
+        read_text_from(records.reader, records.decoding, options.file);
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 2};
     }
-    screen.tones = &tones;
-    presenter::Presenter presenter =
-        presenter::make_presenter(screen, keys, tones, clock, terminal, reader);
+    presenter::Presenter presenter = presenter::make_presenter(records, clock, terminal);
     presenter.start.speed = static_cast<float>(options.speed);
     presenter.start.sound_on =
         options.clicks ? presenter::clicks_on_value : presenter::clicks_off_value;
-    presenter.text_is_screen_bytes = true;  // the decoding layer hands over the screen's bytes
     clock.set_presenter(presenter);
     clock.set_page_wait(options.page_wait);
     clock.set_key_script(script);
@@ -253,10 +244,10 @@ console::Nanoseconds play(const RenderOptions& options,
     try {
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
-        without_glyph = files->characters_without_glyph();
+        without_glyph = records.decoding.characters_without_glyph();
         return clock.now();
     }
-    without_glyph = files->characters_without_glyph();
+    without_glyph = records.decoding.characters_without_glyph();
     if (!terminal.output.empty()) {
         std::string report = terminal.output;
         while (!report.empty() && (report.front() == '\r' || report.front() == '\n')) {
@@ -316,8 +307,9 @@ void run_render(const RenderOptions& options, bool progress) {
     } else {
         // Without a progress line, still make sure the text can be read before any output.
         text_source::TextReader reader;
+        text_source::DecodingFiles files;
         try {
-            read_text_from(reader, options.file);
+            read_text_from(reader, files, options.file);
         } catch (const std::runtime_error& error) {
             throw RenderFailure{error.what(), 2};
         }

@@ -6,16 +6,14 @@
 
 namespace render {
 
-std::unique_ptr<text_source::DecodingFiles> read_text_from(text_source::TextReader& reader,
-                                                           const std::string& path) {
+void read_text_from(text_source::TextReader& reader, text_source::DecodingFiles& files,
+                    const std::string& path) {
     // Only a regular file, or a folder's regular teksti.txt, is read: anything else (a missing
     // name, a folder without it, a FIFO, a device, a file that may not be read) is refused here,
     // before any output, with the system's reason. A FIFO is opened without waiting for it.
     if (const std::string reason = text_source::person_text_refusal(path); !reason.empty())
         throw std::runtime_error(path + ": " + reason);
-    auto layer = std::make_unique<text_source::DecodingFiles>();
-    text_source::read_person_text(reader, *layer, path);
-    return layer;
+    text_source::read_person_text(reader, files, path);
 }
 
 }  // namespace render

@@ -3,7 +3,6 @@
 // line (any name; a folder means its teksti.txt). Set up on the main thread before the
 // presenter runs.
 
-#include <memory>
 #include <string>
 
 #include "text_source/decoding_files.h"
@@ -11,10 +10,10 @@
 
 namespace render {
 
-// Points `reader` at `path`; the returned layer must outlive the reader's use. Throws
+// Points `reader` at `path`, read through `files`, which must outlive the reader's use. Throws
 // std::runtime_error "<path>: <reason>" when it is not a regular file that can be read, or a
 // folder holding one as teksti.txt (text_source::person_text_refusal).
-std::unique_ptr<text_source::DecodingFiles> read_text_from(text_source::TextReader& reader,
-                                                           const std::string& path);
+void read_text_from(text_source::TextReader& reader, text_source::DecodingFiles& files,
+                    const std::string& path);
 
 }  // namespace render

@@ -30,6 +30,7 @@
 #include "console/tone_service.h"
 #include "presenter/command_line.h"
 #include "presenter/presenter.h"
+#include "presenter/records.h"
 #include "presenter/screen_texts.h"
 #include "support/command_output.h"
 #include "support/headless_records.h"
@@ -216,23 +217,17 @@ private:
 
 // The rows of every page of `bytes` presented as a FILE.
 std::vector<std::u32string> presented_rows(const fs::path& file) {
-    console::KeyQueue keys;
     console::HeadlessDisplay display;
-    console::TextScreen screen{display};
-    console::ToneService tones;
-    PageReadingClock clock{keys};
+    presenter::Records records{display};
+    PageReadingClock clock{records.keys};
     test_support::SilentTerminal terminal;
-    text_source::TextReader reader;
-    text_source::DecodingFiles files;
-    presenter::Presenter presenter =
-        presenter::make_presenter(screen, keys, tones, clock, terminal, reader);
-    screen.tones = &tones;
-    clock.screen = &screen;
+    presenter::Presenter presenter = presenter::make_presenter(records, clock, terminal);
+    clock.screen = &records.screen;
     const std::string path = file.string();
     const char* arguments[] = {"sunvarolmi", "--speed", "2560", path.c_str(), nullptr};
     const presenter::CommandLine command =
         presenter::parse_command_line(4, const_cast<char* const*>(arguments));
-    presenter::set_up_run(command, presenter, files);
+    presenter::set_up_run(command, presenter, records.decoding);
     EXPECT_EQ(presenter::run_presenter(presenter), 0);
     return clock.rows;
 }

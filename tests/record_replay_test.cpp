@@ -19,6 +19,7 @@
 #include "console/tone_service.h"
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
+#include "presenter/records.h"
 #include "render/recording_clock.h"
 #include "support/session.h"
 
@@ -114,37 +115,32 @@ struct TalkRun {
 // One talk, driven by `script`, on the live clock (true) or on the renderer's.
 TalkRun present(const std::filesystem::path& folder,
                 const std::vector<console::ScriptedKey>& script, bool live) {
-    console::KeyQueue keys;
     console::HeadlessDisplay display;
-    console::TextScreen screen{display};
-    console::ToneService tones;
+    presenter::Records records{display};
     test_support::FakeTerminal terminal;
-    text_source::TextReader reader;
-    reader.directory = folder.string();
-    screen.tones = &tones;
+    records.reader.directory = folder.string();
     KeptSound sound;
     KeptRecording recording;
     std::unique_ptr<console::PresentationClock> live_clock;
     std::unique_ptr<render::RecordingClock> recording_clock;
     console::Clock* clock = nullptr;
     if (live) {
-        live_clock = std::make_unique<console::PresentationClock>(keys, tones);
+        live_clock = std::make_unique<console::PresentationClock>(records.keys, records.tones);
         live_clock->set_key_script(script);
         live_clock->set_sound(&sound);
         clock = live_clock.get();
     } else {
-        recording_clock =
-            std::make_unique<render::RecordingClock>(keys, tones, display, screen, recording);
+        recording_clock = std::make_unique<render::RecordingClock>(
+            records.keys, records.tones, display, records.screen, recording);
         recording_clock->set_key_script(script);
         recording_clock->set_prompts_wait_for_script(true);
         clock = recording_clock.get();
     }
-    presenter::Presenter presenter =
-        presenter::make_presenter(screen, keys, tones, *clock, terminal, reader);
+    presenter::Presenter presenter = presenter::make_presenter(records, *clock, terminal);
     if (recording_clock) recording_clock->set_presenter(presenter);
     presenter.start.speed = 2560;
     presenter.start.sound_on = presenter::clicks_on_value;
-    TakenKeys taken(screen);
+    TakenKeys taken(records.screen);
     presenter.key_log = &taken;
     TalkRun run;
     run.status = presenter::run_presenter(presenter);

@@ -4,8 +4,8 @@
 // TextReader (TextReader::system); called on the reader's thread only.
 //
 // Decoded text is code page 437 as the screen shows it, the six Latin-1 letters of an
-// eight-bit file already converted: a presenter reading it must not convert them again (see
-// presenter::Presenter::text_is_screen_bytes).
+// eight-bit file already converted: a presenter reading it must not convert them again, and
+// learns so from hands_screen_bytes.
 
 #include <cstddef>
 #include <functional>
@@ -54,6 +54,7 @@ public:
     int close_file(int descriptor) override;
     int list_names(const std::string& directory,
                    const std::function<void(std::string_view)>& visit) override;
+    bool hands_screen_bytes() const override { return true; }
 
     // The negative errno of the last open that failed, 0 after one that succeeded: for the
     // line that names the cause on the standard error.

@@ -26,6 +26,10 @@ public:
     // Calls `visit` with the name of every entry of the directory; returns 0 when all were seen.
     virtual int list_names(const std::string& directory,
                            const std::function<void(std::string_view)>& visit) = 0;
+    // Whether the bytes read through this layer are the screen's bytes already (screen_text.h):
+    // true for the decoding layer (decoding_files.h); a plain file is read as it is, its six
+    // Latin-1 letters still to be converted by whoever shows it.
+    virtual bool hands_screen_bytes() const { return false; }
 };
 
 // The layer every TextReader uses unless a test gives it another (tests derive theirs from

@@ -53,6 +53,12 @@ void open_text(TextReader& reader, std::string_view name);
 // max_line_length, or the read error the system's refusal selects.
 std::string read_line(TextReader& reader);
 
+// Whether the lines read_line returns are the screen's bytes already: they are when the reader
+// reads through the decoding layer (SystemFiles::hands_screen_bytes).
+inline bool reads_screen_bytes(const TextReader& reader) {
+    return reader.system->hands_screen_bytes();
+}
+
 // Closes the open file; does nothing when none is open. The file counts as closed even when
 // the system refuses the close (error 75).
 void close_text(TextReader& reader);

@@ -23,11 +23,9 @@
 #include "console/key_queue.h"
 #include "console/named_keys.h"
 #include "console/terminal_port.h"
-#include "console/text_screen.h"
-#include "console/tone_service.h"
 #include "presenter/presenter.h"
+#include "presenter/records.h"
 #include "text_source/decoding_files.h"
-#include "text_source/text_reader.h"
 
 // clang-format off
 // Resolves with the byte count of the text to present next, or -1 for the bundled sample.
@@ -67,31 +65,21 @@ public:
 };
 
 // The records of one presentation, from its start to its end.
-struct Presentation {
-    console::KeyQueue keys;
+struct Presentation : presenter::Records {
     console::WebDisplay display{screen};  // looks at the screen only once it paints
-    console::TextScreen screen{display};
-    console::ToneService tones;
     console::WebClock clock{keys};
     console::WebAudio audio{tones, clock};
     PageTerminal terminal;
-    text_source::TextReader reader;
-    text_source::DecodingFiles decoding;
-    presenter::Presenter presenter{
-        presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
+    presenter::Presenter presenter{presenter::make_presenter(*this, clock, terminal)};
     bool restart_requested = false;
 
     // `chosen`: the text is the person's, read decoded as the command line reads a FILE;
     // otherwise it is the sample, read as the classic run reads its teksti.txt.
-    explicit Presentation(bool chosen) {
-        if (chosen) {
-            text_source::read_person_text(reader, decoding, chosen_copy);
-            presenter.text_is_screen_bytes = true;  // the decoding layer hands over screen bytes
-        }
+    explicit Presentation(bool chosen) : presenter::Records(display) {
+        if (chosen) text_source::read_person_text(reader, decoding, chosen_copy);
         const int speed = page_start_speed();
         if (speed > 0) presenter.start.speed = static_cast<float>(std::clamp(speed, 50, 2560));
         if (page_start_clicks() != 0) presenter.start.sound_on = presenter::clicks_on_value;
-        screen.tones = &tones;
         reader.directory = presented_directory;
         clock.before_wait = [this](bool key_wait) {
             audio.start_sound_when_needed();

@@ -21,10 +21,11 @@ namespace console {
 void prepare_for_threads() {
     block_quit_signals();
     keep_sound_state_private();
-    // Where SDL draws through OpenGL (SDL 2.26 has no window surface on native Wayland) and the
-    // machine has no GPU, Mesa's llvmpipe renders with a thread per core that all wake for
-    // every frame: 3,400 wake-ups a second while typing at the top speed, against 220 when it
-    // renders on the calling thread, for a picture this small. A setting of the user's holds.
+    // Where SDL draws through OpenGL (the window's fallback where it gets neither a window
+    // surface nor Wayland's shared memory) and the machine has no GPU, Mesa's llvmpipe renders
+    // with a thread per core that all wake for every frame: 3,400 wake-ups a second while typing
+    // at the top speed, against 220 when it renders on the calling thread, for a picture this
+    // small. A setting of the user's holds.
     setenv("LP_NUM_THREADS", "0", 0);
     start_sdl();
 }

@@ -87,7 +87,7 @@ void SdlWindow::State::serve_requests() {
 // slower, a show is followed by a sleep without timeout, and the next change's wake ends it.
 void SdlWindow::State::window_round() {
     const Uint32 now = SDL_GetTicks();
-    bool has_work = picture_dirty || needs_present;
+    bool has_work = picture_dirty || needs_present || wayland_owed;
     if (!has_work) {
         // From here on every change pushes a wake event; one that came just before the flag
         // was cleared pushed none, so look once more before sleeping without a timeout.

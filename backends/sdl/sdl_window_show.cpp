@@ -1,6 +1,7 @@
 // Showing the picture in the window: the changed region copied out of the text screen's
-// picture under its lock, then painted from that copy onto the window surface (only what
-// changed) or, without a surface, into the renderer's texture. Main thread only, from the loop.
+// picture under its lock, then painted from that copy onto the window surface or the window's
+// Wayland buffers (only what changed) or, without either, into the renderer's texture. Main thread
+// only, from the loop.
 
 #include <SDL.h>
 
@@ -91,9 +92,19 @@ void SdlWindow::State::show_on_renderer() {
     SDL_RenderPresent(renderer);
 }
 
+void SdlWindow::State::show_on_wayland_buffers() {
+    const bool whole = needs_repaint || needs_present;
+    const std::vector<SDL_Rect> parts = parts_to_show();
+    needs_repaint = false;
+    if (parts.empty() && !whole && !wayland_owed) return;
+    wayland_owed = !show_on_wayland(wayland, window, snapshot, parts, whole);
+}
+
 void SdlWindow::State::show() {
     if (renderer != nullptr) {
         show_on_renderer();
+    } else if (wayland_buffers_up(wayland)) {
+        show_on_wayland_buffers();
     } else {
         show_on_surface();
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/sdl/sdl_keyboard.h"
+#include "backends/sdl/sdl_wayland_buffers.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/sdl_window_paint.h"
 
@@ -61,11 +62,14 @@ struct SdlWindow::State {
     // The picture reaches the screen through the window's own surface, so that only what
     // changed is painted and pushed (on X11 a shared-memory put of just those pixels); a GL
     // streaming texture would make the driver compose and present the whole window for every
-    // change, which in software GL costs a core. The renderer is the fallback for a system
-    // that gives no window surface.
+    // change, which in software GL costs a core. Native Wayland, where SDL gives no window
+    // surface, has the window's own buffers instead; the renderer is the fallback for a system
+    // that gives neither.
     SDL_Surface* surface = nullptr;  // the last one SDL_GetWindowSurface gave, owned by SDL
     SDL_Point surface_size{};
     SurfaceColours surface_colours{};
+    WaylandBuffers wayland;
+    bool wayland_owed = false;  // a show waits for the compositor to give a buffer back
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     bool video_up = false;
@@ -110,6 +114,7 @@ struct SdlWindow::State {
     std::vector<SDL_Rect> parts_to_show();
     void show_on_surface();
     void show_on_renderer();
+    void show_on_wayland_buffers();
     void show();
 
     // The events (sdl_window_events.cpp), main thread.

@@ -1,6 +1,6 @@
 // Opening and closing the window's video: SDL's video subsystem, the window with its icon, the
-// way its picture reaches the screen (the window surface, or the renderer as the fallback), and
-// the wake event. Main thread only, from the loop's requests.
+// way its picture reaches the screen (the window surface, its own buffers on native Wayland, or
+// the renderer as the fallback), and the wake event. Main thread only, from the loop's requests.
 
 #include <SDL.h>
 
@@ -59,6 +59,8 @@ bool start_video_quietly() {
 }  // namespace
 
 void SdlWindow::State::close_video() {
+    end_wayland_buffers(wayland);
+    wayland_owed = false;
     if (texture != nullptr) SDL_DestroyTexture(texture);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -111,7 +113,8 @@ bool SdlWindow::State::open_video() {
         set_window_icon(window);
         // The system's own framebuffer, not one SDL would build from a GL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        has_surface = SDL_GetWindowSurface(window) != nullptr;
+        has_surface =
+            SDL_GetWindowSurface(window) != nullptr || start_wayland_buffers(wayland, window);
         if (!has_surface) open_renderer();
     }
     if (!has_surface && texture == nullptr) return fail_to_open(SDL_GetError());

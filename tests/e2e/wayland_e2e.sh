@@ -141,4 +141,20 @@ for lane in "${lanes[@]}"; do
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$lane: closed by sway: exit status $E2E_STATUS"
 done
 
+# A page typed at the top speed on native Wayland, where the window's buffers take turns, each
+# painted with what changed since its own last turn: every row ends up exactly as typed.
+fast_row() { printf 'Row %02d typed at the top speed, all of it' "$1"; }
+for row in $(seq 22); do printf '%s\r\n' "$(fast_row "$row")"; done >"$E2E_WORK/fast.txt"
+lane=wayland
+e2e_start "$E2E_WORK" env SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" --speed 2560 fast.txt
+e2e_wait_until 30 "wayland: a page typed at 2560" e2e_row_is 25 "$(fast_row 22)"
+for row in $(seq 22); do
+    e2e_row_is $((row + 3)) "$(fast_row "$row")" ||
+        e2e_fail "wayland at 2560: row $((row + 3)) reads '$(e2e_read text $((row + 3)))'"
+done
+[ "$(e2e_read count -1)" = "0" ] || e2e_fail "wayland at 2560: pixels outside the 16 colours"
+wl_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "wayland at 2560: ESC: exit status $E2E_STATUS"
+
 e2e_pass

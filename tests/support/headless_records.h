@@ -7,13 +7,11 @@
 #include <string_view>
 
 #include "backends/headless/headless_display.h"
-#include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
-#include "console/tone_service.h"
 #include "console/tones.h"
 #include "presenter/presenter.h"
-#include "text_source/text_reader.h"
+#include "presenter/records.h"
 
 namespace test_support {
 
@@ -27,19 +25,13 @@ public:
 };
 
 template <typename ClockType>
-struct HeadlessRecords {
-    console::KeyQueue keys;
+struct HeadlessRecords : presenter::Records {
     console::HeadlessDisplay display;
-    console::TextScreen screen{display};
-    console::ToneService tones;
     ClockType clock{keys};
     SilentTerminal terminal;
-    text_source::TextReader reader;
-    presenter::Presenter presenter{
-        presenter::make_presenter(screen, keys, tones, clock, terminal, reader)};
+    presenter::Presenter presenter{presenter::make_presenter(*this, clock, terminal)};
 
-    HeadlessRecords() {
-        screen.tones = &tones;
+    HeadlessRecords() : presenter::Records(display) {
         console::init_tones(tones);
         console::open_screen(screen, console::graphics_mode);
     }

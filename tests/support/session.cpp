@@ -34,9 +34,9 @@ std::string png_name() {
 }  // namespace
 
 Session::Session(std::optional<std::string_view> text)
-    : presenter{presenter::make_presenter(screen, keys, tones, clock, terminal, reader)},
+    : presenter::Records(display),
+      presenter{presenter::make_presenter(*this, clock, terminal)},
       directory_(make_directory()) {
-    screen.tones = &tones;
     reader.directory = directory_.string();
     if (text) write_text(*text);
 }

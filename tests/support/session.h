@@ -17,9 +17,8 @@
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
-#include "console/tone_service.h"
 #include "presenter/presenter.h"
-#include "text_source/text_reader.h"
+#include "presenter/records.h"
 
 namespace test_support {
 
@@ -65,7 +64,9 @@ struct SessionEnd {
     int exit_status = -1;  // run_presenter's result when ended
 };
 
-class Session {
+// The records (presenter::Records: keys, tones, screen, reader, decoding) are open for the test
+// to inspect or adjust before run(), as are the headless backends below.
+class Session : public presenter::Records {
 public:
     // `text`: the bytes of teksti.txt; std::nullopt: the directory holds no such file.
     explicit Session(std::optional<std::string_view> text);
@@ -94,15 +95,11 @@ public:
     int colour(int row, int column) const;
     std::chrono::milliseconds elapsed();
 
-    // The records, open for the test to inspect or adjust before run().
-    console::KeyQueue keys;
+    // The headless backends and the presenter on them.
     console::HeadlessDisplay display;
-    console::TextScreen screen{display};
-    console::ToneService tones;
     console::VirtualClock clock{keys};
     console::HeadlessTones tone_output{tones, clock};
     FakeTerminal terminal;
-    text_source::TextReader reader;
     presenter::Presenter presenter;
 
 private:

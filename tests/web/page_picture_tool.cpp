@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "support/session.h"
-#include "text_source/text_decoder.h"
 
 namespace {
 
@@ -41,14 +40,10 @@ int main(int argc, char** argv) {
     if (!in) return fail(std::string("cannot read ") + argv[2]);
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const bool chosen = mode == "chosen";
-    if (chosen) {
-        text = text_source::decode_whole_text(text);
-    } else if (mode != "sample") {
-        return fail("the mode is sample or chosen");
-    }
+    if (!chosen && mode != "sample") return fail("the mode is sample or chosen");
 
     test_support::Session session(text);
-    session.presenter.text_is_screen_bytes = chosen;
+    if (chosen) session.reader.system = &session.decoding;
     session.key_at(pause_skipped_at, test_support::keys::enter);
     for (int i = 4; i < argc; ++i) {
         const auto key = key_names.find(argv[i]);
