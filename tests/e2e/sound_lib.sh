@@ -72,6 +72,9 @@ sound_start_pipewire() {
     fi
     sound_helper pipewire pipewire
     sound_wait_for "PipeWire" test -S "$XDG_RUNTIME_DIR/pipewire-0"
+    # The graph keeps one quantum, the program's 512 frames: PipeWire changes it as streams
+    # come and go (the recorder's, the program's), and a change now and then cut a tap short.
+    sound_wait_for "PipeWire's settings" pw-metadata -n settings 0 clock.force-quantum 512
     sound_helper wireplumber wireplumber
     # pipewire-pulse gives up when its runtime folder appears between its look and its mkdir,
     # as it does when a client's libpulse (pactl below, a program retrying its device) makes
