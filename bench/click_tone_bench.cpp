@@ -14,6 +14,7 @@
 #include "console/square_wave.h"
 #include "console/tone_player.h"
 #include "console/tone_records.h"
+#include "console/tone_ring.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 
@@ -33,7 +34,7 @@ void BM_CallbackBufferClicking(benchmark::State& state) {
     std::array<std::int16_t, device_frames> buffer{};
     for (auto _ : state) {
         state.PauseTiming();
-        while (tones.player.queue.used.load() < console::accept_limit)
+        while (console::ring_fill(tones).bytes < console::accept_limit)
             console::play_music(tones, click);
         state.ResumeTiming();
         console::render_tones(tones, stream, buffer);
@@ -156,7 +157,7 @@ void BM_ClickLatency(benchmark::State& state) {
         worst_scheduled = std::max(worst_scheduled, scheduled);
         state.SetIterationTime(latency);
         // Let the click end and the player fall idle, then wait a random part of a buffer.
-        while (tones.player.player_active.load()) {
+        while (console::player_active(tones)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));

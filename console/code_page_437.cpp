@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "console/utf8.h"
+
 namespace console {
 namespace {
 
@@ -57,31 +59,20 @@ constexpr std::array<std::pair<char32_t, std::uint8_t>, 256> byte_of_unicode = [
     return sorted;
 }();
 
-// Decodes one UTF-8 character at `at`, advancing it; nothing for a malformed sequence (then one
-// byte is skipped).
+// Decodes one UTF-8 character at `at`, advancing it; nothing for a malformed sequence (then its
+// lead byte and the continuation bytes read so far are skipped).
 std::optional<char32_t> next_character(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    int continuation = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        continuation = 1, value = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        continuation = 2, value = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        continuation = 3, value = lead & 0x07, smallest = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    for (int i = 0; i < continuation; ++i) {
+    const Lead lead = utf8_lead(static_cast<unsigned char>(text[at++]));
+    if (lead.length == 0) return std::nullopt;
+    std::uint32_t value = lead.bits;
+    for (int i = 1; i < lead.length; ++i) {
         if (at >= text.size()) return std::nullopt;
         const auto next = static_cast<unsigned char>(text[at]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        value = (value << 6) | (next & 0x3F);
+        if (!is_continuation(next)) return std::nullopt;
+        value = (value << 6) | (next & 0x3Fu);
         ++at;
     }
-    if (value < smallest || value > 0x10FFFF) return std::nullopt;
+    if (!is_scalar(value, lead.length)) return std::nullopt;
     return value;
 }
 

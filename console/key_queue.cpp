@@ -105,4 +105,9 @@ void wake_key_waiters(KeyQueue& queue) {
     queue.changed.notify_all();
 }
 
+std::size_t keys_waiting(KeyQueue& queue) {
+    std::lock_guard lock(queue.mutex);
+    return queue.count;
+}
+
 }  // namespace console

@@ -31,7 +31,7 @@ struct ScriptedKey {
 
 inline constexpr std::size_t key_queue_capacity = 16;
 
-struct KeyQueue;
+class KeyQueue;
 
 // Appends a press; a press that finds the queue full is dropped (returns false).
 bool push_key(KeyQueue& queue, KeyPress press);
@@ -70,18 +70,18 @@ bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point 
 bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done);
 // Every wait on the queue looks again at what it waits for.
 void wake_key_waiters(KeyQueue& queue);
+// The presses waiting, read under the queue's lock: for tests and diagnostics.
+std::size_t keys_waiting(KeyQueue& queue);
 
-struct KeyQueue {
+class KeyQueue {
     // Written by the keyboard backend (push) and the presenter thread (take); guarded by
-    // `mutex`, which only the procedures above take. `changed` is signalled on every push, on
-    // the quit request and by wake_key_waiters.
+    // `mutex`, which only the procedures above take, and reached by them alone. `changed` is
+    // signalled on every push, on the quit request and by wake_key_waiters.
     std::array<KeyPress, key_queue_capacity> presses{};
     std::size_t first = 0;
     std::size_t count = 0;
     bool quit_requested = false;
     bool restart_only = false;  // the quit request is request_restart's alone
-
-private:
     std::mutex mutex;
     std::condition_variable changed;
 
@@ -98,6 +98,7 @@ private:
     friend bool wait_for_quit_until(KeyQueue&, std::chrono::steady_clock::time_point);
     friend bool wait_for_quit_or(KeyQueue&, const std::function<bool()>&);
     friend void wake_key_waiters(KeyQueue&);
+    friend std::size_t keys_waiting(KeyQueue&);
 };
 
 }  // namespace console

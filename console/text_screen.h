@@ -59,7 +59,6 @@ struct TextScreen {
     // The glyph last printed in each cell, moved by the scroll and emptied by a clear; the
     // figures draw only on the picture, so a cell under a figure still names its glyph.
     Cells cells{};
-    std::mutex picture_mutex;
 
     int cursor_row = 1;     // 1-30
     int cursor_column = 1;  // 1-81; 81: the row is full, the next printable byte wraps first
@@ -68,6 +67,17 @@ struct TextScreen {
 
     ScreenPort& port;              // the display backend
     ToneService* tones = nullptr;  // byte 7 waits for it to fall silent; none: no wait
+
+private:
+    // Taken only by the screen's own procedures: the presenter thread's PictureWriter and
+    // open_screen, the display thread's take_changes and read_picture.
+    std::mutex picture_mutex;
+
+    friend class PictureWriter;
+    friend void open_screen(TextScreen&, int);
+    friend ChangedRegion take_changes(TextScreen&, Picture&);
+    template <typename Read>
+    friend void read_picture(TextScreen&, Read);
 };
 
 // Each operation raises common::ProgramError 5 for an argument out of range, changing nothing.

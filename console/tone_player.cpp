@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/program_error.h"
+#include "console/tone_ring.h"
 #include "console/tones.h"
 
 namespace console {
@@ -27,17 +28,28 @@ ToneEntry peek_entry(const ToneQueue& queue, std::size_t offset) {
     return {ring_byte(queue, offset), word(1), word(3)};
 }
 
-// The ones below run with the lock held.
+}  // namespace
+
+// The player's steps with its lock held, which reach its fields (TonePlayer names this friend).
 // Waiters are told once the lock is gone (tell_waiters), so that a woken waiter does not block
 // on it at once.
+struct TonePlayerSteps {
+    static void note_change_locked(TonePlayer& player);
+    static void tell_waiters(TonePlayer& player);
+    static void stop_player_locked(TonePlayer& player);
+    static void start_player_locked(TonePlayer& player);
+    static void take_entry_locked(TonePlayer& player);
+    static void tone_tick_locked(ToneService& tones);
+};
+
 // Release, for the acquire of player_changes.
-void note_change_locked(TonePlayer& player) {
+void TonePlayerSteps::note_change_locked(TonePlayer& player) {
     player.changes.fetch_add(1, std::memory_order_release);
 }
 
-void tell_waiters(TonePlayer& player) { player.changed.notify_all(); }
+void TonePlayerSteps::tell_waiters(TonePlayer& player) { player.changed.notify_all(); }
 
-void stop_player_locked(TonePlayer& player) {
+void TonePlayerSteps::stop_player_locked(TonePlayer& player) {
     player.divisor.store(silent_divisor, std::memory_order_relaxed);
     player.player_active.store(false, std::memory_order_relaxed);
     player.queue.read_position = player.queue.write_position = 0;
@@ -48,14 +60,14 @@ void stop_player_locked(TonePlayer& player) {
     note_change_locked(player);
 }
 
-void start_player_locked(TonePlayer& player) {
+void TonePlayerSteps::start_player_locked(TonePlayer& player) {
     player.remaining_ticks.store(0, std::memory_order_relaxed);
     player.divisor.store(silent_divisor, std::memory_order_relaxed);
     player.player_active.store(true, std::memory_order_relaxed);
     player.starts.fetch_add(1, std::memory_order_relaxed);
 }
 
-void take_entry_locked(TonePlayer& player) {
+void TonePlayerSteps::take_entry_locked(TonePlayer& player) {
     ToneQueue& queue = player.queue;
     const ToneEntry entry = peek_entry(queue, 0);
     queue.read_position = (queue.read_position + tone_entry_size) % ring_size;
@@ -65,7 +77,7 @@ void take_entry_locked(TonePlayer& player) {
     player.divisor.store(entry.divisor, std::memory_order_relaxed);
 }
 
-void tone_tick_locked(ToneService& tones) {
+void TonePlayerSteps::tone_tick_locked(ToneService& tones) {
     TonePlayer& player = tones.player;
     if (!player.player_active.load(std::memory_order_relaxed)) return;
     const std::uint16_t beep = player.beep_remaining.load(std::memory_order_relaxed);
@@ -92,6 +104,8 @@ void tone_tick_locked(ToneService& tones) {
     note_change_locked(player);
 }
 
+namespace {
+using Steps = TonePlayerSteps;
 }  // namespace
 
 void open_ring(ToneService& tones) {
@@ -104,18 +118,18 @@ void open_ring(ToneService& tones) {
         // A backend may already tick: the buffer changes hands under the lock.
         Lock lock(tones.player.lock);
         if (buffer) tones.player.queue.buffer = std::move(buffer);
-        stop_player_locked(tones.player);
+        Steps::stop_player_locked(tones.player);
     }
-    tell_waiters(tones.player);
+    Steps::tell_waiters(tones.player);
 }
 
 void close_ring(ToneService& tones) {
     {
         Lock lock(tones.player.lock);
-        stop_player_locked(tones.player);
+        Steps::stop_player_locked(tones.player);
         tones.player.queue.buffer.reset();
     }
-    tell_waiters(tones.player);
+    Steps::tell_waiters(tones.player);
 }
 
 bool append_entry(ToneService& tones, const ToneEntry& entry) {
@@ -147,9 +161,10 @@ std::vector<ToneEntry> queued_entries(ToneService& tones) {
     return entries;
 }
 
-bool tones_busy(const ToneService& tones) {
-    return tones.player.tones_waiting.load(std::memory_order_relaxed) >= 2 ||
-           tones.player.remaining_ticks.load(std::memory_order_relaxed) >= 2;
+RingFill ring_fill(ToneService& tones) {
+    Lock lock(tones.player.lock);
+    return {tones.player.queue.used.load(std::memory_order_relaxed),
+            tones.player.tones_waiting.load(std::memory_order_relaxed)};
 }
 
 bool service_sounding(const ToneService& tones) {
@@ -164,7 +179,7 @@ void start_beep(ToneService& tones) {
         // Counted down by the next tick first, so it sounds for beep_ticks whole ticks.
         player.beep_remaining.store(beep_ticks + 1, std::memory_order_relaxed);
         if (player.player_active.load(std::memory_order_relaxed)) return;
-        start_player_locked(player);
+        Steps::start_player_locked(player);
     }
     player.started.notify_all();
 }
@@ -174,7 +189,7 @@ void start_player(ToneService& tones) {
     {
         Lock lock(player.lock);
         if (player.player_active.load(std::memory_order_relaxed)) return;
-        start_player_locked(player);
+        Steps::start_player_locked(player);
     }
     // The switch was made under the lock, which a sleeping output waits with: an output that
     // looked before it is already waiting, one that looks after it sees the player active.
@@ -184,9 +199,9 @@ void start_player(ToneService& tones) {
 void stop_player(ToneService& tones) {
     {
         Lock lock(tones.player.lock);
-        stop_player_locked(tones.player);
+        Steps::stop_player_locked(tones.player);
     }
-    tell_waiters(tones.player);
+    Steps::tell_waiters(tones.player);
 }
 
 void tone_tick(ToneService& tones) {
@@ -194,14 +209,14 @@ void tone_tick(ToneService& tones) {
     {
         Lock lock(tones.player.lock);
         before = tones.player.changes.load(std::memory_order_relaxed);
-        tone_tick_locked(tones);
+        Steps::tone_tick_locked(tones);
     }
     tell_changes_since(tones, before);
 }
 
 void tone_tick_in_batch(ToneService& tones) {
     Lock lock(tones.player.lock);
-    tone_tick_locked(tones);
+    Steps::tone_tick_locked(tones);
 }
 
 void run_ticks_in_batch(ToneService& tones, std::uint64_t count) {
@@ -212,14 +227,15 @@ void run_ticks_in_batch(ToneService& tones, std::uint64_t count) {
         before = player.changes.load(std::memory_order_relaxed);
         for (std::uint64_t tick = 0;
              tick < count && player.player_active.load(std::memory_order_relaxed); ++tick) {
-            tone_tick_locked(tones);
+            Steps::tone_tick_locked(tones);
         }
     }
     tell_changes_since(tones, before);
 }
 
 void tell_changes_since(ToneService& tones, std::uint32_t changes) {
-    if (tones.player.changes.load(std::memory_order_relaxed) != changes) tell_waiters(tones.player);
+    if (tones.player.changes.load(std::memory_order_relaxed) != changes)
+        Steps::tell_waiters(tones.player);
 }
 
 std::uint64_t run_player_ticks(ToneService& tones, std::uint32_t starts, std::uint64_t count,
@@ -232,7 +248,7 @@ std::uint64_t run_player_ticks(ToneService& tones, std::uint32_t starts, std::ui
         before = player.changes.load(std::memory_order_relaxed);
         if (player.starts.load(std::memory_order_relaxed) != starts) return 0;
         while (run < count && player.player_active.load(std::memory_order_relaxed)) {
-            tone_tick_locked(tones);
+            Steps::tone_tick_locked(tones);
             counted.fetch_add(1, std::memory_order_relaxed);
             ++run;
         }

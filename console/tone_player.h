@@ -1,14 +1,13 @@
 #pragma once
-// The player's side of the tone service: the ring's appends, the player's start and stop, its
-// tick, the pitch it sounds, the waits for it and the length of its tick. The tone service
-// (tones.cpp) appends, starts and stops on the presenter thread; the square-wave renderer and
-// the backends run the tick on theirs. Only tone_player.cpp takes the player's lock.
+// The output's side of the tone service: the player's tick, the pitch it sounds, the waits for
+// it and the length of its tick. The square-wave renderer and the backends run the tick on their
+// threads (the tone service on the presenter thread when no output ticks); the ring's appends,
+// start and stop are tone_ring.h's. Only tone_player.cpp takes the player's lock.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <numeric>
-#include <vector>
 #include <version>
 #if defined(__cpp_lib_jthread)
 #include <stop_token>
@@ -65,37 +64,6 @@ inline std::uint16_t output_divisor(const ToneService& tones) {
     if (divisor != silent_divisor) return divisor;
     return tones.player.beep_remaining.load(std::memory_order_relaxed) > 0 ? beep_divisor : 0;
 }
-
-// The ring. Its buffer is obtained and released on the presenter thread only, which may look at
-// it without the lock; its fill is read from any thread.
-inline bool has_queue_buffer(const ToneService& tones) {
-    return tones.player.queue.buffer != nullptr;
-}
-inline bool has_room(const ToneService& tones) {
-    return tones.player.queue.used.load(std::memory_order_relaxed) <= accept_limit;
-}
-inline bool ring_empty(const ToneService& tones) {
-    return tones.player.queue.used.load(std::memory_order_relaxed) == 0;
-}
-// Obtains the queue buffer when there is none (error 7 when it can't be had), empties the ring
-// and leaves the player idle. An output may already tick meanwhile.
-void open_ring(ToneService& tones);
-// Cuts the sound off, drops the waiting records and releases the buffer.
-void close_ring(ToneService& tones);
-// Appends a whole record in one step against the tick; false when the ring has no room.
-bool append_entry(ToneService& tones, const ToneEntry& entry);
-// The records waiting in the ring, oldest first: for tests and diagnostics.
-std::vector<ToneEntry> queued_entries(ToneService& tones);
-
-// Sounds the system beep for beep_ticks ticks from the next one, beside the ring's records;
-// switches an idle player on for it.
-void start_beep(ToneService& tones);
-// True while a record of the ring sounds or waits: the beep alone is no tone of the service.
-bool service_sounding(const ToneService& tones);
-// Switches an idle player on; the output stays silent until the first tick takes a record.
-void start_player(ToneService& tones);
-// Switches the player off and empties the ring.
-void stop_player(ToneService& tones);
 
 // The player's step, once per tick; does nothing while the player is idle. The output's thread,
 // or a waiting caller's where nothing else ticks.

@@ -16,6 +16,7 @@
 #include "common/program_error.h"
 #include "console/square_wave.h"
 #include "console/tone_player.h"
+#include "console/tone_ring.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 
@@ -56,14 +57,14 @@ private:
 };
 
 void check_ring(console::ToneService& tones) {
-    const std::size_t used = tones.player.queue.used.load();
+    const std::size_t used = console::ring_fill(tones).bytes;
     if (used > console::ring_size || used % console::tone_entry_size != 0) fault("ring overrun");
     std::size_t notes = 0;
     for (const console::ToneEntry& entry : console::queued_entries(tones)) {
         if (entry.kind > 1) fault("a record of unknown kind");
         notes += entry.kind;
     }
-    if (notes != tones.player.tones_waiting.load()) fault("tones_waiting does not match the ring");
+    if (notes != console::ring_fill(tones).notes) fault("tones_waiting does not match the ring");
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     console::start_player(tones);  // records of a failing last call wait for a start
     console::wait_until_silent(tones);
-    if (tones.player.queue.used.load() != 0 || console::service_sounding(tones)) {
+    if (console::ring_fill(tones).bytes != 0 || console::service_sounding(tones)) {
         fault("silence with records left");
     }
     console::stop_tones(tones);

@@ -59,7 +59,7 @@ void deliver(console::KeyQueue& queue, const console::KeyPresses& presses) {
 
 void drain(console::KeyQueue& queue) {
     for (;;) {
-        const bool had_press = queue.count != 0;
+        const bool had_press = console::keys_waiting(queue) != 0;
         const std::string result = console::poll_key(queue);
         check(result.size() <= 2, "result longer than two characters");
         check(result.size() != 2 || result[0] == '\0', "two characters not led by code 0");

@@ -65,14 +65,14 @@ void check(bool condition, const char* what) {
     }
 }
 
-void check_screen(console::TextScreen& screen, const std::uint8_t* mutex_bytes) {
+void check_screen(console::TextScreen& screen, const console::ScreenPort& display) {
     check(screen.cursor_row >= 1 && screen.cursor_row <= console::text_rows, "cursor row");
     check(screen.cursor_column >= 1 && screen.cursor_column <= console::text_columns + 1,
           "cursor column");
     check(screen.colour >= 0 && screen.colour <= 15, "colour");
-    // The mutex lies right behind the picture: a write past the picture's end lands there.
-    check(std::memcmp(&screen.picture_mutex, mutex_bytes, sizeof(std::mutex)) == 0,
-          "the bytes behind the picture");
+    // The port and the tone service lie behind the picture and nothing changes them: a write
+    // past the picture's end lands on them.
+    check(&screen.port == &display && screen.tones == nullptr, "the bytes behind the picture");
 }
 
 void check_picture(const console::TextScreen& screen) {
@@ -95,8 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // On the heap, so a write in front of the picture meets the allocator's guard zone.
     auto screen = std::make_unique<console::TextScreen>(display);
     console::open_screen(*screen, console::graphics_mode);
-    std::uint8_t mutex_bytes[sizeof(std::mutex)];
-    std::memcpy(mutex_bytes, &screen->picture_mutex, sizeof mutex_bytes);
 
     Input input(data, size);
     while (!input.empty()) {
@@ -149,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(op == 2 || op == 3, "error 5 from an operation that never fails");
             check(cursor_of(*screen) == before, "a failing operation changed the cursor");
         }
-        check_screen(*screen, mutex_bytes);
+        check_screen(*screen, display);
     }
     check_picture(*screen);
     console::close_screen(*screen);

@@ -41,7 +41,7 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-class GifRecording final : public Recording {
+class GifRecording final : public OutputRecording {
 public:
     // Opens the temporary file; throws std::runtime_error when it can't be made. `plays`: how
     // many times a player shows it, 0 for over and over.
@@ -54,7 +54,7 @@ public:
     void silence(std::int64_t) override {}
     void prompt(const console::Picture&, bool) override {}
     // Ends the last frame at `end`, writes the trailer and puts the file under its name.
-    void finish(console::Nanoseconds end);
+    void finish(console::Nanoseconds end) override;
 
 private:
     struct Rectangle {

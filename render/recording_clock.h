@@ -15,29 +15,12 @@
 #include "console/text_screen.h"
 #include "console/tone_port.h"
 #include "presenter/presenter.h"
+#include "render/recording.h"
 
 namespace render {
 
 // The rate of every sound the renderer writes: the console's own rendered rate.
 inline constexpr std::uint32_t sound_rate = console::rendered_sound_rate;
-
-// Where the presentation goes. Every call comes in time order.
-class Recording {
-public:
-    virtual ~Recording() = default;
-    // The picture stays as it is from `from` up to `to`; `changed`: it may differ from the one
-    // of the previous call.
-    virtual void show(console::Nanoseconds from, console::Nanoseconds to,
-                      const console::Picture& picture, bool changed) = 0;
-    // The tone output's next samples, when wants_sound.
-    virtual void sound(std::span<const std::int16_t> samples) = 0;
-    // The next `samples` samples of the tone output are silent (the player is idle), when
-    // wants_sound: a long still stretch comes as one call, whatever its length.
-    virtual void silence(std::int64_t samples) = 0;
-    virtual bool wants_sound() const { return false; }
-    // A prompt has come up (`last`: the end-of-text prompt); the picture is what it shows.
-    virtual void prompt(const console::Picture& picture, bool last) = 0;
-};
 
 // Thrown out of the presenter's wait once the end-of-text prompt has stood its page wait.
 struct RecordingOver {};

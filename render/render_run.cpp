@@ -1,23 +1,15 @@
 #include "render/render_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <stdexcept>
-#include <thread>
 
 #include "backends/headless/headless_display.h"
 #include "console/terminal_port.h"
@@ -28,7 +20,7 @@
 #include "render/captions.h"
 #include "render/gif_writer.h"
 #include "render/page_range.h"
-#include "render/picture_png.h"
+#include "render/page_recording.h"
 #include "render/recording_clock.h"
 #include "render/text_file.h"
 #include "render/video_writer.h"
@@ -53,105 +45,6 @@ public:
     void sound(std::span<const std::int16_t>) override {}
     void silence(std::int64_t) override {}
     void prompt(const console::Picture&, bool) override { ++prompts; }
-};
-
-// Pictures are compressed on two threads while the presentation goes on; at most a few wait,
-// so memory stays flat however many pages there are.
-class PageRecording final : public Recording {
-public:
-    // The first page written is page number `first`.
-    PageRecording(std::string folder, int scale, int first = 1)
-        : folder_(std::move(folder)), scale_(scale), pages_(first - 1) {
-        if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
-        for (std::thread& writer : writers_) writer = std::thread([this] { write_pages(); });
-    }
-    ~PageRecording() override { stop(); }
-    void show(console::Nanoseconds, console::Nanoseconds, const console::Picture&, bool) override {}
-    void sound(std::span<const std::int16_t>) override {}
-    void silence(std::int64_t) override {}
-    void prompt(const console::Picture& picture, bool) override {
-        char name[32];
-        std::snprintf(name, sizeof name, "page-%03d.png", ++pages_);
-        written_.insert(name);
-        std::unique_lock lock(lock_);
-        room_.wait(lock, [&] { return waiting_.size() < most_waiting || failure_; });
-        if (failure_) std::rethrow_exception(failure_);
-        waiting_.push_back({folder_ + name, std::make_unique<console::Picture>(picture)});
-        work_.notify_one();
-    }
-    // Waits for every page to be written; rethrows the first failure. Then, for a run of the
-    // whole text (`whole`), removes the pages an earlier run left in the folder that this one
-    // did not write, so the folder holds this text's pages and no others; a run of some pages
-    // replaces only those.
-    void finish(bool whole) {
-        stop();
-        if (failure_) std::rethrow_exception(failure_);
-        if (!whole) return;
-        const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder_.c_str()), closedir);
-        if (!listing) return;
-        std::vector<std::string> stale;
-        while (const dirent* entry = readdir(listing.get())) {
-            const std::string name = entry->d_name;
-            if (output::page_file_name(name) && !written_.contains(name)) stale.push_back(name);
-        }
-        for (const std::string& name : stale) {
-            if (unlink((folder_ + name).c_str()) != 0 && errno != ENOENT) {
-                throw std::runtime_error(folder_ + name + ": " + std::strerror(errno));
-            }
-        }
-    }
-
-private:
-    struct Page {
-        std::string path;
-        std::unique_ptr<console::Picture> picture;
-    };
-    static constexpr std::size_t most_waiting = 4;
-
-    void write_pages() {
-        for (;;) {
-            Page page;
-            {
-                std::unique_lock lock(lock_);
-                work_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-                if (waiting_.empty()) return;
-                page = std::move(waiting_.front());
-                waiting_.pop_front();
-                room_.notify_one();
-            }
-            try {
-                write_picture_png(page.path, *page.picture, scale_);
-            } catch (...) {
-                std::lock_guard lock(lock_);
-                if (!failure_) failure_ = std::current_exception();
-                waiting_.clear();
-                room_.notify_all();
-            }
-        }
-    }
-
-    void stop() {
-        {
-            std::lock_guard lock(lock_);
-            stopping_ = true;
-        }
-        work_.notify_all();
-        for (std::thread& writer : writers_) {
-            if (writer.joinable()) writer.join();
-        }
-    }
-
-    std::string folder_;
-    int scale_;
-    int pages_ = 0;
-    std::set<std::string> written_;
-    std::mutex lock_;
-    std::condition_variable work_;
-    std::condition_variable room_;
-    std::deque<Page> waiting_;
-    bool stopping_ = false;
-    std::exception_ptr failure_;
-    std::array<std::thread, 2> writers_;
 };
 
 // Passes everything on, and keeps a progress line on standard error up to date.
@@ -321,22 +214,19 @@ void run_render(const RenderOptions& options, bool progress) {
                                                                             : options.output);
     if (options.captions) output::remove_stale_temporary_files(captions_path(options.output));
 
-    std::unique_ptr<Recording> output;
-    PageRecording* pictures = nullptr;
-    GifRecording* gif = nullptr;
+    std::unique_ptr<OutputRecording> output;
     VideoRecording* video = nullptr;
     try {
         switch (options.kind) {
             case OutputKind::pages:
                 make_folder(options.output);
-                output = std::make_unique<PageRecording>(options.output, options.scale,
-                                                         options.first_page);
-                pictures = static_cast<PageRecording*>(output.get());
+                output = std::make_unique<PageRecording>(
+                    options.output, options.scale, options.first_page,
+                    options.first_page == 1 && options.last_page == max_page);
                 break;
             case OutputKind::gif:
                 output =
                     std::make_unique<GifRecording>(options.output, options.scale, options.plays);
-                gif = static_cast<GifRecording*>(output.get());
                 break;
             case OutputKind::mp4:
             case OutputKind::webm:
@@ -370,15 +260,11 @@ void run_render(const RenderOptions& options, bool progress) {
         }
         end = range.finish(end, options.end_hold);
         if (video) video->set_chapters(range.page_starts());
-        if (pictures) {
-            pictures->finish(options.first_page == 1 && options.last_page == max_page);
-        }
         const std::vector<Cue> cues =
             typing ? captions.cues(options.first_page, options.last_page, range.offset(), end)
                    : std::vector<Cue>{};
         if (video) video->set_captions(cues);
-        if (gif) gif->finish(end);
-        if (video) video->finish(end);
+        output->finish(end);
         if (typing) write_web_vtt(captions_path(options.output), cues);
         std::fputs(
             text_source::no_glyph_notice("sunvarolmi-render", without_glyph, options.file).c_str(),

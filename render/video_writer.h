@@ -20,7 +20,7 @@ namespace render {
 
 enum class VideoKind { mp4, webm };
 
-class VideoRecording final : public Recording {
+class VideoRecording final : public OutputRecording {
 public:
     // Opens the temporary file and the encoders; throws std::runtime_error with a one-line
     // reason when either can't be had.
@@ -44,7 +44,7 @@ public:
     void set_captions(std::vector<Cue> cues);
     // Fills the video up to `end`, drains the encoders, writes the trailer and puts the file
     // under its name.
-    void finish(console::Nanoseconds end);
+    void finish(console::Nanoseconds end) override;
 
     struct Codecs;
 

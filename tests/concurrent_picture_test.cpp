@@ -84,10 +84,7 @@ TEST(SharedPicture, CopiesUnderTheLockShowWholePrintsAndTheLastOneTheFinalPictur
                 seen = port.changes;
                 finished = port.finished;
             }
-            {
-                std::lock_guard lock(screen.picture_mutex);
-                last_copy = screen.picture;
-            }
+            read_picture(screen, [&](const Picture& picture) { last_copy = picture; });
             ++copies;
             if (std::string where = torn_row(last_copy); !where.empty()) torn.push_back(where);
             if (finished) return;

@@ -12,6 +12,7 @@
 #include "backends/sdl/sdl_window.h"
 #include "console/clock.h"
 #include "console/key_queue.h"
+#include "console/picture_writer.h"
 #include "console/text_screen.h"
 
 namespace {
@@ -42,8 +43,8 @@ TEST(ConcurrentSdlWindow, PaintsWhileTheLoopPresentsThenGivesBack) {
         opened = run.window.provide_screen();
         for (int i = 0; i < picture_changes; ++i) {
             {
-                std::lock_guard lock(run.screen.picture_mutex);
-                run.screen.picture[static_cast<std::size_t>(i) % run.screen.picture.size()] =
+                console::PictureWriter writer(run.screen);
+                writer.change().picture[static_cast<std::size_t>(i) % run.screen.picture.size()] =
                     static_cast<std::uint8_t>(i % 16);
             }
             run.window.picture_changed();

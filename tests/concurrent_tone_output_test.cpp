@@ -12,6 +12,7 @@
 #include "backends/sdl/sdl_audio.h"
 #include "console/tone_player.h"
 #include "console/tone_records.h"
+#include "console/tone_ring.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 
@@ -41,13 +42,13 @@ TEST_P(ConcurrentTones, EveryClickIsTakenOnceAndThePlayerFallsIdle) {
     ASSERT_EQ(output->has_device(), GetParam().has_device);
     for (int i = 0; i < clicks; ++i) {
         play_music(tones, click);
-        ASSERT_LE(tones.player.queue.used, ring_size);
-        ASSERT_LE(tones.player.tones_waiting, ring_size / tone_entry_size);
+        ASSERT_LE(ring_fill(tones).bytes, ring_size);
+        ASSERT_LE(ring_fill(tones).notes, ring_size / tone_entry_size);
     }
     wait_until_silent(tones);
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
     EXPECT_TRUE(queued_entries(tones).empty());
-    EXPECT_EQ(tones.player.tones_waiting, 0);
+    EXPECT_EQ(ring_fill(tones).notes, 0);
     stop_tones(tones);
 }
 
@@ -58,10 +59,10 @@ TEST_P(ConcurrentTones, StopTonesWhileTheTickRunsLeavesNothingBehind) {
     for (int i = 0; i < 40; ++i) play_music(tones, click);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     stop_tones(tones);
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
     EXPECT_EQ(output_divisor(tones), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
     EXPECT_TRUE(queued_entries(tones).empty());
 }
 
@@ -97,7 +98,7 @@ protected:
     void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
     static bool falls_silent(ToneService& tones) {
         for (int i = 0; i < patience_ticks; ++i) {
-            if (!tones.player.player_active) return true;
+            if (!player_active(tones)) return true;
             tones.port->wait_for_tick();
         }
         return false;

@@ -21,6 +21,7 @@
 #include "console/square_wave.h"
 #include "console/tone_player.h"
 #include "console/tone_records.h"
+#include "console/tone_ring.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 
@@ -84,7 +85,7 @@ TEST(SharedToneRing, ClicksQueuedWhileAnotherThreadRendersAreAllHeardOnce) {
     stop = true;
     callback.join();
 
-    EXPECT_EQ(tones.player.queue.used.load(), 0u);
+    EXPECT_EQ(ring_fill(tones).bytes, 0u);
     EXPECT_FALSE(tones_busy(tones));
     const double expected = samples_for(clicks * ticks_per_click(), stream.sample_rate);
     EXPECT_NEAR(static_cast<double>(loud_samples(heard)), expected, expected * 0.01);

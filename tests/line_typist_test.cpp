@@ -17,6 +17,7 @@
 #include "console/text_screen.h"
 #include "console/tone_player.h"
 #include "console/tone_records.h"
+#include "console/tone_ring.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 #include "presenter/delay.h"
@@ -156,7 +157,7 @@ TEST_F(LineTypist, OneCharacterIsRedAtOnceWithoutDelayKeyOrClick) {
     EXPECT_EQ(session.colour(typing_row, 1), red);
     EXPECT_EQ(session.screen.cursor_row, typing_row + 1);
     EXPECT_EQ(session.screen.cursor_column, 1);
-    EXPECT_EQ(session.keys.count, 1u);  // the key waits for someone else
+    EXPECT_EQ(keys_waiting(session.keys), 1u);  // the key waits for someone else
     EXPECT_EQ(clicks_queued(), 0u);
 }
 
@@ -168,7 +169,7 @@ TEST_F(LineTypist, EmptyLinePrintsNothingAndLeavesTheCursor) {
     EXPECT_TRUE(test_support::cell_is_blank(session.picture(), typing_row, 1));
     EXPECT_EQ(session.screen.cursor_row, 7);
     EXPECT_EQ(session.screen.cursor_column, 12);
-    EXPECT_EQ(session.keys.count, 1u);
+    EXPECT_EQ(keys_waiting(session.keys), 1u);
 }
 
 TEST_F(LineTypist, EnterFinishesTheLineAtOnceAndTheNextLineTypesNormally) {
@@ -262,7 +263,7 @@ TEST_F(LineTypist, KeysWaitingAreTakenOnePerPass) {
     console::push_key(session.keys, keys::right);
     type("ab");  // one pass: one key
     EXPECT_EQ(presenter.state.speed, 400);
-    EXPECT_EQ(session.keys.count, 2u);
+    EXPECT_EQ(keys_waiting(session.keys), 2u);
 }
 
 TEST_F(LineTypist, GaugeIsDrawnOnTheFirstPassOfTheRunAndWhenTheSpeedChanges) {

@@ -8,6 +8,7 @@
 #include "common/program_error.h"
 #include "console/tone_player.h"
 #include "console/tone_records.h"
+#include "console/tone_ring.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 #include "support/case_name.h"
@@ -98,7 +99,7 @@ TEST_P(MusicErrors, RaiseIllegalFunctionCallKeepingWhatCameBefore) {
     }
     EXPECT_EQ(queued_entries(tones), GetParam().survivors) << GetParam().text;
     // A call that fails does not start the player, even over the records it appended.
-    EXPECT_FALSE(tones.player.player_active) << GetParam().text;
+    EXPECT_FALSE(player_active(tones)) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

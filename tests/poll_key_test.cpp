@@ -117,7 +117,7 @@ TEST(PollKey, Sequences) {
         for (const std::string& result : c.results)
             EXPECT_EQ(console::poll_key(queue), result) << c.name;
         EXPECT_EQ(console::poll_key(queue), "") << c.name;
-        EXPECT_EQ(queue.count, 0u) << c.name;
+        EXPECT_EQ(keys_waiting(queue), 0u) << c.name;
     }
 }
 

@@ -26,6 +26,7 @@
 #include "backends/headless/headless_display.h"
 #include "console/colours.h"
 #include "console/font.h"
+#include "console/tone_player.h"
 #include "support/command_output.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
@@ -129,7 +130,7 @@ public:
     ChangeLog& operator=(const ChangeLog&) = delete;
     void picture_changed() {
         const Nanoseconds at = session_.clock.now();
-        const std::uint32_t starts = session_.tones.player.starts.load();
+        const std::uint32_t starts = console::player_starts(session_.tones);
         if (!changes.empty() && changes.back().at == at) {
             changes.back().picture = session_.screen.picture;
             changes.back().starts = starts;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/tone_player.h"
 #include "console/tone_records.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
@@ -93,7 +94,7 @@ TEST_P(ClickAtRate, BackToBackClicksAreOneUnbrokenToneOfTheRightPitchAndLength) 
     EXPECT_EQ(run.length, samples_to_tick(clicks * click_ticks, rate));
     EXPECT_NEAR(static_cast<double>(run.length), clicks * click_ticks * samples_per_tick(rate),
                 1.0);
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
 
     const auto crossings = rising_crossings(samples);
     ASSERT_GT(crossings.size(), 100u);
@@ -137,10 +138,10 @@ TEST(ToneStreamTest, RestsSoundAsSilenceWhileThePlayerRuns) {
     ToneStream stream;
     play_music(tones, "mbt255l64 p64 p64 p64");  // three silent records of 6 ticks
     const auto samples = render(tones, stream, 1000);
-    EXPECT_TRUE(tones.player.player_active);
+    EXPECT_TRUE(player_active(tones));
     EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; }));
     render(tones, stream, 1000);
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
 }
 
 TEST(ToneStreamTest, TicksFollowTheToneClockWithoutDrift) {

@@ -9,6 +9,7 @@
 #include "backends/headless/headless_tones.h"
 #include "common/program_error.h"
 #include "console/tone_records.h"
+#include "console/tone_ring.h"
 #include "console/tone_service.h"
 #include "console/tones.h"
 
@@ -36,11 +37,11 @@ struct TonePlayerTest : ::testing::Test {
 TEST_F(TonePlayerTest, AClickSoundsSixTicksFromTheFirstTickThenThePlayerIdles) {
     play_music(tones, click);
     EXPECT_EQ(output.ticks(), 0u);  // background: returns at once
-    EXPECT_TRUE(tones.player.player_active);
+    EXPECT_TRUE(player_active(tones));
     run_ticks(click_ticks);
-    EXPECT_TRUE(tones.player.player_active);
+    EXPECT_TRUE(player_active(tones));
     run_ticks(1);  // the tick that finds the ring empty
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
     run_ticks(20);
     EXPECT_EQ(output.sound(), (std::vector<SoundSpan>{{1, click_ticks, g4}, {7, 21, 0}}));
 }
@@ -58,7 +59,7 @@ TEST_F(TonePlayerTest, AFullRingHoldsTheCallUntilThePlayerTakesARecord) {
     for (std::size_t i = 0; i < ring_records; ++i) play_music(tones, click);
     EXPECT_EQ(output.ticks(), 0u);
     EXPECT_EQ(queued_entries(tones).size(), ring_records);
-    EXPECT_EQ(tones.player.queue.used, ring_records * tone_entry_size);
+    EXPECT_EQ(ring_fill(tones).bytes, ring_records * tone_entry_size);
 
     // The 39th call: the first tick takes a record, which makes room.
     play_music(tones, click);
@@ -73,7 +74,7 @@ TEST_F(TonePlayerTest, AFullRingHoldsTheCallUntilThePlayerTakesARecord) {
     wait_until_silent(tones);
     const std::size_t clicks = ring_records + 3;
     EXPECT_EQ(output.tones_heard(), (std::vector<SoundSpan>{{1, clicks * click_ticks, g4}}));
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
 }
 
 TEST_F(TonePlayerTest, AGapThatDidNotFitIsRetriedWithoutTheNoteAgain) {
@@ -87,7 +88,7 @@ TEST_F(TonePlayerTest, AGapThatDidNotFitIsRetriedWithoutTheNoteAgain) {
     EXPECT_EQ(waiting[ring_records - 3], (ToneEntry{1, click_ticks, g4}));
     EXPECT_EQ(waiting[ring_records - 2], (ToneEntry{1, 262, c4}));
     EXPECT_EQ(waiting[ring_records - 1], (ToneEntry{0, 37, silent_divisor}));
-    EXPECT_EQ(tones.player.tones_waiting, ring_records - 1);
+    EXPECT_EQ(ring_fill(tones).notes, ring_records - 1);
 }
 
 TEST_F(TonePlayerTest, ForegroundWaitsWhileBusyAndByteSevenWaitsForSilence) {
@@ -103,7 +104,7 @@ TEST_F(TonePlayerTest, ForegroundWaitsWhileBusyAndByteSevenWaitsForSilence) {
     EXPECT_EQ(output.ticks(), start + 262);
     wait_until_silent(tones);
     EXPECT_EQ(output.ticks(), start + 2 * (262 + 37) + 1);
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
     EXPECT_EQ(output.tones_heard(),
               (std::vector<SoundSpan>{{1, 262, c4}, {start + 1, 262, c4}, {start + 300, 262, c4}}));
 
@@ -115,7 +116,7 @@ TEST_F(TonePlayerTest, AFailingCallLeavesItsRecordsWaitingForTheNextCall) {
     EXPECT_THROW(play_music(tones, "mb l64 c c O7"), common::ProgramError);
     play_music(tones, "mn");  // appends no note: still no start
     run_ticks(50);
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
     EXPECT_TRUE(output.tones_heard().empty());
 
     play_music(tones, "p64");
@@ -129,7 +130,7 @@ TEST_F(TonePlayerTest, StopTonesCutsOffAtOnceAndNothingSoundsAfterwards) {
     for (int i = 0; i < 10; ++i) play_music(tones, click);
     run_ticks(4);
     stop_tones(tones);
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
     EXPECT_EQ(output_divisor(tones), 0);
     EXPECT_FALSE(tones_busy(tones));
     run_ticks(100);
@@ -152,7 +153,7 @@ TEST_F(TonePlayerTest, TheBeepIsOneShortToneBesideTheRing) {
     run_ticks(beep_ticks + 5);
     EXPECT_EQ(output.sound(),
               (std::vector<SoundSpan>{{1, beep_ticks, beep_divisor}, {beep_ticks + 1, 5, 0}}));
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
     EXPECT_EQ(tones.settings, before);
 
     run_ticks(10);
@@ -166,7 +167,7 @@ TEST_F(TonePlayerTest, TheBeepIsOneShortToneBesideTheRing) {
                                       {beep_ticks + 16, 50 + beep_ticks, beep_divisor}}));
     stop_tones(tones);
     sound_beep(tones);
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
 }
 
 // A click during the beep sounds over it; the beep goes on after the click until its own end,
@@ -183,7 +184,7 @@ TEST_F(TonePlayerTest, AClickDuringTheBeepSoundsOverItAndIsAllThatIsWaitedFor) {
         (std::vector<SoundSpan>{{1, 10, beep_divisor},
                                 {11, click_ticks, g4},
                                 {11 + click_ticks, beep_ticks - 10 - click_ticks, beep_divisor}}));
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
 }
 
 TEST(TonePlayerWithoutOutput, WaitsRunTheTicksThemselves) {
@@ -193,7 +194,7 @@ TEST(TonePlayerWithoutOutput, WaitsRunTheTicksThemselves) {
     EXPECT_EQ(queued_entries(tones).size(), ring_records);
     wait_until_silent(tones);
     EXPECT_TRUE(queued_entries(tones).empty());
-    EXPECT_FALSE(tones.player.player_active);
+    EXPECT_FALSE(player_active(tones));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Reads text back off a picture, cell by cell, by the embedded font: what a test of anything that
 // prints needs to say "row 2 shows 'Sivu: 1' in light green". Pure functions of a Picture; call
-// them with the screen's picture_mutex held when another thread may be drawing.
+// them inside read_picture (the screen's picture lock held) when another thread may be drawing.
 
 #include <string>
 #include <string_view>

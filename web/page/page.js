@@ -1,8 +1,9 @@
-// The page around the presenter: the canvas scaled to the screen, the keys, the touches and the
-// buttons, the sound, the choice of a text (dropped, picked, named in the address or carried by a
-// share link), the live region that reads the typed text out, the first visit's hint and the word
-// that a presentation has ended. The program (compiled to sunvarolmi.js and sunvarolmi.wasm)
-// calls into `Page`; the page calls the program's exports.
+// The page around the presenter: the canvas scaled to the screen, the keys, the sound, the choice
+// of a text (dropped, picked, named in the address or carried by a share link), the live region
+// that reads the typed text out, the first visit's hint and the word that a presentation has
+// ended. The share links (share_link.js) and the touches and buttons (touch_and_buttons.js) add
+// to `Page` in scripts of their own, loaded after this one. The program (compiled to
+// sunvarolmi.js and sunvarolmi.wasm) calls into `Page`; the page calls the program's exports.
 'use strict';
 
 const pictureWidth = 640;
@@ -10,13 +11,9 @@ const pictureHeight = 480;
 const headerHeight = 48;    // picture lines of the page header and its separator
 const soundIdleMs = 1000;   // a sound silent this long is suspended, so an idle page costs nothing
 const soundFrames = 1024;   // samples per audio callback
-const swipeMinimum = 40;    // CSS pixels a touch travels sideways to be a swipe, not a tap
 const modifierBits = { shift: 1, ctrl: 2, leftAlt: 4, rightAlt: 8, numLock: 16 };
 // A chosen text is held once, as the bytes of its file, up to this size.
 const chosenLimit = 256 * 1024 * 1024;
-// A share link: the part after '#' at most this long, its text at most linkTextLimit bytes.
-const linkLimit = 65536;
-const linkTextLimit = 1024 * 1024;
 const hintSeenKey = 'sunvarolmi.hint-seen';
 
 const canvas = document.getElementById('picture');
@@ -32,66 +29,6 @@ var Module = { print: text => console.log(text), printErr: text => console.warn(
 
 function mebibytes(bytes) {
   return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
-}
-
-function toBase64Url(bytes) {
-  let text = '';
-  for (let i = 0; i < bytes.length; i += 0x8000)
-    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-  return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-}
-
-function fromBase64Url(text) {
-  if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('not base64url');
-  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-async function deflateRaw(bytes) {
-  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
-  return new Uint8Array(await new Response(stream).arrayBuffer());
-}
-
-// The inflated bytes, refused once they pass `limit`.
-async function inflateRaw(bytes, limit) {
-  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'))
-      .getReader();
-  const parts = [];
-  let total = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    total += value.length;
-    if (total > limit) {
-      reader.cancel().catch(() => {});
-      throw new Error(`its text is longer than ${mebibytes(limit)}`);
-    }
-    parts.push(value);
-  }
-  const whole = new Uint8Array(total);
-  let at = 0;
-  for (const part of parts) {
-    whole.set(part, at);
-    at += part.length;
-  }
-  return whole;
-}
-
-// A text file's bytes as UTF-8: UTF-8 or UTF-16 by their marks or by being valid UTF-8,
-// otherwise taken as Latin-1.
-function textAsUtf8(bytes) {
-  if (bytes[0] === 0xff && bytes[1] === 0xfe)
-    return new TextEncoder().encode(new TextDecoder('utf-16le').decode(bytes.subarray(2)));
-  if (bytes[0] === 0xfe && bytes[1] === 0xff)
-    return new TextEncoder().encode(new TextDecoder('utf-16be').decode(bytes.subarray(2)));
-  try {
-    new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-    return bytes;
-  } catch {
-    return new TextEncoder().encode(new TextDecoder('iso-8859-1').decode(bytes));
-  }
 }
 
 const Page = {
@@ -114,8 +51,6 @@ const Page = {
   endedResolve: null,
   hintResolve: null,     // while the first visit's hint holds the start
   noticeResolve: null,
-  lastLink: null,        // the share link last made
-  pointer: null,         // where a touch or click on the picture began
 
   showPicture() {
     message.style.display = 'none';
@@ -267,41 +202,6 @@ const Page = {
     if (resolve) resolve();
   },
 
-  // The text of a share link (the part after '#'), and its speed and click state; null after
-  // the message, once dismissed, when the link is too long or does not decode.
-  async linkText(fragment) {
-    try {
-      if (fragment.length > linkLimit)
-        throw new Error(`it is ${fragment.length} characters long, more than the ${linkLimit} a link may have`);
-      const fields = new URLSearchParams(fragment);
-      const speed = fields.get('speed');
-      if (speed !== null) {
-        if (!/^\d+$/.test(speed) || Number(speed) < 50 || Number(speed) > 2560)
-          throw new Error(`its speed "${speed}" is not a whole number from 50 to 2560`);
-        this.startSpeed = Number(speed);
-      }
-      this.startClicks = fields.get('clicks') === '1';
-      let bytes;
-      try {
-        bytes = await inflateRaw(fromBase64Url(fields.get('t') || ''), linkTextLimit);
-      } catch (error) {
-        if (error.message.startsWith('its text')) throw error;
-        throw new Error('its text does not decode (it may have been cut short)');
-      }
-      try {
-        new TextDecoder('utf-8', { fatal: true }).decode(bytes);
-      } catch {
-        throw new Error('its text is not UTF-8');
-      }
-      return bytes;
-    } catch (error) {
-      this.startSpeed = 0;
-      this.startClicks = false;
-      await this.notify('This share link cannot be presented: ' + error.message + '.');
-      return null;
-    }
-  },
-
   // A text named in the address, from this page's own server only; null after the message,
   // once dismissed.
   async fetchText(name) {
@@ -370,57 +270,6 @@ const Page = {
     } else if (Module._web_request_restart) {
       Module._web_request_restart();
     }
-  },
-
-  async openLink() {
-    const bytes = await this.linkText(location.hash.slice(1));
-    if (bytes) {
-      const speed = this.startSpeed;
-      const clicks = this.startClicks;
-      this.choose(bytes);
-      this.startSpeed = speed;
-      this.startClicks = clicks;
-    }
-  },
-
-  // The share link of the text presented, at the speed and click state of now.
-  async makeLink() {
-    let bytes = this.currentText;
-    if (!bytes) {
-      const at = Module._web_sample_bytes();
-      bytes = Module.HEAPU8.slice(at, at + Module._web_sample_length());
-    }
-    const utf8 = textAsUtf8(bytes);
-    if (utf8.length > linkTextLimit)
-      throw new Error(`the text is ${mebibytes(utf8.length)}; a link holds at most ${mebibytes(linkTextLimit)}`);
-    let fragment = 't=' + toBase64Url(await deflateRaw(utf8));
-    const speed = Module._web_current_speed ? Module._web_current_speed() : 0;
-    if (speed > 0) fragment += '&speed=' + speed;
-    if (Module._web_clicks_on && Module._web_clicks_on()) fragment += '&clicks=1';
-    if (fragment.length > linkLimit)
-      throw new Error(`its link would be ${fragment.length} characters; at most ${linkLimit} work`);
-    return location.origin + location.pathname + '#' + fragment;
-  },
-
-  async copyLink() {
-    try {
-      this.lastLink = await this.makeLink();
-    } catch (error) {
-      this.notify('No link for this text: ' + error.message + '.');
-      return;
-    }
-    try {
-      await navigator.clipboard.writeText(this.lastLink);
-      this.flash('The link is copied.');
-    } catch {
-      this.notify('Copy this link: ' + this.lastLink);
-    }
-  },
-
-  flash(text) {
-    const button = document.getElementById('copy-link');
-    button.textContent = text;
-    setTimeout(() => { button.textContent = 'Copy link'; }, 2000);
   },
 
   presentationEnded() {
@@ -514,25 +363,6 @@ const Page = {
     // The browser keeps its own shortcuts (Ctrl+R, Ctrl+W) unless the program took the key.
     if (taken || !(event.ctrlKey || event.metaKey)) event.preventDefault();
   },
-
-  // A tap on the picture is ENTER; a swipe sideways is slower (left) or faster (right).
-  pointerDown(event) {
-    if (event.button !== 0 || event.target.closest('#hint a')) return;
-    this.pointer = { id: event.pointerId, x: event.clientX, y: event.clientY };
-  },
-
-  pointerUp(event) {
-    const start = this.pointer;
-    this.pointer = null;
-    if (!start || start.id !== event.pointerId) return;
-    const dx = event.clientX - start.x;
-    const dy = event.clientY - start.y;
-    if (Math.abs(dx) >= swipeMinimum && Math.abs(dx) > Math.abs(dy)) {
-      this.pressNamed(dx < 0 ? 'Left' : 'Right');
-    } else if (Math.abs(dx) < swipeMinimum && Math.abs(dy) < swipeMinimum) {
-      this.pressNamed('Return');
-    }
-  },
 };
 
 addEventListener('keydown', event => Page.keyDown(event));
@@ -545,18 +375,6 @@ addEventListener('drop', event => {
   event.preventDefault();
   Page.chooseFile(event.dataTransfer.files[0]);
 });
-addEventListener('hashchange', () => {
-  if (location.hash.startsWith('#t=')) Page.openLink();
-});
-stage.addEventListener('pointerdown', event => Page.pointerDown(event));
-stage.addEventListener('pointerup', event => Page.pointerUp(event));
-stage.addEventListener('pointercancel', () => { Page.pointer = null; });
-for (const button of document.querySelectorAll('#controls button[data-key-name]')) {
-  button.addEventListener('click', event => {
-    Page.pressNamed(button.dataset.keyName);
-    if (event.detail > 0) button.blur();  // a pointer's click leaves the keys to the presenter
-  });
-}
 document.getElementById('picker').addEventListener('change', event => {
   Page.chooseFile(event.target.files[0]);
   event.target.value = '';
@@ -566,7 +384,6 @@ document.getElementById('fullscreen').addEventListener('click', event => {
   Page.toggleFullScreen();
   if (event.detail > 0) event.target.blur();
 });
-document.getElementById('copy-link').addEventListener('click', () => Page.copyLink());
 document.getElementById('notice-dismiss').addEventListener('click', () => Page.dismissNotice());
 Page.fitPicture();
 if ('serviceWorker' in navigator && location.protocol !== 'file:')

@@ -5,8 +5,9 @@
 'use strict';
 
 const store = 'sunvarolmi-page';
-const pageFiles = ['./', 'index.html', 'page.js', 'sunvarolmi.js', 'sunvarolmi.wasm',
-                   'manifest.webmanifest', 'icons/32x32/apps/sunvarolmi.png',
+const pageFiles = ['./', 'index.html', 'page.js', 'share_link.js', 'touch_and_buttons.js',
+                   'sunvarolmi.js', 'sunvarolmi.wasm', 'manifest.webmanifest',
+                   'icons/32x32/apps/sunvarolmi.png',
                    'icons/192x192/apps/sunvarolmi.png', 'icons/512x512/apps/sunvarolmi.png'];
 
 self.addEventListener('install', event => {

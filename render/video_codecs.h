@@ -1,0 +1,141 @@
+#pragma once
+// The insides of a VideoRecording, shared by its files: the container and the picture's encoder
+// (video_writer.cpp), the subtitle track (video_subtitles.cpp) and the sound's encoder with the
+// thread that feeds it (video_sound.cpp). The sound thread writes to the file only under
+// `write_lock`, and reaches its queue only under `sound_lock`.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libswresample/swresample.h>
+}
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/video_writer.h"
+
+namespace render {
+
+struct VideoRecording::Codecs {
+    std::string path;
+    std::string temporary;
+    int scale = 2;
+    int fps = 30;
+    bool finished = false;
+
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* video_stream = nullptr;
+    AVStream* audio_stream = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* picture_frame = nullptr;  // the current picture in the encoder's format
+    AVFrame* sound_frame = nullptr;
+    AVPacket* packet = nullptr;        // the video's, on the presenter's thread
+    AVPacket* sound_packet = nullptr;  // the sound thread's
+    AVPacket* last_sound = nullptr;    // the sound thread's last packet written, on its timeline
+    std::int64_t sound_packets_written = 0;
+    std::int64_t sound_left_out = 0;  // samples of silence written as copies, not encoded
+    AVAudioFifo* fifo = nullptr;      // samples waiting for a whole encoder frame
+
+    std::int64_t frames_due = 0;   // frame moments passed
+    std::int64_t frames_sent = 0;  // frames given to the encoder
+    std::int64_t last_frame_sent = -1;
+    std::int64_t samples_sent = 0;
+    std::int64_t samples_taken = 0;
+    bool picture_stale = true;
+    bool constant_frame_rate = false;
+    std::vector<PageStart> chapters;
+    AVCodecContext* subtitles = nullptr;
+    AVStream* subtitle_stream = nullptr;
+    std::vector<Cue> cues;
+    bool converted_once = false;
+    // The 16 colours in the encoder's terms, as swscale converts them.
+    std::array<std::uint8_t, 16> luma{}, blue_difference{}, red_difference{};
+    std::unique_ptr<console::Picture> converted;  // the picture the frame holds now
+
+    // The sound is encoded on a thread of its own; packets reach the file under the lock. A
+    // piece holds samples, or stands for `silent` samples of silence.
+    struct SoundPiece {
+        std::vector<std::int16_t> samples;
+        std::int64_t silent = 0;
+    };
+    std::mutex write_lock;
+    std::mutex sound_lock;
+    std::condition_variable sound_waiting;
+    std::condition_variable sound_room;
+    std::deque<SoundPiece> sound_queue;
+    std::size_t samples_waiting = 0;
+    bool sound_ended = false;
+    std::exception_ptr sound_failure;
+    std::thread sound_thread;
+
+    [[noreturn]] void fail(const std::string& what, int error) const;
+    [[noreturn]] void fail(const std::string& what) const;
+    void check(int result, const char* what) const;
+    ~Codecs();
+    void open(VideoKind kind, bool captions);
+    // Writes out what the encoder has ready; `frame` null drains it.
+    void send(AVCodecContext* context, AVStream* stream, AVFrame* frame);
+
+    // The picture (video_writer.cpp).
+    void open_video(bool mp4);
+    // Each colour as a 2x2 square, converted by swscale, gives its luma and chroma.
+    void colours_through_swscale();
+    // Redraws the frame's rows whose picture rows changed since the last conversion. Each
+    // chroma sample is the mean of the pixels it covers: at an even scale, exactly one.
+    // Returns whether anything changed.
+    bool convert(const console::Picture& picture);
+    // The frames whose moments fall before `to`, all showing `picture`.
+    // A frame that would repeat the one before is left out: the one before stays on until the
+    // next frame's moment, so every moment still shows its picture, and the encoder's work goes
+    // to the frames that change.
+    // However long the stretch, only its first moment can bring a new frame.
+    void frames_until(console::Nanoseconds to, const console::Picture& picture);
+    void send_frame(std::int64_t index);
+    // The last moment's frame, repeated when left out, so that the video lasts to its end.
+    void close_frames();
+    // The pages as the container's chapters, in microseconds; the muxers write them with the
+    // trailer. The context frees them.
+    void write_chapters(console::Nanoseconds end);
+
+    // The subtitle track (video_subtitles.cpp).
+    // The encoders take the cues as lines of the ASS format, so they want its header.
+    void open_subtitles(bool mp4);
+    // The cues as packets of the subtitle track, in milliseconds. WebVTT cues may overlap; a
+    // mov_text sample stands until the next one, so there each stretch between two cue
+    // boundaries is one sample holding every line shown then, one under the other.
+    void write_subtitles();
+
+    // The sound (video_sound.cpp).
+    void open_audio(bool mp4);
+    void start_sound();
+    // Waits while the sound thread is far behind, so the samples waiting stay few.
+    void queue_sound(std::span<const std::int16_t> samples);
+    void queue_silence(std::int64_t samples);
+    // Lets the sound thread finish what it was given; rethrows what stopped it.
+    void end_sound();
+    void take_sound(std::span<const std::int16_t> samples);
+    void take_zeros(std::int64_t count);
+    // A silence costs the encoder a few frames whatever its length: the whole frames between
+    // the settling ones are copies of the last packet, which holds silence only by then, on
+    // the timeline after it; the encoder never sees them.
+    void take_silence(std::int64_t count);
+    // The muxer would hold the copies until the video's next packet, which comes after them
+    // all: they are let out in batches, so the memory stays small.
+    void write_silent_copies(std::int64_t copies);
+    void encode_sound(bool flush);
+};
+
+}  // namespace render

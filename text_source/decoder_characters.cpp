@@ -1,0 +1,166 @@
+#include "text_source/decoder_characters.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "console/code_page_437.h"
+#include "console/screen_text.h"
+#include "text_source/composition.h"
+
+namespace text_source {
+
+const std::array<std::uint8_t, glyph_table_end> glyph_byte_of = [] {
+    std::array<std::uint8_t, glyph_table_end> bytes{};
+    for (int byte = 1; byte < 256; ++byte) {
+        if (acts_instead_of_showing(byte) || byte == console::wide_glyph_mark) continue;
+        const char32_t character = console::cp437_to_unicode(static_cast<std::uint8_t>(byte));
+        if (character >= first_non_ascii && character < glyph_table_end)
+            bytes[character] = static_cast<std::uint8_t>(byte);
+    }
+    return bytes;
+}();
+
+namespace {
+
+// The plain letter of each accented Latin letter from U+00C0 to U+017F, one per character;
+// the few that want two letters are in `plain_spellings`.
+constexpr std::string_view plain_latin_letters =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOo"
+    "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+constexpr char32_t first_plain_latin = 0xC0;
+constexpr char32_t last_plain_latin = 0x180;  // the first one after
+static_assert(plain_latin_letters.size() == last_plain_latin - first_plain_latin);
+
+struct PlainSpelling {
+    char32_t character;
+    std::string_view text;
+};
+// Characters without a glyph and their nearest plain spelling; an empty one drops the
+// character (it is invisible, or a mark on the letter before it).
+constexpr PlainSpelling plain_spellings[] = {
+    {0x00A9, "(c)"}, {0x00AD, ""},    {0x00AE, "(R)"},  {0x00B3, "3"},   {0x00B4, "'"},
+    {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00C6, "AE"},   {0x00DE, "Th"},  {0x00E6, "ae"},
+    {0x00FE, "th"},  {0x0132, "IJ"},  {0x0133, "ij"},   {0x0152, "OE"},  {0x0153, "oe"},
+    {0x02BC, "'"},   {0x02C6, "^"},   {0x02DC, "~"},    {0x2010, "-"},   {0x2011, "-"},
+    {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},    {0x2015, "-"},   {0x2018, "'"},
+    {0x2019, "'"},   {0x201A, "'"},   {0x201B, "'"},    {0x201C, "\""},  {0x201D, "\""},
+    {0x201E, "\""},  {0x201F, "\""},  {0x2022, "\xF9"}, {0x2026, "..."}, {0x2032, "'"},
+    {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},    {0x2044, "/"},   {0x20AC, "EUR"},
+    {0x2122, "TM"},  {0x2192, "->"},  {0x2194, "<->"},  {0x2212, "-"},   {0x25B2, "^"},
+    {0x25BC, "v"},   {0x25CB, "o"},
+};
+static_assert(std::is_sorted(std::begin(plain_spellings), std::end(plain_spellings),
+                             [](const PlainSpelling& a, const PlainSpelling& b) {
+                                 return a.character < b.character;
+                             }));
+
+const PlainSpelling* find_spelling(char32_t character) {
+    const auto found = std::lower_bound(
+        std::begin(plain_spellings), std::end(plain_spellings), character,
+        [](const PlainSpelling& p, char32_t wanted) { return p.character < wanted; });
+    if (found == std::end(plain_spellings) || found->character != character) return nullptr;
+    return found;
+}
+
+constexpr char32_t left_arrow = 0x2190;  // the glyph of byte 27, the mark of screen text
+constexpr char32_t first_wide_space = 0x2000;
+constexpr char32_t last_wide_space = 0x200A;
+constexpr char32_t first_full_width = 0xFF01;
+constexpr char32_t last_full_width = 0xFF5E;
+constexpr char32_t full_width_offset = 0xFEE0;
+
+// A combining mark joins the letter before it, when the two make a letter that has a glyph;
+// otherwise it is dropped. Only the line's last column can be that letter.
+void put_combining_mark(TextDecoder& decoder, char32_t mark) {
+    decoder.line_altered = true;
+    if (decoder.line_length == 0) return;
+    char& last = decoder.line[decoder.line_length - 1];
+    const bool last_is_wide = last == console::wide_glyph_mark;
+    if (last_is_wide && decoder.wide_glyphs.empty()) return;
+    const console::GlyphIndex base_glyph =
+        last_is_wide ? decoder.wide_glyphs.back() : static_cast<unsigned char>(last);
+    const char32_t composed = compose(console::character_of_glyph(base_glyph), mark);
+    if (composed == 0) return;
+    console::GlyphIndex glyph = console::glyph_of_character(composed);
+    if (composed < glyph_table_end && glyph_byte_of[composed] == 0 && glyph < 256) glyph = 0;
+    if (glyph == 0) return;
+    if (last_is_wide) decoder.wide_glyphs.pop_back();
+    if (glyph >= console::first_wide_glyph || glyph == console::wide_glyph_mark) {
+        decoder.wide_glyphs.push_back(glyph);
+        last = console::wide_glyph_mark;
+    } else {
+        last = static_cast<char>(glyph);
+    }
+}
+
+}  // namespace
+
+void put_wide_glyph(TextDecoder& decoder, console::GlyphIndex glyph, std::string& out) {
+    decoder.wide_glyphs.push_back(glyph);
+    put_byte(decoder, console::wide_glyph_mark, out);
+}
+
+void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
+    decoder.after_carriage_return = false;
+    const bool at_start = decoder.at_start && decoder.line_length == 0;
+    decoder.at_start = false;
+    if (character < glyph_table_end) {
+        if (const std::uint8_t byte = glyph_byte_of[character]; byte != 0) {
+            put_byte(decoder, static_cast<char>(byte), out);
+            return;
+        }
+    }
+    if (character == byte_order_mark && at_start) return;
+    if (character >= first_combining_mark && character <= last_combining_mark) {
+        put_combining_mark(decoder, character);
+        return;
+    }
+    decoder.line_altered = true;
+    if (is_default_ignorable(character)) return;
+    if (const console::GlyphIndex glyph =
+            character == left_arrow ? console::wide_glyph_mark : console::wide_glyph_of(character);
+        glyph != 0) {
+        put_wide_glyph(decoder, glyph, out);
+        return;
+    }
+    if (const PlainSpelling* spelling = find_spelling(character)) {
+        put_text(decoder, spelling->text, out);
+        return;
+    }
+    if (character >= first_plain_latin && character < last_plain_latin) {
+        put_byte(decoder, plain_latin_letters[character - first_plain_latin], out);
+        return;
+    }
+    if (character >= first_wide_space && character <= last_wide_space) {
+        put_byte(decoder, space, out);
+        return;
+    }
+    if (character >= first_full_width && character <= last_full_width) {
+        put_byte(decoder, static_cast<char>(character - full_width_offset), out);
+        return;
+    }
+    ++decoder.no_glyph_count;
+    put_byte(decoder, unknown, out);
+}
+
+void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
+    if (decoder.ended) return;
+    if (character >= first_non_ascii) {
+        put_non_ascii(decoder, character, out);
+        return;
+    }
+    decoder.at_start = false;
+    if (take_control(decoder, character, out)) return;
+    if (character == tab) {
+        put_tab(decoder, out);
+    } else if (character < static_cast<char32_t>(space) || character == delete_byte) {
+        ++decoder.no_glyph_count;
+        put_byte(decoder, unknown, out);  // a control character shows nothing meant
+    } else {
+        put_byte(decoder, static_cast<char>(character), out);
+    }
+}
+
+}  // namespace text_source
