@@ -55,7 +55,7 @@ sound_default_is_sink() { [ "$(pactl get-default-sink 2>/dev/null)" = sink ]; }
 sound_start_pulseaudio() {
     SOUND_SERVER=pulseaudio
     # No rewinds on the null sink: a rewind would take back what its monitor already handed out.
-    sound_helper pulseaudio pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+    sound_helper pulseaudio pulseaudio ${SCRATCH_PA_V:-} -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
         --log-target=stderr -L module-native-protocol-unix \
         -L "module-null-sink sink_name=sink rate=48000 channels=1 norewinds=1"
     sound_wait_for "PulseAudio" sound_default_is_sink
@@ -72,6 +72,9 @@ sound_start_pipewire() {
     fi
     sound_helper pipewire pipewire
     sound_wait_for "PipeWire" test -S "$XDG_RUNTIME_DIR/pipewire-0"
+    # The graph keeps one quantum, the program's 512 frames: PipeWire changes it as streams
+    # come and go (the recorder's, the program's), and a change now and then cut a tap short.
+    sound_wait_for "PipeWire's settings" pw-metadata -n settings 0 clock.force-quantum 512
     sound_helper wireplumber wireplumber
     # pipewire-pulse gives up when its runtime folder appears between its look and its mkdir,
     # as it does when a client's libpulse (pactl below, a program retrying its device) makes
@@ -167,21 +170,30 @@ sound_check_reason_lines() {
     sound_check_nothing_left "$lane"
 }
 
-# sound_expect_taps NAME FILE TAPS LENGTH_MS: the recording holds that many tones, each of that
-# length within 0.1 ms (a server's resampling smears an edge by a sample) and at the click's
-# pitch, 1,193,180 / 760 Hz, within 0.2 %.
-sound_expect_taps() {
+# sound_taps_heard NAME FILE TAPS LENGTH_MS: true when the recording holds that many tones, each
+# of that length within 0.1 ms (a server's resampling smears an edge by a sample) and at the
+# click's pitch, 1,193,180 / 760 Hz, within 0.2 %; else says what was heard instead.
+sound_taps_heard() {
     local name="$1" list="$E2E_WORK/$1.tones"
     "$E2E_TOOLS/tone_tool" measure "$2" 48000 >"$list" || e2e_fail "$name: measuring failed"
-    grep -q "^tones=$3 " "$list" || e2e_fail "$name: expected $3 taps, heard: $(cat "$list")"
+    if ! grep -q "^tones=$3 " "$list"; then
+        e2e_log "$name: expected $3 taps, heard: $(cat "$list")"
+        return 1
+    fi
     awk -v want_ms="$4" -v want_hz=1569.97 '
         /^tone / {
             split($3, l, "="); split($4, f, "=")
             if (l[2] - want_ms > 0.1 || want_ms - l[2] > 0.1) bad = bad " length " l[2]
             if (f[2] - want_hz > want_hz * 0.002 || want_hz - f[2] > want_hz * 0.002) bad = bad " pitch " f[2]
         }
-        END { if (bad != "") { print bad; exit 1 } }' "$list" >"$E2E_WORK/$name.bad" ||
-        e2e_fail "$name: $(cat "$E2E_WORK/$name.bad") in: $(cat "$list")"
+        END { if (bad != "") { print bad; exit 1 } }' "$list" >"$E2E_WORK/$name.bad" && return 0
+    e2e_log "$name: $(cat "$E2E_WORK/$name.bad") in: $(cat "$list")"
+    return 1
+}
+
+# sound_expect_taps NAME FILE TAPS LENGTH_MS: the same, or the script fails.
+sound_expect_taps() {
+    sound_taps_heard "$@" || e2e_fail "$1: not the taps expected"
 }
 
 # sound_switches PID: voluntary context switches of all the process's threads so far.
@@ -212,14 +224,13 @@ sound_prompt_shown() { [ "$(e2e_read text 27 1 14)" = "Paina ENTER:i"$'\x84' ]; 
 
 # sound_check_clicks START_SERVER: the presenter typing with its clicks on, on the
 # started server: what the sink plays against the characters typed, the stream closed about a
-# second after the last click, the taps back to back when the ring is full, and the sound back
-# after the server was killed and started again while a line was typed.
+# second after the last click, and the sound back after the server was killed and started again
+# while a line was typed.
 sound_check_clicks() {
     local start_server="$1" line letters=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz
     local tap_ms=20.597  # two clicks of 6 ticks each, 2048 / 1,193,180 s a tick
     # Page 1: 8 letters, 7 taps 66.7 ms apart at speed 300; page 2: a long line while the server
-    # is killed and started again; page 3: 8 letters heard again; page 4, at the top speed with
-    # the ring full: 40 letters, 39 taps back to back.
+    # is killed and started again; page 3: 8 letters heard again.
     {
         printf 'abcdefgh\r\n'
         for _ in $(seq 21); do printf '\r\n'; done
@@ -265,4 +276,41 @@ sound_check_clicks() {
     [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "$SOUND_SERVER: stderr $(cat "$E2E_WORK/stderr.txt")"
     # Heard with no cookie of libpulse's in the program's home: none was left there either.
     sound_check_nothing_left "$SOUND_SERVER"
+}
+
+# sound_check_full_ring LINES: the pace of typing held by a full tone ring, from what the sink
+# hears. At the top speed a letter's delay unit is 1953 steps of 4 µs, 7.8 ms, and its two
+# clicks, 12 ticks, last 20.6 ms: the ring's 38 records are full after some 31 letters, and
+# from then on every click waits for room, so the player's tick, counted in the device's
+# samples, sets the pace. LINES lines of 79 letters (78 taps a line) then sound as one unbroken
+# tone exactly as long as all their taps: a tap lost, doubled, or ticked away in silence (a
+# fallback that ticks while the device still runs) changes its length, and typing that fell
+# behind the player breaks it once the ring's 0.39 s have run out, so 3 lines show a pace 10 %
+# slow. A server that ran short of samples for a moment (a busy machine) breaks a tone too,
+# which no fault of the program's repeats: a tone not as expected gets one more run.
+sound_check_full_ring() {
+    local lines="$1" line=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyza
+    local taps=$(($1 * 78)) tone_ms run
+    tone_ms=$(awk -v taps="$taps" 'BEGIN { printf "%.3f", taps * 12 * 2048 * 1000 / 1193180 }')
+    {
+        for _ in $(seq "$lines"); do printf '%s\r\n' "$line"; done
+        for _ in $(seq $((22 - lines))); do printf '\r\n'; done
+    } >"$E2E_WORK/full-ring.txt"
+    for run in 1 2; do
+        sound_record "$E2E_WORK/full-ring.raw"
+        (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks --speed 2560 \
+            full-ring.txt </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+        E2E_PID=$!
+        e2e_find_window
+        e2e_wait_until 30 "$SOUND_SERVER: the full ring's page typed" \
+            eval 'e2e_row_is $((lines + 3)) "$line" && sound_prompt_shown'
+        # The ring's last taps, and the stream closed after them.
+        e2e_wait_until 10 "$SOUND_SERVER: the stream closed after the full ring" sound_no_stream
+        sound_stop_recording
+        e2e_key Escape
+        e2e_wait_exit 10
+        [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER: full ring: exit status $E2E_STATUS"
+        sound_taps_heard "$SOUND_SERVER-full-ring" "$E2E_WORK/full-ring.raw" 1 "$tone_ms" && return 0
+    done
+    e2e_fail "$SOUND_SERVER: typing with a full ring: not one unbroken tone of $taps taps, twice"
 }

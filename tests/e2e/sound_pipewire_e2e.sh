@@ -1,7 +1,8 @@
 # The program on a real PipeWire (with WirePlumber, pipewire-pulse and a session D-Bus), run the
 # way users run it (SDL_AUDIODRIVER unset) and through SDL's own PipeWire driver: the clicks
 # that reach the default sink against the characters typed, the stream's life, the sound back
-# after the server was killed and started again, and the reason line of a failed run.
+# after the server was killed and started again, the pace of typing with the tone ring full,
+# and the reason line of a failed run.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sound_lib.sh"
 e2e_init "$@"
@@ -12,6 +13,7 @@ sound_start_pipewire
 for SOUND_DRIVER in "" pipewire; do
     sound_check_reason_lines "pipewire ${SOUND_DRIVER:-(no driver named)}" 2
     sound_check_clicks sound_start_pipewire
+    sound_check_full_ring 3
 done
 
 e2e_pass

@@ -1,7 +1,8 @@
 # The program on a Wayland desktop: a headless sway (wlroots, drawn in memory) run as an
 # unprivileged user, its pictures taken with grim and its keys typed with wtype. On SDL's native
-# Wayland video and on sway's Xwayland: the picture, ESC, Alt+Enter, the window closed by the
-# compositor (status 0) and the output resized under the window; Alt+Enter on native Wayland.
+# Wayland video and on sway's Xwayland: the picture, ESC, Alt+Enter to full screen and back (as
+# sway sees the window), the window closed by the compositor (status 0) and the output resized
+# under the window.
 # SDL 2.26 loses the first key of a virtual keyboard on native Wayland (and can crash on it):
 # every wtype here types a key without a meaning first.
 source "$(dirname "$0")/lib.sh"
@@ -81,7 +82,8 @@ e2e_shot() {
 # wl_key KEY [MODIFIER]: a key, with alt or without. On native Wayland through wtype: each wtype
 # is a new virtual keyboard, whose first key SDL 2.26 loses, so a Shift goes first, dropped
 # there or taken as a key without a meaning. Xwayland reads a virtual keyboard's key codes by
-# the seat's own key map (wtype's Shift comes as ESC), so its clients get X's own test keys.
+# the seat's own key map (wtype's Shift comes as ESC), so its clients get X's own test keys,
+# Alt+Enter too.
 wl_key() {
     if [ "$lane" = wayland ]; then
         local held=()
@@ -103,6 +105,13 @@ for lane in "${lanes[@]}"; do
     if [ "$lane" = wayland ]; then
         start=(env SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" --speed 50 teksti.txt)
     else
+        # Xwayland takes on the key map of the seat's last keyboard, and after the native lane
+        # that is wtype's, which holds only the few keys it typed. xdotool lays a key missing
+        # from the map on a spare key code, and with no spare codes it lays Alt and then Return
+        # on the same one, so Return never comes while Alt is held (the program sees Alt alone):
+        # the X server gets a whole key map back first.
+        "${as_user[@]}" env DISPLAY="$x_display" setxkbmap us >"$E2E_WORK/setxkbmap.txt" 2>&1 ||
+            e2e_fail "setxkbmap on Xwayland: $(cat "$E2E_WORK/setxkbmap.txt")"
         # Xwayland takes clients of its own user only.
         start=("${as_user[@]}" env SDL_VIDEODRIVER=x11 DISPLAY="$x_display" HOME="$runtime"
             "$E2E_WORK/sunvarolmi" --speed 50 teksti.txt)
@@ -110,12 +119,10 @@ for lane in "${lanes[@]}"; do
     # The picture, Alt+Enter, a resized output, ESC.
     e2e_start "$E2E_WORK" "${start[@]}"
     e2e_wait_until 20 "$lane: the text shown" shown
-    if [ "$lane" = wayland ]; then
-        wl_key Return alt
-        e2e_wait_until 10 "$lane: full screen after Alt+Enter" eval '[ "$(wl_window fullscreen)" = 1 ] && shown'
-        wl_key Return alt
-        e2e_wait_until 10 "$lane: back in a window" eval '[ "$(wl_window fullscreen)" = 0 ] && shown'
-    fi
+    wl_key Return alt
+    e2e_wait_until 10 "$lane: full screen after Alt+Enter" eval '[ "$(wl_window fullscreen)" = 1 ] && shown'
+    wl_key Return alt
+    e2e_wait_until 10 "$lane: back in a window" eval '[ "$(wl_window fullscreen)" = 0 ] && shown'
     swaymsg output HEADLESS-1 resolution 800x600 >/dev/null
     e2e_wait_until 10 "$lane: the text on a smaller output" eval \
         '[ "$(wl_window geometry | sed "s/.* //; s/x.*//")" -le 800 ] && shown'
