@@ -55,7 +55,7 @@ sound_default_is_sink() { [ "$(pactl get-default-sink 2>/dev/null)" = sink ]; }
 sound_start_pulseaudio() {
     SOUND_SERVER=pulseaudio
     # No rewinds on the null sink: a rewind would take back what its monitor already handed out.
-    sound_helper pulseaudio pulseaudio ${SCRATCH_PA_V:-} -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+    sound_helper pulseaudio pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
         --log-target=stderr -L module-native-protocol-unix \
         -L "module-null-sink sink_name=sink rate=48000 channels=1 norewinds=1"
     sound_wait_for "PulseAudio" sound_default_is_sink
