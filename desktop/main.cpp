@@ -130,6 +130,7 @@ int run_program(const presenter::CommandLine& command) {
         presenter::set_up_run(command, records->presenter, records->decoding);
     if (!set_up_presentation_time(command, *records)) return presenter::bad_command_line_status;
     if (command.full_screen) records->window.start_in_full_screen();
+    if (command.whole_factors_only) records->window.keep_whole_factors();
 
     // The threads, in the order they start; they end the other way round. The exit guard's
     // watch: from here on every end is bounded, down to the last line on the standard error.
