@@ -49,7 +49,10 @@ constexpr std::string_view usage =
     "  --version     show the version and end\n"
     "\n"
     "Keys: left and right arrow slower and faster, space clicks on and off,\n"
-    "ENTER finishes the line or turns the page, ESC ends.\n"
+    "ENTER finishes the line or turns the page, ESC ends. With FILE also: Page\n"
+    "Down turns the page (while typing, finishes it), Page Up back, Home page 1,\n"
+    "End the last page, a number and ENTER that page, B or . a black screen,\n"
+    "P or Pause holds the typing.\n"
     "A text file dropped onto the window is presented from its start.\n"
     "With no arguments at all the classic run reads ./teksti.txt by its old rules.\n";
 
