@@ -35,6 +35,7 @@ struct CommandLine {
     bool whole_factors_only = false;
     int speed = default_start_speed;
     bool clicks = false;
+    int start_page = 1;  // --start-page: the page the first start begins at
     // A talk recorded or driven: the presenter runs on the presentation's time
     // (backends/posix/system_presentation_clock), as the renderer does.
     std::optional<std::string> record;              // --record KEYS: the keys taken, written down
