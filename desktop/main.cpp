@@ -149,9 +149,18 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
     }
     if (command.key_script) {
         const std::string shown_name = common::escaped_for_terminal(*command.key_script);
+        std::string text;
         try {
-            const std::string text =
-                presenter::read_key_script(*command.key_script, set_up_interrupted);
+            text = presenter::read_key_script(*command.key_script, set_up_interrupted);
+        } catch (const presenter::KeyScriptError& error) {
+            if (set_up_interrupted()) {
+                set_up.interrupted = true;
+                return set_up;
+            }
+            return refuse("sunvarolmi: cannot read " + shown_name + ": " +
+                          common::escaped_for_terminal(error.reason) + "\n");
+        }
+        try {
             int cut_line = 0;
             set_up.key_script = presenter::parse_key_script(text, &cut_line);
             if (cut_line != 0) {
@@ -159,10 +168,6 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
                              shown_name.c_str(), cut_line);
             }
         } catch (const presenter::KeyScriptError& error) {
-            if (set_up_interrupted()) {
-                set_up.interrupted = true;
-                return set_up;
-            }
             return refuse("sunvarolmi: " + shown_name + ": " +
                           common::escaped_for_terminal(error.reason) + "\n");
         }
