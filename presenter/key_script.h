@@ -37,12 +37,13 @@ std::string read_key_script(const std::string& path, bool (*given_up)() = nullpt
 inline constexpr std::int64_t latest_key_seconds = 86'400;
 
 // KEY is one of Left, Right, space, Return, Escape or Other (a key with no meaning of its own,
-// which ends a pause as any key does); SECONDS a non-negative decimal number up to
-// latest_key_seconds. Read as a text is: a UTF-8 byte order mark is skipped, and LF, CR LF and
-// CR all end a line. Empty lines and lines starting with # are skipped. A last line that does
-// not end in a line break and can't be read is the cut end of a recording whose disk filled:
-// it is left out, and `cut_line` (if given) learns its number; 0 when there was none. The
-// presses come out in time order (lines of equal time in their order in the script).
+// which ends a pause as any key does), or of the controls of a person's presentation: PageDown,
+// PageUp, Home, End, the digits 0 to 9, b, period, p and Pause; SECONDS a non-negative decimal
+// number up to latest_key_seconds. Read as a text is: a UTF-8 byte order mark is skipped, and
+// LF, CR LF and CR all end a line. Empty lines and lines starting with # are skipped. A last
+// line that does not end in a line break and can't be read is the cut end of a recording whose
+// disk filled: it is left out, and `cut_line` (if given) learns its number; 0 when there was
+// none. The presses come out in time order (lines of equal time in their order in the script).
 std::vector<console::ScriptedKey> parse_key_script(std::string_view text, int* cut_line = nullptr);
 
 // Whole nanoseconds of a decimal such as "12", "0.5" or "3.25"; nothing when it is not one.
