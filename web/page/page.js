@@ -1,8 +1,9 @@
 // The page around the presenter: the canvas scaled to the screen, the keys, the sound, the choice
 // of a text (dropped, picked, named in the address or carried by a share link), the live region
 // that reads the typed text out, the first visit's hint and the word that a presentation has
-// ended. The share links (share_link.js) and the touches and buttons (touch_and_buttons.js) add
-// to `Page` in scripts of their own, loaded after this one. The program (compiled to
+// ended. The texts kept for offline use (kept_texts.js), the share links (share_link.js) and the
+// touches and buttons (touch_and_buttons.js) add to `Page` in scripts of their own, loaded after
+// this one. The program (compiled to
 // sunvarolmi.js and sunvarolmi.wasm) calls into `Page`; the page calls the program's exports.
 'use strict';
 
@@ -163,11 +164,15 @@ const Page = {
   async nextText() {
     if (!this.addressTextTaken) {
       this.addressTextTaken = true;
+      this.registerWorker();
       const name = new URLSearchParams(location.search).get('text');
+      const kept = await this.keptChosen();
       if (location.hash.startsWith('#t=')) {
         this.currentText = await this.linkText(location.hash.slice(1));
       } else if (name) {
         this.currentText = await this.fetchText(name);
+      } else if (kept) {
+        this.currentText = kept;
       } else {
         await this.firstVisitHint();
       }
@@ -177,6 +182,8 @@ const Page = {
       this.pendingText = null;
     }
     this.hideHint();
+    // The sample and the program's own lines are Finnish; a chosen text's language is not known.
+    spoken.lang = this.currentText ? '' : 'fi';
     if (!this.currentText) return -1;
     this.chosenBytes = this.currentText;
     return this.currentText.length;
@@ -208,12 +215,13 @@ const Page = {
     const address = new URL(name, location.href);
     try {
       if (address.origin !== location.origin) throw new Error('not on this server');
-      const response = await fetch(address);
+      const response = await this.fetchOrKept(address);
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
       const size = Number(response.headers.get('Content-Length'));
       if (size > chosenLimit) throw new Error(this.tooLarge(size));
       const bytes = new Uint8Array(await response.arrayBuffer());
       if (bytes.length > chosenLimit) throw new Error(this.tooLarge(bytes.length));
+      this.keepText(address.href, bytes);
       return bytes;
     } catch (error) {
       await this.notify(`The text "${name}" cannot be presented: ${error.message}.`);
@@ -254,7 +262,11 @@ const Page = {
       this.notify(`The file "${file.name}" cannot be presented: ${this.tooLarge(file.size)}.`);
       return;
     }
-    file.arrayBuffer().then(bytes => this.choose(new Uint8Array(bytes)),
+    file.arrayBuffer().then(buffer => {
+      const bytes = new Uint8Array(buffer);
+      this.keepChosen(bytes);
+      this.choose(bytes);
+    },
                             error => this.notify(`The file "${file.name}" cannot be read: ${error.message}.`));
   },
 
@@ -386,5 +398,3 @@ document.getElementById('fullscreen').addEventListener('click', event => {
 });
 document.getElementById('notice-dismiss').addEventListener('click', () => Page.dismissNotice());
 Page.fitPicture();
-if ('serviceWorker' in navigator && location.protocol !== 'file:')
-  navigator.serviceWorker.register('service_worker.js').catch(() => {});
