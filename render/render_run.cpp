@@ -127,6 +127,7 @@ console::Nanoseconds play(const RenderOptions& options,
         throw RenderFailure{error.what(), 2};
     }
     presenter::Presenter presenter = presenter::make_presenter(records, clock, terminal);
+    presenter.book.enabled = true;
     presenter.start.speed = static_cast<float>(options.speed);
     presenter.start.sound_on =
         options.clicks ? presenter::clicks_on_value : presenter::clicks_off_value;
