@@ -135,7 +135,7 @@ try {
              text: document.getElementById('hint').innerText };
   });
   check(hintPlace.hintTop >= hintPlace.headerBottom && /drop/i.test(hintPlace.text) &&
-        /link/i.test(hintPlace.text) && /ESC/.test(hintPlace.text),
+        /link/i.test(hintPlace.text) && /ESC/.test(hintPlace.text) && /F1/.test(hintPlace.text),
         `the first visit's hint tells of texts and keys, below the header (${JSON.stringify(hintPlace)})`);
   const hintViolations = await axeViolations(page);
   check(hintViolations.length === 0,
@@ -217,6 +217,75 @@ try {
   check(await page.evaluate(() => !Page.ended && Page.frames > 0 &&
                                   document.getElementById('picture').style.display === 'block'),
         'ENTER starts it again');
+
+  // Help over a presentation that goes on: the Help button, F1 or ?; the next key is the
+  // presenter's and takes the help away.
+  const helpState = () => page.evaluate(() => ({
+    shown: getComputedStyle(document.getElementById('hint')).display !== 'none',
+    expanded: document.getElementById('help').getAttribute('aria-expanded'),
+    held: Page.hintResolve !== null, speed: Module._web_current_speed() }));
+  await page.keyboard.press('Enter');  // ends the start-up pause
+  await pause(settleMs);
+  await page.click('#help');
+  const helpOpened = await helpState();
+  await page.keyboard.press('F1');
+  const helpClosed = await helpState();
+  await page.keyboard.press('?');
+  const helpAgain = await helpState();
+  await page.keyboard.press('ArrowLeft');
+  await pause(settleMs);
+  const helpAfterKey = await helpState();
+  check(helpOpened.shown && helpOpened.expanded === 'true' && !helpOpened.held &&
+        !helpClosed.shown && helpClosed.expanded === 'false' && helpAgain.shown &&
+        !helpAfterKey.shown && helpAfterKey.speed === helpAgain.speed - 100,
+        'Help, F1 and ? show the hint over the presentation; the next key is the presenter\'s ' +
+        JSON.stringify([helpOpened, helpClosed, helpAgain, helpAfterKey]));
+
+  // Reduced motion: each line comes whole, so no character about to be typed (yellow) is ever
+  // drawn below the header; the first prompt's picture is the typed one.
+  const still = await browser.newPage();
+  await still.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await still.goto(origin + '/index.html');
+  await still.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+  await still.keyboard.press('Enter');  // ends the start-up pause
+  const yellowSeen = await still.evaluate(async () => {
+    const context = document.getElementById('picture').getContext('2d');
+    let yellow = 0;
+    for (let look = 0; look < 30; ++look) {
+      const data = context.getImageData(0, 48, 640, 432).data;
+      for (let i = 0; i < data.length; i += 4)
+        if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 85) ++yellow;
+      await new Promise(resolve => setTimeout(resolve, 50));
+    }
+    return yellow;
+  });
+  const redRows = await still.evaluate(() => {
+    const data = document.getElementById('picture').getContext('2d').getImageData(0, 48, 640, 432).data;
+    return data.some((value, i) => i % 4 === 0 && value === 170 && data[i + 1] === 0);
+  });
+  await pressKeys(still, 'ArrowRight', 24);
+  await atPrompt(still);
+  await pause(settleMs);
+  check(yellowSeen === 0 && redRows, `with reduced motion each line comes whole (${yellowSeen} yellow pixels)`);
+  await comparePicture(still, expectedPicture('sample', sample, Array(24).fill('right')),
+                       'with reduced motion, the canvas at the first prompt');
+  await still.close();
+
+  // One who comes by a link, in a browser that has not seen the page: the hint shows once, and
+  // the presentation starts without waiting for it.
+  const freshContext = await browser.createBrowserContext();
+  const arrival = await freshContext.newPage();
+  await arrival.goto(`${origin}/index.html?text=${chosenText}`);
+  await atPrompt(arrival);
+  const arrivalHint = await arrival.evaluate(() =>
+      getComputedStyle(document.getElementById('hint')).display !== 'none' &&
+      getComputedStyle(document.getElementById('hint-begin')).display === 'none');
+  await arrival.reload();
+  await atPrompt(arrival);
+  check(arrivalHint && await arrival.evaluate(() =>
+                           getComputedStyle(document.getElementById('hint')).display === 'none'),
+        'one who comes by a link sees the hint once, the start not held');
+  await freshContext.close();
 
   // A text picked in the bar while the sample is being typed: the presentation starts again on it.
   await page.goto(origin + '/index.html');
