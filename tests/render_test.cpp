@@ -703,9 +703,11 @@ TEST_F(RenderTest, CaptionsBesideTheGif) {
 }
 
 // In a video the captions are a subtitle track too: mov_text in MP4 (each stretch showing the
-// lines typed by then, one under the other), WebVTT in WebM; and the .vtt file beside it.
+// lines typed by then, one under the other), WebVTT in WebM; and the .vtt file beside it. Each
+// track holds the characters as typed: WebVTT's markup escaped, ASS's never read.
 TEST_F(RenderTest, CaptionsAsTheVideosSubtitleTrack) {
-    const std::string file = write("teksti.txt", "Ensimm\x84inen\r\nToinen\r\n");
+    const std::string typed = "C:\\new\\N {x} & <i>i</i> <c.yellow>y</c>";
+    const std::string file = write("teksti.txt", "Ensimm\x84inen\r\nToinen\r\n" + typed + "\r\n");
     const struct {
         const char* extension;
         const char* codec;
@@ -724,6 +726,14 @@ TEST_F(RenderTest, CaptionsAsTheVideosSubtitleTrack) {
             output_of("ffmpeg -v error -i " + shell_quoted(video) + " -map 0:s -f webvtt -");
         EXPECT_NE(track.find("Ensimm\xC3\xA4inen"), std::string::npos) << track;
         EXPECT_NE(track.find("Toinen"), std::string::npos) << track;
+        // The samples as the container holds them.
+        const std::string samples =
+            output_of("ffmpeg -v error -i " + shell_quoted(video) + " -map 0:s -c copy -f data -");
+        const std::string held =
+            std::string(kind.extension) == "mp4"
+                ? typed
+                : "C:\\new\\N {x} &amp; &lt;i&gt;i&lt;/i&gt; &lt;c.yellow&gt;y&lt;/c&gt;";
+        EXPECT_NE(samples.find(held), std::string::npos) << samples;
     }
 }
 
