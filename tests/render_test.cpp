@@ -795,6 +795,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"key_time_past_a_day",
                  {"--keys", "KEYS=1 Return\n999999999 Escape\n", "FILE", "OUT/a.mp4"},
                  "line 2: time '999999999' is past a day (86400 seconds)"},
+        // The encoders' memory stays bounded: VP9's grows with the picture, 5.7 GB at 16.
+        BadInput{"scale_too_large_for_a_webm",
+                 {"--scale", "16", "FILE", "OUT/a.webm"},
+                 "--scale 16 is too large for a WebM video: at most 6 (3840x2880)"},
+        BadInput{"scale_too_large_for_an_mp4",
+                 {"FILE", "OUT/a.mp4", "--scale", "11"},
+                 "--scale 11 is too large for an MP4 video: at most 10 (6400x4800)"},
         BadInput{"page_wait_over_a_day",
                  {"--page-wait", "86400.5", "FILE", "OUT/a.gif"},
                  "--page-wait wants seconds up to a day"},
