@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "console/text_screen.h"
 #include "presenter/key_script.h"
 
 namespace render {
@@ -260,8 +261,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
         return mistake("--scale " + std::to_string(options.scale) + " is too large for " +
                        (*kind == OutputKind::mp4 ? "an MP4" : "a WebM") + " video: at most " +
                        std::to_string(largest_scale) + " (" +
-                       std::to_string(largest_scale * 640) + "x" +
-                       std::to_string(largest_scale * 480) + ")");
+                       std::to_string(largest_scale * console::picture_width) + "x" +
+                       std::to_string(largest_scale * console::picture_height) + ")");
     }
     return parsed;
 }
