@@ -35,6 +35,7 @@ enum Option {
     end_hold,
     constant_frame_rate,
     captions,
+    mirror,
     help,
     version
 };
@@ -51,6 +52,7 @@ const option long_options[] = {
     {"end-hold", required_argument, nullptr, end_hold},
     {"constant-frame-rate", no_argument, nullptr, constant_frame_rate},
     {"captions", no_argument, nullptr, captions},
+    {"mirror", no_argument, nullptr, mirror},
     {"help", no_argument, nullptr, help},
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
@@ -117,6 +119,7 @@ const char* const usage_text =
     "  --captions          each line of text as a caption in a WebVTT file beside a GIF\n"
     "                      or video (talk.mp4: talk.vtt), from its typing to its page's end;\n"
     "                      a video's subtitle track too\n"
+    "  --mirror            every picture flipped left to right, for teleprompter glass\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n";
 
@@ -208,6 +211,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 break;
             case captions:
                 options.captions = true;
+                break;
+            case mirror:
+                options.mirror = true;
                 break;
             case help:
             case 'h':

@@ -30,6 +30,7 @@ struct RenderOptions {
     console::Nanoseconds end_hold{0};
     bool constant_frame_rate = false;
     bool captions = false;   // a WebVTT file beside a GIF or video
+    bool mirror = false;     // every picture flipped left to right
     std::string key_script;  // a path; empty: no keys but the prompts' own
     std::string file;
     std::string output;
