@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 
+#include "backends/posix/file_watch.h"
 #include "backends/posix/system_clock.h"
 #include "backends/posix/system_exit_guard.h"
 #include "backends/posix/system_presentation_clock.h"
@@ -113,6 +114,34 @@ bool set_up_presentation_time(const presenter::CommandLine& command, ProgramReco
     return true;
 }
 
+// A person's text is read again when it changes on disk; none for the classic run.
+std::unique_ptr<console::FileWatch> watch_text(const presenter::CommandLine& command,
+                                               ProgramRecords& records) {
+    if (command.classic) return nullptr;
+    const std::string path = command.file.value_or(".");
+    std::string folder = path;
+    std::string name(presenter::text_file_name);
+    const bool folder_text = std::filesystem::is_directory(path);
+    if (!folder_text) {
+        const std::size_t slash = path.rfind('/');
+        folder = slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+        name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    records.decoding.keeps_last_text = true;
+    const std::string shown = records.choice.presented_name;
+    try {
+        return std::make_unique<console::FileWatch>(
+            folder, name, folder_text, [&records, path, shown] {
+                presenter::text_changed(records.choice, records.keys, path, shown);
+            });
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "sunvarolmi: %s is not read again when it changes: %s\n",
+                     common::escaped_for_terminal(shown).c_str(),
+                     std::strerror(error.code().value()));
+    }
+    return nullptr;
+}
+
 int run_presenter_thread(presenter::Presenter& presenter) {
     try {
         return presenter::run_presenter(presenter);
@@ -130,6 +159,8 @@ int run_program(const presenter::CommandLine& command) {
         presenter::set_up_run(command, records->presenter, records->decoding);
     if (!set_up_presentation_time(command, *records)) return presenter::bad_command_line_status;
     if (command.full_screen) records->window.start_in_full_screen();
+    // Ended after the presenter thread, whose records it tells of a change.
+    const std::unique_ptr<console::FileWatch> watch = watch_text(command, *records);
 
     // The threads, in the order they start; they end the other way round. The exit guard's
     // watch: from here on every end is bounded, down to the last line on the standard error.
