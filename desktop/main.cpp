@@ -134,10 +134,9 @@ std::unique_ptr<console::FileWatch> watch_text(const presenter::CommandLine& com
             folder, name, folder_text, [&records, path, shown] {
                 presenter::text_changed(records.choice, records.keys, path, shown);
             });
-    } catch (const std::system_error& error) {
-        std::fprintf(stderr, "sunvarolmi: %s is not read again when it changes: %s\n",
-                     common::escaped_for_terminal(shown).c_str(),
-                     std::strerror(error.code().value()));
+    } catch (const std::system_error&) {
+        // Without a watch (no inotify left, nothing that can be watched) the talk goes on as
+        // before; it is no mistake of the person's worth a line.
     }
     return nullptr;
 }

@@ -19,6 +19,8 @@ namespace {
 // watch's use, which is said the same way.
 constexpr std::uint32_t watched_events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE |
                                          IN_DELETE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t watched_file_events =
+    IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 // An editor's save is a few steps (a backup renamed away, the new file made, written, closed):
 // the text is looked at once they have been quiet this long.
 constexpr int settle_milliseconds = 150;
@@ -45,9 +47,8 @@ bool read_events(int watch, std::string_view name, bool any_case) {
             std::memcpy(&event, buffer + at, sizeof event);
             const std::string_view entry(buffer + at + sizeof event,
                                          std::strlen(buffer + at + sizeof event));
-            if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) != 0 ||
-                (event.len > 0 && same_name(entry, name, any_case)))
-                concerned = true;
+            // An event of the watched folder or file itself has no name.
+            if (event.len == 0 || same_name(entry, name, any_case)) concerned = true;
             at += static_cast<ssize_t>(sizeof event + event.len);
         }
     }
@@ -59,7 +60,10 @@ FileWatch::FileWatch(const std::string& folder, std::string name, bool any_case,
                      std::function<void()> changed) {
     watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch_ < 0) throw std::system_error(errno, std::generic_category(), "inotify");
-    if (inotify_add_watch(watch_, folder.c_str(), watched_events | IN_ONLYDIR) < 0) {
+    // A folder that can't be listed can't be watched: the file itself then is, which sees it
+    // saved in place but not replaced.
+    if (inotify_add_watch(watch_, folder.c_str(), watched_events | IN_ONLYDIR) < 0 &&
+        inotify_add_watch(watch_, (folder + "/" + name).c_str(), watched_file_events) < 0) {
         const int error = errno;
         close(watch_);
         throw std::system_error(error, std::generic_category(), folder);
