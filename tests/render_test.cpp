@@ -547,6 +547,26 @@ TEST_P(RenderVideoTest, ClicksAfterALongSilenceKeepTheirMoments) {
     EXPECT_NEAR(seconds, shown.length.count() / 1e9, 0.05);
 }
 
+// The same talk (clicks, captions, prompts standing long enough for the sound to run ahead)
+// gives the same file bytes however the threads went: two runs at once, one of them on one
+// core, so that the sound thread runs at a different pace against the picture's.
+TEST_P(RenderVideoTest, SameTalkSameBytes) {
+    std::string text;
+    for (int n = 0; n < 44; ++n) text += "Rivi " + std::to_string(n) + ": aamuna leijui usva\r\n";
+    const std::string file = write("teksti.txt", text);
+    const std::string one = (folder / "one.").string() + GetParam().extension;
+    const std::string two = (folder / "two.").string() + GetParam().extension;
+    const auto run = [&](const std::string& out) {
+        std::string command = shell_quoted(SUNVAROLMI_RENDER);
+        for (const char* argument : {"--scale", "1", "--clicks", "--captions", "--page-wait", "12"})
+            command += std::string(" ") + argument;
+        return command + " " + shell_quoted(file) + " " + shell_quoted(out);
+    };
+    const std::string both = "taskset -c 0 " + run(one) + " & " + run(two) + " && wait $! && cmp " +
+                             shell_quoted(one) + " " + shell_quoted(two) + " && echo same";
+    EXPECT_EQ(output_of("bash -c " + shell_quoted(both)), "same\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RenderVideoTest,
                          ::testing::Values(VideoCase{"mp4", "mp4", "h264", "aac"},
                                            VideoCase{"webm", "webm", "vp9", "opus"}),
