@@ -253,9 +253,9 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
                      .text_name = records->choice.presented_name,
                      .open_error = records->decoding.last_open_error(),
                      .error_number = presenter.trap.error_number});
-                const std::string notice = text_source::no_glyph_notice(
-                    "sunvarolmi", records->decoding.characters_without_glyph(),
-                    records->choice.presented_name);
+                // Every text presented (a dropped one too), each for the lines it showed.
+                const std::string notice =
+                    text_source::no_glyph_notices("sunvarolmi", records->decoding.glyph_counts());
                 if (recording && recording->write_error() != 0) {
                     line += "sunvarolmi: cannot write " + *command.record + ": " +
                             std::strerror(recording->write_error()) + "\n";
