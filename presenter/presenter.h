@@ -13,6 +13,7 @@
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
+#include "presenter/screen_texts.h"
 #include "text_source/text_reader.h"
 
 namespace console {
@@ -112,6 +113,10 @@ struct Presenter {
     // Where a text chosen while the program runs comes from (presenter/text_choice.h); none: no
     // text can be chosen.
     TextChoice* choice = nullptr;
+
+    // The header's, the prompts' and the messages' texts: the classic ones unless the run
+    // was given its own title, author or language (presenter/run_texts.h).
+    ScreenTexts texts;
 };
 
 // A presenter as it is at program start, working on the given records.
@@ -133,7 +138,8 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .pace_started = false,
                      .pace_deadline = {},
                      .tone_waits_seen = 0,
-                     .choice = nullptr};
+                     .choice = nullptr,
+                     .texts = {}};
 }
 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.
