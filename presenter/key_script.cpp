@@ -95,7 +95,8 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
         const console::NamedKey* key = console::find_named_key(name);
         if (key == nullptr) {
             throw KeyScriptError{where + "unknown key '" + std::string(name) +
-                                 "' (Left, Right, space, Return, Escape or Other)"};
+                                 "' (Left, Right, space, Return, Escape, Other, PageDown, PageUp, "
+                                 "Home, End, 0-9, b, period, p or Pause)"};
         }
         keys.push_back({*at, key->press});
     }
@@ -107,6 +108,9 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
 
 std::string key_script_line(std::string_view key, console::Nanoseconds at) {
     if (key.empty()) return {};
+    // B and P act as b and p do, and are written so.
+    const char lower[1] = {static_cast<char>(key == "B" ? 'b' : 'p')};
+    if (key == "B" || key == "P") key = std::string_view(lower, 1);
     std::string_view name = console::other_name;
     for (const console::NamedKey& named : console::named_keys) {
         const console::KeyPress press = named.press;

@@ -27,9 +27,10 @@ inline constexpr std::size_t longest_key_script = 1024 * 1024;
 std::string read_key_script(const std::string& path);
 
 // KEY is one of Left, Right, space, Return, Escape or Other (a key with no meaning of its own,
-// which ends a pause as any key does); SECONDS a non-negative decimal number. Empty lines and
-// lines starting with # are skipped. The presses come out in time order (lines of equal time in
-// their order in the script).
+// which ends a pause as any key does), or of the controls of a person's presentation: PageDown,
+// PageUp, Home, End, the digits 0 to 9, b, period, p and Pause; SECONDS a non-negative decimal
+// number. Empty lines and lines starting with # are skipped. The presses come out in time order
+// (lines of equal time in their order in the script).
 std::vector<console::ScriptedKey> parse_key_script(std::string_view text);
 
 // Whole nanoseconds of a decimal such as "12", "0.5" or "3.25"; nothing when it is not one.

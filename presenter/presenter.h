@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/clock.h"
 #include "console/font.h"
@@ -83,6 +85,22 @@ public:
                               console::Nanoseconds at) = 0;
 };
 
+// The pages of a person's presentation, for its controls (controls.h): which pages have been
+// presented, which is the last, and where a key asked to go. The classic run leaves `enabled`
+// false, and its keys keep their five old meanings alone.
+struct PageBook {
+    bool enabled = false;
+    std::vector<bool> presented;  // presented[n - 1]: page n has stood at its prompt
+    int last_page = 0;            // the page the text ends on; 0 while not known
+    bool whole = false;           // the page on screen is shown whole, not typed
+    bool next_whole = false;      // the page turned to is shown whole, presented or not
+    int target = 0;               // the page a turn goes to
+    int start_page = 1;           // where the first start begins (--start-page)
+    std::string number;           // the digits typed at this prompt
+    // Typing is held (black screen, pause): the clocks' waits are no prompt.
+    bool holding = false;
+};
+
 // Everything the presenter works on, for the whole run.
 struct Presenter {
     PresenterState state;
@@ -114,6 +132,8 @@ struct Presenter {
     // text can be chosen.
     TextChoice* choice = nullptr;
 
+    PageBook book;
+
     // The header's, the prompts' and the messages' texts: the classic ones unless the run
     // was given its own title, author or language (presenter/run_texts.h).
     ScreenTexts texts;
@@ -139,6 +159,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .pace_deadline = {},
                      .tone_waits_seen = 0,
                      .choice = nullptr,
+                     .book = {},
                      .texts = {}};
 }
 

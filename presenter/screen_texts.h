@@ -25,6 +25,8 @@ inline constexpr std::string_view page_label = "Sivu:";
 
 inline constexpr std::string_view text_file_name = "teksti.txt";
 inline constexpr std::string_view pause_marker = "TAUKO";
+// The page loop reads this many lines a page, pause lines among them.
+inline constexpr int lines_per_page = 22;
 
 // Every text of the header, the prompts and the messages as one run shows them, in screen text
 // (console/screen_text.h), so that a title or a language may use the glyphs beyond code page

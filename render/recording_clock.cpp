@@ -81,6 +81,13 @@ void RecordingClock::wait_for_key() {
         const console::PressWait found = console::look_for_press(keys_);
         if (found == console::PressWait::quit) throw console::QuitRequested{};
         if (found == console::PressWait::press) return;
+        // A black screen or a held page is no prompt: it stands until the script's next key.
+        if (presenter_ && presenter_->book.holding) {
+            if (next_key_ >= script_.size()) throw RecordingOver{};
+            advance_to(std::max(now_, script_[next_key_].at));
+            console::push_key(keys_, script_[next_key_++].press);
+            continue;
+        }
         // The page prompts are waited for in the page loop, the end-of-text prompt (and the
         // missing-file screen) in a handler.
         const bool last = presenter_ && presenter_->trap.in_handler;

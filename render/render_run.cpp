@@ -71,6 +71,7 @@ public:
         ++pages_done_;
         draw(last);
     }
+    void end(const console::Picture& picture) override { inner_.end(picture); }
 
 private:
     static std::string clock_text(double seconds) {
@@ -126,6 +127,7 @@ console::Nanoseconds play(const RenderOptions& options,
         throw RenderFailure{error.what(), 2};
     }
     presenter::Presenter presenter = presenter::make_presenter(records, clock, terminal);
+    presenter.book.enabled = true;
     presenter.start.speed = static_cast<float>(options.speed);
     presenter.start.sound_on =
         options.clicks ? presenter::clicks_on_value : presenter::clicks_off_value;
@@ -146,6 +148,7 @@ console::Nanoseconds play(const RenderOptions& options,
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
         without_glyph = records.decoding.characters_without_glyph();
+        recording.end(records.screen.picture);
         return clock.now();
     }
     without_glyph = records.decoding.characters_without_glyph();
@@ -157,6 +160,7 @@ console::Nanoseconds play(const RenderOptions& options,
         report = report.substr(0, report.find_first_of("\r\n"));
         throw RenderFailure{options.file + ": the presenter stopped: " + report, 2};
     }
+    recording.end(records.screen.picture);
     return clock.now();  // ESC from the key script
 }
 

@@ -47,6 +47,17 @@ TEST(KeyScriptLines, EachKeyTakenReadsBackAsItsPressAtItsMoment) {
         {"letter", "a", 100ms, "0.1 Other\n", test_support::keys::f1},
         {"up", std::string("\0H", 2), 100ms, "0.1 Other\n", test_support::keys::f1},
         {"nordic", "\x84", 7s, "7 Other\n", test_support::keys::f1},
+        // The controls of a person's presentation, B and P as b and p.
+        {"page down", std::string("\0Q", 2), 1s, "1 PageDown\n", {0, 81}},
+        {"page up", std::string("\0I", 2), 1s, "1 PageUp\n", {0, 73}},
+        {"home", std::string("\0G", 2), 1s, "1 Home\n", {0, 71}},
+        {"end", std::string("\0O", 2), 1s, "1 End\n", {0, 79}},
+        {"pause", std::string("\0E", 2), 1s, "1 Pause\n", {0, 69}},
+        {"digit", "7", 1s, "1 7\n", {'7', 8}},
+        {"zero", "0", 1s, "1 0\n", {'0', 11}},
+        {"black", "B", 1s, "1 b\n", {'b', 48}},
+        {"period", ".", 1s, "1 period\n", {'.', 52}},
+        {"hold", "P", 1s, "1 p\n", {'p', 25}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);

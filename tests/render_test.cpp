@@ -566,6 +566,13 @@ TEST_F(RenderTest, KeyScriptEscapeEndsTheRecording) {
     // The typist takes the key at its next pass, a delay unit (at most 12.5 ms at 400) later.
     EXPECT_GE(seconds, 1.24);
     EXPECT_LE(seconds, 1.25 + 0.0125 + 0.02);
+
+    // Held longer: the picture Escape left, half a line typed, stands 2 s more.
+    const std::string held = (folder / "held.gif").string();
+    ASSERT_EQ(render({"--scale", "1", "--keys", keys, "--end-hold", "2", file, held}).status, 0);
+    EXPECT_NEAR(std::stod(output_of("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                    shell_quoted(held))),
+                seconds + 2, 0.02);
 }
 
 // What authors ask for: only some pages, a GIF's plays, the last picture held, every frame
