@@ -81,6 +81,15 @@ inline constexpr std::array<NamedKey, 25> named_keys{{
 }};
 inline constexpr std::string_view other_name = "Other";
 
+// An ESC of a key script at a moment inside a sleep from `now` to `deadline` was no key a person
+// pressed: the presenter takes keys only as its sleeps end, so a recording writes them at such
+// an end. It is a talk's end (a closed window, a signal) in the midst of a character, and ends
+// the talk at that very moment, as it ended live, rather than with the character.
+constexpr bool ends_talk_inside(const ScriptedKey& key, std::chrono::nanoseconds now,
+                                std::chrono::nanoseconds deadline) {
+    return key.press == escape_press && key.at > now && key.at < deadline;
+}
+
 // The named key called `name` (case matters); nullptr when there is none.
 constexpr const NamedKey* find_named_key(std::string_view name) {
     for (const NamedKey& key : named_keys) {

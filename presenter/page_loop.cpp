@@ -82,6 +82,7 @@ constexpr std::size_t reads_of_a_text_line = 3;
     presenter.section = start_up_section;
     console::clear_screen(presenter.screen);
     console::open_screen(presenter.screen, console::graphics_mode);
+    if (presenter.key_log) presenter.key_log->talk_started();
     set_error_handler(presenter, Handler::on_file_missing);
     text_source::open_text(presenter.reader, text_file_name);
     text_source::close_text(presenter.reader);

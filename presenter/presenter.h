@@ -65,6 +65,8 @@ enum class Handler { none, on_file_missing, on_end_of_text };
 class KeyLog {
 public:
     virtual ~KeyLog() = default;
+    // The screen is open and the talk begins; again after a text is chosen.
+    virtual void talk_started() {}
     virtual void key_taken(std::string_view key, console::Nanoseconds at) = 0;
 };
 

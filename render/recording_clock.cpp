@@ -68,8 +68,14 @@ void RecordingClock::sleep_until(console::Nanoseconds deadline) {
     for (;;) {
         if (console::quit_requested(keys_)) throw console::QuitRequested{};
         if (next_key_ >= script_.size() || script_[next_key_].at > deadline) break;
-        advance_to(script_[next_key_].at);
-        console::push_key(keys_, script_[next_key_++].press);
+        // The keys of one moment that the queue can't hold wait in the script for room, in
+        // their order, as the live presenter's clock keeps them.
+        if (console::keys_waiting(keys_) >= console::key_queue_capacity) break;
+        const console::ScriptedKey key = script_[next_key_++];
+        const bool ends_talk = console::ends_talk_inside(key, now_, deadline);
+        advance_to(key.at);
+        if (ends_talk) throw console::QuitRequested{};
+        console::push_key(keys_, key.press);
     }
     advance_to(deadline);
 }
