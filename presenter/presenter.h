@@ -136,6 +136,10 @@ struct Presenter {
 
     PageBook book;
 
+    // Each line shown whole at its first delay unit, its other units passing as if typed: the
+    // page, for a reader who asks for reduced motion. The desktop and the renderer never set it.
+    bool whole_lines = false;
+
     // The header's, the prompts' and the messages' texts: the classic ones unless the run
     // was given its own title, author or language (presenter/run_texts.h).
     ScreenTexts texts;
@@ -162,6 +166,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .tone_waits_seen = 0,
                      .choice = nullptr,
                      .book = {},
+                     .whole_lines = false,
                      .texts = {}};
 }
 
