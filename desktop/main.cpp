@@ -14,10 +14,12 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "backends/posix/file_watch.h"
 #include "backends/posix/system_clock.h"
 #include "backends/posix/system_exit_guard.h"
 #include "backends/posix/system_presentation_clock.h"
@@ -25,6 +27,8 @@
 #include "backends/posix/terminal.h"
 #include "backends/sdl/sdl_program_threads.h"
 #include "backends/sdl/sdl_window.h"
+#include "common/catalogue.h"
+#include "common/gettext_language.h"
 #include "common/message_text.h"
 #include "presenter/command_line.h"
 #include "presenter/error_routing.h"
@@ -32,6 +36,7 @@
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
 #include "presenter/records.h"
+#include "presenter/run_texts.h"
 #include "presenter/screen_texts.h"
 #include "presenter/text_choice.h"
 #include "text_source/decoding_files.h"
@@ -86,11 +91,22 @@ struct ProgramRecords : presenter::Records {
     }
 };
 
-// The example --example shows: beside the program as it is installed or built.
-std::string example_text_path() {
+// Where the program is, as installed or built: its example and its catalogues are beside it.
+std::string program_path() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return presenter::example_path(error ? "/usr/bin/sunvarolmi" : program.string());
+    return error ? "/usr/bin/sunvarolmi" : program.string();
+}
+
+// The languages a run of a person's text speaks, from the command line or the environment.
+void choose_languages(const presenter::CommandLine& command) {
+    const auto variable = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
+    common::use_languages(common::asked_languages(command.language, variable),
+                          common::locale_folder_of(program_path()));
 }
 
 // A quit signal while the command line's files are opened and read, before any thread: a FIFO
@@ -192,6 +208,33 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
     return set_up;
 }
 
+// A person's text is read again when it changes on disk; none for the classic run.
+std::unique_ptr<console::FileWatch> watch_text(const presenter::CommandLine& command,
+                                               ProgramRecords& records) {
+    if (command.classic) return nullptr;
+    const std::string path = command.file.value_or(".");
+    std::string folder = path;
+    std::string name(presenter::text_file_name);
+    const bool folder_text = std::filesystem::is_directory(path);
+    if (!folder_text) {
+        const std::size_t slash = path.rfind('/');
+        folder = slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+        name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    records.decoding.keeps_last_text = true;
+    const std::string shown = records.choice.presented_name;
+    try {
+        return std::make_unique<console::FileWatch>(
+            folder, name, folder_text, [&records, path, shown] {
+                presenter::text_changed(records.choice, records.keys, path, shown);
+            });
+    } catch (const std::system_error&) {
+        // Without a watch (no inotify left, nothing that can be watched) the talk goes on as
+        // before; it is no mistake of the person's worth a line.
+    }
+    return nullptr;
+}
+
 int run_presenter_thread(presenter::Presenter& presenter) {
     try {
         return presenter::run_presenter(presenter);
@@ -207,6 +250,12 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     auto records = std::make_unique<ProgramRecords>(presenter::on_presentation_time(command));
     records->choice.presented_name =
         presenter::set_up_run(command, records->presenter, records->decoding);
+    if (!command.classic) {
+        records->presenter.texts = presenter::make_run_texts(
+            common::gettext_translated, {.title = command.title,
+                                         .author = command.author,
+                                         .text_name = records->choice.presented_name});
+    }
     if (records->presentation_clock) {
         if (command.page_wait) records->presentation_clock->set_page_wait(*command.page_wait);
         records->presentation_clock->set_key_script(std::move(set_up.key_script));
@@ -216,6 +265,8 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     if (command.full_screen) records->window.start_in_full_screen();
     if (command.whole_factors_only) records->window.keep_whole_factors();
     if (command.mirror) records->window.mirror_picture();
+    // Ended after the presenter thread, whose records it tells of a change.
+    const std::unique_ptr<console::FileWatch> watch = watch_text(command, *records);
 
     // The threads, in the order they start; they end the other way round. The exit guard's
     // watch: from here on every end is bounded, down to the last line on the standard error.
@@ -255,9 +306,9 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
                      .text_name = records->choice.presented_name,
                      .open_error = records->decoding.last_open_error(),
                      .error_number = presenter.trap.error_number});
-                const std::string notice = text_source::no_glyph_notice(
-                    "sunvarolmi", records->decoding.characters_without_glyph(),
-                    records->choice.presented_name);
+                // Every text presented (a dropped one too), each for the lines it showed.
+                const std::string notice =
+                    text_source::no_glyph_notices("sunvarolmi", records->decoding.glyph_counts());
                 if (recording && recording->write_error() != 0) {
                     line += "sunvarolmi: cannot write " + *command.record + ": " +
                             std::strerror(recording->write_error()) + "\n";
@@ -281,7 +332,9 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
 int main(int argc, char* argv[]) {
     console::handle_ending_signals();
     presenter::CommandLine command = presenter::parse_command_line(argc, argv);
-    if (command.example && !command.file) command.file = example_text_path();
+    if (command.example && !command.file) command.file = presenter::example_path(program_path());
+    // The classic run speaks Finnish only, and reads no settings.
+    if (!command.classic) choose_languages(command);
     switch (command.action) {
         case presenter::CommandAction::run:
             break;

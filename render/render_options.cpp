@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "common/catalogue.h"
 #include "console/text_screen.h"
 #include "presenter/key_script.h"
 
@@ -36,6 +37,9 @@ enum Option {
     constant_frame_rate,
     captions,
     mirror,
+    title,
+    author,
+    language,
     help,
     version
 };
@@ -53,6 +57,9 @@ const option long_options[] = {
     {"constant-frame-rate", no_argument, nullptr, constant_frame_rate},
     {"captions", no_argument, nullptr, captions},
     {"mirror", no_argument, nullptr, mirror},
+    {"title", required_argument, nullptr, title},
+    {"author", required_argument, nullptr, author},
+    {"language", required_argument, nullptr, language},
     {"help", no_argument, nullptr, help},
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
@@ -107,6 +114,7 @@ const char* const usage_text =
     "  --fps N             video frames a second, 1-120 (default 30)\n"
     "  --page-wait SECONDS how long each prompt stands before ENTER (default 3)\n"
     "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape,\n"
+    "                      PageDown, PageUp, Home, End, 0-9, b, period, p, Pause,\n"
     "                      Other), as a talk's recording holds them; without\n"
     "                      --page-wait each prompt waits for the script's next key\n"
     "  --pages A-B, --pages N\n"
@@ -120,6 +128,11 @@ const char* const usage_text =
     "                      or video (talk.mp4: talk.vtt), from its typing to its page's end;\n"
     "                      a video's subtitle track too\n"
     "  --mirror            every picture flipped left to right, for teleprompter glass\n"
+    "  --title TEXT        the header's title in place of the program's (empty: none)\n"
+    "  --author NAME       the header's author in place of the program's (empty: none)\n"
+    "  --language CODE     the language of the header, prompts, messages and chapter\n"
+    "                      titles, such as fi or de (default: from LANGUAGE, LC_ALL,\n"
+    "                      LC_MESSAGES and LANG; English where there is no catalogue)\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n";
 
@@ -214,6 +227,21 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 break;
             case mirror:
                 options.mirror = true;
+                break;
+            case title:
+                options.title = optarg;
+                break;
+            case author:
+                options.author = optarg;
+                break;
+            case language:
+                if (!common::language_name_is_valid(optarg)) {
+                    return mistake(
+                        "--language wants a language's code, such as fi or pt_BR, "
+                        "not '" +
+                        std::string(optarg) + "'");
+                }
+                options.language = optarg;
                 break;
             case help:
             case 'h':
