@@ -323,8 +323,8 @@ TEST_F(RenderTest, MirrorFlipsEveryPageLeftToRight) {
     const std::string text = lines(30, "Peili");
     const std::string file = write("teksti.txt", text);
     const std::string out = (folder / "mirrored").string() + "/";
-    const RenderRun run = render(
-        {"--mirror", "--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
+    const RenderRun run = render({"--mirror", "--language", "fi", "--speed", "2560", "--scale", "1",
+                                  "--page-wait", "0.5", file, out});
     ASSERT_EQ(run.status, 0) << run.errors;
     const Presentation shown = present(text, 2560, false, 500ms);
     ASSERT_EQ(shown.prompts.size(), 2u);
