@@ -2,7 +2,7 @@
 # way users run it (SDL_AUDIODRIVER unset) and through SDL's own PipeWire driver: the clicks
 # that reach the default sink against the characters typed, the stream's life, the sound back
 # after the server was killed and started again, the pace of typing with the tone ring full,
-# and the reason line of a failed run.
+# the typing going on through stalls of the server, and the reason line of a failed run.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sound_lib.sh"
 e2e_init "$@"
@@ -14,6 +14,7 @@ for SOUND_DRIVER in "" pipewire; do
     sound_check_reason_lines "pipewire ${SOUND_DRIVER:-(no driver named)}" 2
     sound_check_clicks sound_start_pipewire
     sound_check_full_ring 3
+    sound_check_stall
 done
 
 e2e_pass

@@ -1,8 +1,8 @@
 # The program on a real PulseAudio, run the way users run it (SDL_AUDIODRIVER unset): the clicks
 # that reach the default sink against the characters typed, the stream's life, the sound back
 # after the server was killed and started again, the pace of typing with the tone ring full,
-# and the reason line of a failed run with a null sink as the default device (a slow one to
-# close).
+# the reason line of a failed run with a null sink as the default device (a slow one to
+# close), and the typing going on through stalls of the server.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sound_lib.sh"
 e2e_init "$@"
@@ -13,5 +13,6 @@ sound_start_pulseaudio
 sound_check_reason_lines pulseaudio 3
 sound_check_clicks sound_start_pulseaudio
 sound_check_full_ring 3
+sound_check_stall
 
 e2e_pass
