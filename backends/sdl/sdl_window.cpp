@@ -148,8 +148,10 @@ SdlWindow::~SdlWindow() = default;
 
 void SdlWindow::start_in_full_screen() { state_->full_screen_at_open = true; }
 
-void SdlWindow::on_dropped_file(std::function<void(const std::string&)> take) {
+void SdlWindow::on_dropped_file(std::function<void(const std::string&)> take,
+                                std::function<void(int)> left) {
     state_->dropped_file = std::move(take);
+    state_->dropped_left = std::move(left);
 }
 
 std::string SdlWindow::open_failure() const { return state_->open_failure; }
