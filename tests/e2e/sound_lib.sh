@@ -407,3 +407,37 @@ sound_check_stall() {
     [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "$SOUND_SERVER, stall: stderr $(cat "$E2E_WORK/stderr.txt")"
     sound_check_server_alive "$SOUND_SERVER after a 10 s stall"
 }
+
+# sound_check_late_server START_SERVER: the program started with no server (and no runtime
+# folder of one), clicking; the server started a while later is found and heard within 2 s.
+sound_check_late_server() {
+    local start_server="$1" line=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw first
+    [ ${#SOUND_SERVER_PIDS[@]} -eq 0 ] || sound_stop_server
+    {
+        for _ in 1 2 3; do printf '%s\r\n' "$line"; done
+        for _ in $(seq 19); do printf '\r\n'; done
+    } >"$E2E_WORK/late.txt"
+    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks late.txt \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+    e2e_wait_until 20 "late server: typing begun" eval '[ "$(sound_letters_typed 4)" -ge 10 ]'
+    sleep 1
+    "$start_server"
+    sound_record "$E2E_WORK/late.raw"
+    sleep 3
+    sound_stop_recording
+    "$E2E_TOOLS/tone_tool" measure "$E2E_WORK/late.raw" 48000 >"$E2E_WORK/late.tones" ||
+        e2e_fail "$SOUND_SERVER: measuring failed"
+    first=$(awk '/^tone / { split($2, s, "="); print int(s[2]); exit }' "$E2E_WORK/late.tones")
+    [ -n "$first" ] || e2e_fail "$SOUND_SERVER started after the program: no click heard in 3 s"
+    # The recording began 0.3 s after the server was up.
+    [ "$first" -lt 2000 ] ||
+        e2e_fail "$SOUND_SERVER started after the program: the first click heard only at $first ms"
+    e2e_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER, late server: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] ||
+        e2e_fail "$SOUND_SERVER, late server: stderr $(cat "$E2E_WORK/stderr.txt")"
+    sound_check_nothing_left "$SOUND_SERVER, late server"
+}
