@@ -36,13 +36,8 @@ constexpr milliseconds open_grace{400};
 // A device thread that may be about to try one gets this long to begin.
 constexpr milliseconds try_grace{50};
 constexpr milliseconds grace_look{5};
-// The longest start-up waits for the first try, and the end for the device thread.
-constexpr milliseconds first_try_bound{2000};
-constexpr milliseconds device_end_bound{300};
 // The longest a wait for the player sleeps before it looks for a quit request.
 constexpr auto change_wait_limit = std::chrono::milliseconds(25);
-
-std::atomic<bool> device_abandoned{false};
 
 // The caller's side of every backend: wait about one tick, on the given clock when there is one
 // (so a quit request ends the wait), else on the monotonic clock. Never spins.
@@ -54,6 +49,29 @@ void sleep_one_tick(Clock* clock) {
     }
 }
 
+// The device's feed: the player's wave and ticks, rendered by the callback.
+class PlayerFeed final : public DeviceFeed {
+public:
+    explicit PlayerFeed(ToneService& tones) : tones_(tones) {}
+    void render(std::span<std::int16_t> out, std::uint32_t rate) override {
+        stream_.sample_rate = rate;
+        render_tones(tones_, stream_, out);
+        ticks_.store(stream_.ticks_run, std::memory_order_relaxed);
+    }
+    bool wait_for_use(std::stop_token stop) override {
+        return wait_for_player_start(tones_, std::move(stop));
+    }
+    bool used_since(std::uint32_t& seen) override { return player_used_since(tones_, seen); }
+    std::uint32_t uses() override { return player_starts(tones_); }
+    bool any_rate() const override { return true; }
+    std::uint64_t ticks() const { return ticks_.load(std::memory_order_relaxed); }
+
+private:
+    ToneService& tones_;
+    ToneStream stream_;                    // the callback's, under the gate
+    std::atomic<std::uint64_t> ticks_{0};  // the stream's ticks
+};
+
 // The ticks of the player run on the device's samples while the device calls back, else on this
 // output's own thread, on the monotonic clock: while there is no device, while one is being
 // opened or closed, and while one has stopped calling back (a stalled server, an idle sink
@@ -64,35 +82,14 @@ void sleep_one_tick(Clock* clock) {
 class ToneOutput final : public AudioOutput, public TonePort {
 public:
     ToneOutput(ToneService& tones, Clock* clock)
-        : tones_(tones), clock_(clock), shared_(std::make_shared<ToneDeviceShared>(tones)) {}
+        : tones_(tones),
+          clock_(clock),
+          feed_(std::make_shared<PlayerFeed>(tones)),
+          shared_(std::make_shared<ToneDeviceShared>(feed_)) {}
 
-    // The device thread's first try, waited for a while (a server that does not answer leaves
-    // the output without a device until it does), then the ticking thread.
     void start() {
-        start_tone_device(shared_);
-        bool opened = false;
-        {
-            std::unique_lock lock(shared_->news_lock);
-            shared_->news.wait_for(lock, first_try_bound,
-                                   [this] { return shared_->first_try_done; });
-            opened = shared_->first_try_opened;
-        }
-        has_device_ = opened;
-        first_rate_ = opened ? shared_->first_rate.load() : 0;
-        if (opened) {
-            // Every later start of SDL's audio (this output's, the sound queue's) is told to take
-            // the driver that works now: SDL's own choice would probe every library again, and
-            // some tell on the standard error. Set while the device thread waits for go_on, and
-            // on the main thread, as SDL's hints are not safe to change while others read them.
-            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, SDL_GetCurrentAudioDriver(),
-                                    SDL_HINT_OVERRIDE);
-        }
-        {
-            const std::lock_guard lock(shared_->news_lock);
-            shared_->driver_pinned = opened;
-            shared_->go_on = true;
-        }
-        shared_->news.notify_all();
+        has_device_ = start_tone_device(shared_, true);
+        first_rate_ = has_device_ ? shared_->first_rate.load() : 0;
         tones_.port = this;
         thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
     }
@@ -100,32 +97,14 @@ public:
     ~ToneOutput() override {
         thread_.request_stop();
         if (thread_.joinable()) thread_.join();
-        shared_->stop.request_stop();
-        bool ended = false;
-        {
-            std::unique_lock lock(shared_->news_lock);
-            ended =
-                shared_->news.wait_for(lock, device_end_bound, [this] { return shared_->ended; });
-        }
-        {
-            // Whatever the device thread does from now on, the callback touches nothing here.
-            const std::lock_guard lock(shared_->gate);
-            shared_->live = false;
-        }
-        if (!ended) {
-            // Held by its server: left to end when it may, with SDL's audio.
-            device_abandoned.store(true);
-        } else if (shared_->driver_pinned) {
-            SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // a later output chooses anew
-        }
+        end_tone_device(*shared_);
         if (tones_.port == this) tones_.port = nullptr;
     }
 
     bool has_device() const override { return has_device_; }
     int sample_rate() const override { return first_rate_; }
     std::uint64_t ticks_run() const override {
-        return shared_->device_ticks.load(std::memory_order_relaxed) +
-               ticker_.ticks_run.load(std::memory_order_relaxed);
+        return feed_->ticks() + ticker_.ticks_run.load(std::memory_order_relaxed);
     }
     // Someone always runs the ticks while the player is active: the waits only wait.
     void wait_for_tick() override { sleep_one_tick(clock_); }
@@ -203,6 +182,7 @@ private:
 
     ToneService& tones_;
     Clock* clock_;
+    std::shared_ptr<PlayerFeed> feed_;
     std::shared_ptr<ToneDeviceShared> shared_;
     bool has_device_ = false;  // set before the threads start
     int first_rate_ = 0;
@@ -223,8 +203,6 @@ std::unique_ptr<AudioOutput> open_output(ToneService& tones, Clock* clock) {
 }
 
 }  // namespace
-
-bool tone_device_abandoned() { return device_abandoned.load(); }
 
 std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones) {
     return open_output(tones, nullptr);

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "console/tone_player.h"
+#include "backends/sdl/sdl_audio.h"
 
 namespace console {
 namespace {
@@ -40,42 +40,43 @@ constexpr milliseconds longest_retry_interval{1500};
 // The drivers a server that started after the program comes through (PulseAudio, pipewire-pulse,
 // PipeWire), tried in turn when none worked at start-up and the user named none.
 constexpr const char* late_server_drivers[] = {"pulseaudio", "pipewire"};
+// The longest start-up waits for the first try, and the end for the device thread.
+constexpr milliseconds first_try_bound{2000};
+constexpr milliseconds device_end_bound{300};
+
+std::atomic<bool> device_abandoned{false};
 
 void set_state(ToneDeviceShared& shared, DeviceState state) {
     shared.state_since.store(steady_nanoseconds_now(), std::memory_order_relaxed);
     shared.state.store(state, std::memory_order_release);
 }
 
-// The device's callback, on SDL's audio thread. It renders the wave and runs the ticks unless the
-// ticking thread runs them (a device coming back from a stall, or just opened while the ticking
-// thread had taken them): it then plays silence and tells that it is there.
+// The device's callback, on SDL's audio thread. It renders the feed (the wave and the ticks)
+// unless the tone output's ticking thread runs the ticks (a device coming back from a stall, or
+// just opened while the ticking thread had taken them): it then plays silence and tells that it
+// is there.
 void callback(void* user, Uint8* bytes, int length) {
     auto& shared = *static_cast<ToneDeviceShared*>(user);
     const std::lock_guard lock(shared.gate);
+    if (shared.live) {
+        shared.callbacks.fetch_add(1, std::memory_order_relaxed);
+        shared.last_callback.store(steady_nanoseconds_now(), std::memory_order_relaxed);
+    }
     if (!shared.live || shared.ticker_ticks) {
         std::memset(bytes, 0, static_cast<std::size_t>(length));
-        if (shared.live) {
-            shared.callbacks.fetch_add(1, std::memory_order_relaxed);
-            shared.last_callback.store(steady_nanoseconds_now(), std::memory_order_relaxed);
-        }
         return;
     }
-    shared.callbacks.fetch_add(1, std::memory_order_relaxed);
-    shared.last_callback.store(steady_nanoseconds_now(), std::memory_order_relaxed);
     const std::size_t channels = static_cast<std::size_t>(shared.channels);
     std::size_t frames = static_cast<std::size_t>(length) / (sizeof(std::int16_t) * channels);
     auto* out = reinterpret_cast<std::int16_t*>(bytes);
-    if (channels == 1) {
-        render_tones(shared.tones, shared.stream, std::span<std::int16_t>(out, frames));
-    }
+    if (channels == 1) shared.feed->render(std::span<std::int16_t>(out, frames), shared.rate);
     while (channels > 1 && frames > 0) {
         const std::size_t chunk = std::min(frames, shared.scratch.size());
         const std::span<std::int16_t> mono(shared.scratch.data(), chunk);
-        render_tones(shared.tones, shared.stream, mono);
+        shared.feed->render(mono, shared.rate);
         for (std::int16_t sample : mono) out = std::fill_n(out, channels, sample);
         frames -= chunk;
     }
-    shared.device_ticks.store(shared.stream.ticks_run, std::memory_order_relaxed);
 }
 
 class DeviceThread {
@@ -104,7 +105,7 @@ public:
                 keep_device_while_in_use(stop);
                 continue;
             }
-            if (!wait_for_player_start(shared_.tones, stop)) break;
+            if (!shared_.feed->wait_for_use(stop)) break;
             const std::int64_t due = shared_.next_try.load(std::memory_order_relaxed);
             if (steady_nanoseconds_now() < due) {
                 nap_until(SteadyTime(std::chrono::nanoseconds(due)), stop);
@@ -159,14 +160,15 @@ private:
         SDL_AudioSpec granted{};
         // The format is kept (SDL converts if the device wants another); rate, channels and
         // buffer size are taken as granted.
+        const int changes = SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
+                            (shared_.feed->any_rate() ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0);
         const SDL_AudioDeviceID device =
-            SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+            SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, changes);
         if (device == 0) return false;
         {
             // The device opens paused: its callback does not run before the resume below.
             const std::lock_guard lock(shared_.gate);
-            shared_.stream.sample_rate = static_cast<std::uint32_t>(granted.freq);
+            shared_.rate = static_cast<std::uint32_t>(granted.freq);
             shared_.channels = std::max<int>(granted.channels, 1);
         }
         int none = 0;
@@ -209,12 +211,12 @@ private:
     // the device is lost (SDL says it is gone, or it stopped calling back while needed), when it
     // is tried again soon, whether or not the player goes on.
     void keep_device_while_in_use(const std::stop_token& stop) {
-        std::uint32_t seen = player_starts(shared_.tones);
+        std::uint32_t seen = shared_.feed->uses();
         int idle_looks = 0;
         while (idle_looks < idle_looks_to_close) {
             nap_until(std::chrono::steady_clock::now() + look_interval, stop);
             if (stop.stop_requested()) return;
-            const bool used = player_used_since(shared_.tones, seen);
+            const bool used = shared_.feed->used_since(seen);
             const std::uint64_t callbacks = shared_.callbacks.load(std::memory_order_relaxed);
             const std::int64_t heard = callbacks == 0
                                            ? shared_.state_since.load(std::memory_order_relaxed)
@@ -232,7 +234,7 @@ private:
         }
         // Pausing waits for a running callback to end; after it, no tick runs until a resume.
         SDL_PauseAudioDevice(device_, 1);
-        if (player_used_since(shared_.tones, seen)) {
+        if (shared_.feed->used_since(seen)) {
             SDL_PauseAudioDevice(device_, 0);
             return;
         }
@@ -260,13 +262,57 @@ std::int64_t steady_nanoseconds_now() {
     return steady_nanoseconds(std::chrono::steady_clock::now());
 }
 
-void start_tone_device(std::shared_ptr<ToneDeviceShared> shared) {
+bool start_tone_device(const std::shared_ptr<ToneDeviceShared>& shared, bool pin_driver) {
     const char* named = std::getenv("SDL_AUDIODRIVER");
     const bool user_named_driver = named != nullptr && *named != '\0';
-    std::thread([keep = std::move(shared), user_named_driver]() mutable {
+    std::thread([keep = shared, user_named_driver]() mutable {
         DeviceThread thread(std::move(keep), user_named_driver);
         thread.run();
     }).detach();
+    bool opened = false;
+    {
+        std::unique_lock lock(shared->news_lock);
+        shared->news.wait_for(lock, first_try_bound, [&] { return shared->first_try_done; });
+        opened = shared->first_try_opened;
+    }
+    const bool pin = opened && pin_driver;
+    if (pin) {
+        // Every later start of SDL's audio (this output's, the sound queue's) is told to take
+        // the driver that works now: SDL's own choice would probe every library again, and
+        // some tell on the standard error. Set while the device thread waits for go_on, and on
+        // the main thread, as SDL's hints are not safe to change while others read them.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, SDL_GetCurrentAudioDriver(),
+                                SDL_HINT_OVERRIDE);
+    }
+    {
+        const std::lock_guard lock(shared->news_lock);
+        shared->driver_pinned = pin;
+        shared->go_on = true;
+    }
+    shared->news.notify_all();
+    return opened;
 }
+
+void end_tone_device(ToneDeviceShared& shared) {
+    shared.stop.request_stop();
+    bool ended = false;
+    {
+        std::unique_lock lock(shared.news_lock);
+        ended = shared.news.wait_for(lock, device_end_bound, [&] { return shared.ended; });
+    }
+    {
+        // Whatever the device thread does from now on, the callback touches nothing here.
+        const std::lock_guard lock(shared.gate);
+        shared.live = false;
+    }
+    if (!ended) {
+        // Held by its server: left to end when it may, with SDL's audio.
+        device_abandoned.store(true);
+    } else if (shared.driver_pinned) {
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // a later output chooses anew
+    }
+}
+
+bool tone_device_abandoned() { return device_abandoned.load(); }
 
 }  // namespace console

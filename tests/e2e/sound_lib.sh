@@ -441,3 +441,42 @@ sound_check_late_server() {
         e2e_fail "$SOUND_SERVER, late server: stderr $(cat "$E2E_WORK/stderr.txt")"
     sound_check_nothing_left "$SOUND_SERVER, late server"
 }
+
+# sound_check_page_wait START_SERVER: a kiosk run (--page-wait, the presentation clock's path)
+# sounds its clicks through the same recovering device: heard, the stream closed at the still
+# page with nothing of SDL's audio left, and heard again after the server was killed and
+# started again during that page.
+sound_check_page_wait() {
+    local start_server="$1" tap_ms=20.597
+    {
+        printf 'abcdefgh\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+        printf 'abcdefgh\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+    } >"$E2E_WORK/kiosk.txt"
+    sound_record "$E2E_WORK/kiosk1.raw"
+    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks --page-wait 8 kiosk.txt \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+    e2e_wait_until 20 "$SOUND_SERVER, page wait: page 1 typed" \
+        eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+    e2e_wait_until 5 "$SOUND_SERVER, page wait: the stream closed at the still page" sound_no_stream
+    sound_check_still_page "$SOUND_SERVER, page wait"
+    sound_stop_recording
+    sound_expect_taps "$SOUND_SERVER-kiosk1" "$E2E_WORK/kiosk1.raw" 7 "$tap_ms"
+    sound_stop_server
+    "$start_server"
+    sound_record "$E2E_WORK/kiosk2.raw"
+    e2e_wait_until 20 "$SOUND_SERVER, page wait: page 2 begun" eval '! sound_prompt_shown'
+    e2e_wait_until 20 "$SOUND_SERVER, page wait: page 2 typed" \
+        eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+    sleep 0.5
+    sound_stop_recording
+    sound_expect_taps "$SOUND_SERVER-kiosk2" "$E2E_WORK/kiosk2.raw" 7 "$tap_ms"
+    e2e_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER, page wait: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] ||
+        e2e_fail "$SOUND_SERVER, page wait: stderr $(cat "$E2E_WORK/stderr.txt")"
+}

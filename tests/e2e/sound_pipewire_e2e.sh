@@ -3,7 +3,8 @@
 # found when it starts after the program, the clicks
 # that reach the default sink against the characters typed, the stream's life, the sound back
 # after the server was killed and started again, the pace of typing with the tone ring full,
-# the typing going on through stalls of the server, and the reason line of a failed run.
+# the typing going on through stalls of the server, a kiosk run's clicks (the presentation
+# clock's path) through the same recovering device, and the reason line of a failed run.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sound_lib.sh"
 e2e_init "$@"
@@ -16,6 +17,7 @@ for SOUND_DRIVER in "" pipewire; do
     sound_check_clicks sound_start_pipewire
     sound_check_full_ring 3
     sound_check_stall
+    sound_check_page_wait sound_start_pipewire
 done
 
 e2e_pass

@@ -3,7 +3,8 @@
 # that reach the default sink against the characters typed, the stream's life, the sound back
 # after the server was killed and started again, the pace of typing with the tone ring full,
 # the reason line of a failed run with a null sink as the default device (a slow one to
-# close), and the typing going on through stalls of the server.
+# close), the typing going on through stalls of the server, and a kiosk run's clicks (the
+# presentation clock's path) through the same recovering device.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sound_lib.sh"
 e2e_init "$@"
@@ -15,5 +16,6 @@ sound_check_reason_lines pulseaudio 3
 sound_check_clicks sound_start_pulseaudio
 sound_check_full_ring 3
 sound_check_stall
+sound_check_page_wait sound_start_pulseaudio
 
 e2e_pass
