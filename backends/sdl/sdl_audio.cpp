@@ -49,13 +49,25 @@ void sleep_one_tick(Clock* clock) {
     }
 }
 
-// The device's feed: the player's wave and ticks, rendered by the callback.
+// The device's feed: the player's wave and ticks, rendered by the callback. A click starts at the
+// sample its moment asks for, not at the next buffer: the buffers are laid on a timeline, each
+// one a buffer's time after the moments it sounds (a device asks for the next buffer as the one
+// before starts to play), smoothed over the callbacks' own jitter, and a player's first tick
+// waits within its buffer for the moment the player was started.
 class PlayerFeed final : public DeviceFeed {
 public:
     explicit PlayerFeed(ToneService& tones) : tones_(tones) {}
-    void render(std::span<std::int16_t> out, std::uint32_t rate) override {
-        stream_.sample_rate = rate;
+    void render(std::span<std::int16_t> out, const Call& call) override {
+        stream_.sample_rate = call.rate;
+        if (call.at != last_call_) {
+            last_call_ = call.at;
+            follow_timeline(call);
+        }
+        if (player_starts(tones_) != stream_.starts_seen && player_active(tones_)) {
+            stream_.start_delay = samples_until(player_started_at(tones_), call.rate, out.size());
+        }
         render_tones(tones_, stream_, out);
+        rendered_ += out.size();
         ticks_.store(stream_.ticks_run, std::memory_order_relaxed);
     }
     bool wait_for_use(std::stop_token stop) override {
@@ -67,8 +79,53 @@ public:
     std::uint64_t ticks() const { return ticks_.load(std::memory_order_relaxed); }
 
 private:
+    // Nanoseconds of `samples` at `rate`.
+    static std::int64_t span(std::uint64_t samples, std::uint32_t rate) {
+        return static_cast<std::int64_t>(samples * 1'000'000'000 / rate);
+    }
+
+    // The moment the first sample of this call sounds for: a buffer's time before the call.
+    // Followed at a sixteenth of each call's difference (a quarter while it settles); a jump (a
+    // new device, a stall) starts afresh.
+    void follow_timeline(const Call& call) {
+        if (rendered_ > std::uint64_t{call.rate} * 3600) {
+            // Folded into the origin now and then, so the spans stay well within 64 bits.
+            origin_ += span(rendered_, call.rate);
+            rendered_ = 0;
+        }
+        const std::int64_t wanted = call.at - span(call.frames, call.rate);
+        const std::int64_t expected = origin_ + span(rendered_, call.rate);
+        const std::int64_t off = wanted - expected;
+        if (!following_ || off > timeline_jump || off < -timeline_jump) {
+            origin_ = wanted - span(rendered_, call.rate);
+            following_ = true;
+            calls_followed_ = 0;
+        } else {
+            // Faster at first, while a new device fills its buffer.
+            origin_ += off / (calls_followed_ < settling_calls ? 4 : 16);
+            ++calls_followed_;
+        }
+    }
+
+    // Samples from the next one rendered to the one that sounds for `moment`, within `room`.
+    std::uint64_t samples_until(std::int64_t moment, std::uint32_t rate, std::size_t room) const {
+        const std::int64_t next = origin_ + span(rendered_, rate);
+        if (moment <= next) return 0;
+        const std::int64_t samples = (moment - next) * rate / 1'000'000'000;
+        return static_cast<std::uint64_t>(std::min<std::int64_t>(samples, room - 1));
+    }
+
+    static constexpr std::int64_t timeline_jump = 50'000'000;  // 50 ms
+    static constexpr int settling_calls = 32;
+
     ToneService& tones_;
-    ToneStream stream_;                    // the callback's, under the gate
+    // The callback's, under the gate.
+    ToneStream stream_;
+    std::int64_t last_call_ = 0;
+    std::int64_t origin_ = 0;     // the moment sample 0 sounds for
+    std::uint64_t rendered_ = 0;  // samples so far
+    bool following_ = false;
+    int calls_followed_ = 0;
     std::atomic<std::uint64_t> ticks_{0};  // the stream's ticks
 };
 

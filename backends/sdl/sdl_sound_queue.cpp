@@ -20,7 +20,7 @@ constexpr std::size_t waiting_capacity = 2 * rendered_sound_rate;
 // Finished samples, played by the device's callback as they came; silence when none wait.
 class SampleFeed final : public DeviceFeed {
 public:
-    void render(std::span<std::int16_t> out, std::uint32_t /*rate*/) override {
+    void render(std::span<std::int16_t> out, const Call& /*call*/) override {
         const std::lock_guard hold(lock_);
         const std::size_t count = std::min(out.size(), waiting_);
         for (std::size_t i = 0; i < count; ++i) {

@@ -57,10 +57,11 @@ void set_state(ToneDeviceShared& shared, DeviceState state) {
 // is there.
 void callback(void* user, Uint8* bytes, int length) {
     auto& shared = *static_cast<ToneDeviceShared*>(user);
+    const std::int64_t now = steady_nanoseconds_now();
     const std::lock_guard lock(shared.gate);
     if (shared.live) {
         shared.callbacks.fetch_add(1, std::memory_order_relaxed);
-        shared.last_callback.store(steady_nanoseconds_now(), std::memory_order_relaxed);
+        shared.last_callback.store(now, std::memory_order_relaxed);
     }
     if (!shared.live || shared.ticker_ticks) {
         std::memset(bytes, 0, static_cast<std::size_t>(length));
@@ -69,11 +70,12 @@ void callback(void* user, Uint8* bytes, int length) {
     const std::size_t channels = static_cast<std::size_t>(shared.channels);
     std::size_t frames = static_cast<std::size_t>(length) / (sizeof(std::int16_t) * channels);
     auto* out = reinterpret_cast<std::int16_t*>(bytes);
-    if (channels == 1) shared.feed->render(std::span<std::int16_t>(out, frames), shared.rate);
+    const DeviceFeed::Call call{now, frames, shared.rate};
+    if (channels == 1) shared.feed->render(std::span<std::int16_t>(out, frames), call);
     while (channels > 1 && frames > 0) {
         const std::size_t chunk = std::min(frames, shared.scratch.size());
         const std::span<std::int16_t> mono(shared.scratch.data(), chunk);
-        shared.feed->render(mono, shared.rate);
+        shared.feed->render(mono, call);
         for (std::int16_t sample : mono) out = std::fill_n(out, channels, sample);
         frames -= chunk;
     }

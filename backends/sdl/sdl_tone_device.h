@@ -24,8 +24,15 @@ namespace console {
 class DeviceFeed {
 public:
     virtual ~DeviceFeed() = default;
-    // The callback's, under the gate: the next mono samples at `rate`.
-    virtual void render(std::span<std::int16_t> out, std::uint32_t rate) = 0;
+    // When the device asked for a buffer, and how many frames it holds (the callback may render
+    // it in parts).
+    struct Call {
+        std::int64_t at;  // steady-clock nanoseconds
+        std::size_t frames;
+        std::uint32_t rate;
+    };
+    // The callback's, under the gate: the next mono samples of the buffer `call` asked for.
+    virtual void render(std::span<std::int16_t> out, const Call& call) = 0;
     // The device thread's: until there is something to sound; false for `stop`.
     virtual bool wait_for_use(std::stop_token stop) = 0;
     // True when something sounded or came since `seen` (a count of uses), which moves on.
