@@ -214,6 +214,7 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     records->recording = std::move(set_up.recording);
     records->presenter.key_log = records->recording.get();
     if (command.full_screen) records->window.start_in_full_screen();
+    if (command.whole_factors_only) records->window.keep_whole_factors();
 
     // The threads, in the order they start; they end the other way round. The exit guard's
     // watch: from here on every end is bounded, down to the last line on the standard error.

@@ -120,6 +120,10 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         if (clicks_are_on(presenter.state)) click(presenter);
         if (clicks_are_on(presenter.state) && next.front() != space) click(presenter);
 
+        if (presenter.whole_lines) {
+            if (typed == 1) show(screen, row, column, typed_colour, whole, true);
+            continue;
+        }
         const int next_column = column + static_cast<int>(typed);
         show(screen, row, next_column, next_colour, next, true);
         show(screen, row, column, typed_colour, prefix, false);
@@ -127,9 +131,11 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         console::print_glyphs(screen, next, true);
     }
     if (!finish_now) {
-        const int last_column = column + static_cast<int>(length) - 1;
-        show(screen, row, column, typed_colour, whole.first(length - 1), true);
-        show(screen, row, last_column, next_colour, whole.subspan(length - 1), true);
+        if (!presenter.whole_lines) {
+            const int last_column = column + static_cast<int>(length) - 1;
+            show(screen, row, column, typed_colour, whole.first(length - 1), true);
+            show(screen, row, last_column, next_colour, whole.subspan(length - 1), true);
+        }
         char_delay(presenter);
     }
 

@@ -75,6 +75,13 @@ TEST_P(Accepted, AsThePersonMeantIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, Accepted, testing::ValuesIn(run_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Full screen fills the screen unless whole factors are asked for; the last word counts.
+TEST(CommandLine, ScaleFillOrWhole) {
+    EXPECT_FALSE(parse({"--fullscreen"}).whole_factors_only);
+    EXPECT_TRUE(parse({"--scale", "whole", "--fullscreen"}).whole_factors_only);
+    EXPECT_FALSE(parse({"--scale=whole", "--scale=fill"}).whole_factors_only);
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> words;
@@ -93,6 +100,7 @@ const std::vector<RefusedCase> refused_cases = {
     {"SpeedHuge", {"--speed", "99999999999999999999"},
      "--speed wants a whole number from 50 to 2560, not '99999999999999999999'"},
     {"ValueForAFlag", {"--clicks=yes"}, "--clicks takes no value"},
+    {"ScaleUnknown", {"--scale", "2"}, "--scale wants fill or whole, not '2'"},
     {"TwoFiles", {"a.txt", "b.txt"}, "one text at a time, not 'a.txt' and 'b.txt'"},
     {"EmptyName", {""}, "the name of the text is empty"},
     {"PageWaitNegative", {"--page-wait", "-1"},
