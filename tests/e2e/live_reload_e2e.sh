@@ -46,10 +46,10 @@ mv "$E2E_WORK/talk.new" "$E2E_WORK/talk.txt"
 e2e_wait_until 5 "page 2 read again after the rename" first_line_is 2 "Kolmas 2 rivi 1"
 stderr_has "talk.txt changed; read again, at page 2" 1 || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
 
-# Removed: the text already read stays.
+# Removed: the text already read stays (the reason in the language the run speaks).
 rm "$E2E_WORK/talk.txt"
 e2e_wait_until 5 "the line about the removed text" stderr_has \
-    "cannot read talk.txt again: No such file or directory; the text already read stays" 1
+    "cannot read talk.txt again: .*; the text already read stays" 1
 e2e_key Home
 e2e_wait_until 5 "page 1 of the text kept" first_line_is 1 "Kolmas 1 rivi 1"
 prompt_on 1 || e2e_fail "page 1 of the kept text is not whole"
