@@ -177,7 +177,7 @@ std::vector<Form> forms_of(const std::u32string& points) {
 std::u32string characters_of(std::string_view screen_text) {
     std::u32string text;
     for (const console::GlyphIndex glyph : console::screen_text_glyphs(screen_text))
-        text += glyph == 255 ? U' ' : console::character_of_glyph(glyph);
+        text += glyph == 255 ? U" " : console::characters_of_glyph(glyph);
     return text;
 }
 

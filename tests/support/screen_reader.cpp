@@ -89,8 +89,9 @@ std::string row_text(const Picture& picture, int row) {
 
 bool cell_shows(const Picture& picture, int row, int column, console::GlyphIndex glyph,
                 int colour) {
-    if (!on_screen(row, column) || glyph >= console::all_glyphs().size()) return false;
-    const Glyph& shape = console::all_glyphs()[glyph];
+    const Glyph* found = console::glyph_shape(glyph);
+    if (!on_screen(row, column) || !found) return false;
+    const Glyph& shape = *found;
     for (int line = 0; line < cell_height; ++line) {
         for (int dot = 0; dot < cell_width; ++dot) {
             const bool lit = (shape[line] & (0x80 >> dot)) != 0;
@@ -118,7 +119,7 @@ std::u32string cell_characters(const console::Cells& cells, int row) {
     for (int column = 1; column <= console::text_columns; ++column) {
         const console::GlyphIndex glyph =
             cells[static_cast<std::size_t>((row - 1) * console::text_columns + column - 1)];
-        text += glyph == 0 ? U' ' : console::character_of_glyph(glyph);
+        text += glyph == 0 ? U" " : console::characters_of_glyph(glyph);
     }
     text.erase(text.find_last_not_of(U' ') + 1);
     return text;
@@ -139,7 +140,7 @@ std::u32string row_characters(const console::TextScreen& screen, int row) {
                    !cell_shows(screen.picture, row, column, glyph, colour)) {
             text += no_character;
         } else {
-            text += console::character_of_glyph(glyph);
+            text += console::characters_of_glyph(glyph);
         }
     }
     text.erase(text.find_last_not_of(U' ') + 1);

@@ -195,6 +195,8 @@ try {
   check(spokenText.includes('Sivu: 1') && spokenText.includes(sampleLines[0].trim()) &&
         spokenText.includes(sampleLines[2].split(' ').slice(0, 3).join(' ')) && spokenText.includes('Paina ENTER'),
         'the live region holds the page typed so far, line by line');
+  check(await page.evaluate(() => Page.unifontBytes === undefined),
+        'the sample, in the console fonts\' letters, fetches no more glyphs');
   const violations = await axeViolations(page);
   check(violations.length === 0, `axe finds no serious or critical fault (${violations.join('; ')})`);
 
@@ -232,6 +234,10 @@ try {
   const spokenChosen = await page.evaluate(() => document.getElementById('spoken').innerText);
   check(spokenChosen.includes(chosenLines[3]),
         `the live region reads Greek, Cyrillic and Latin letters as written (${chosenLines[3]})`);
+  check(spokenChosen.includes(chosenLines[4]),
+        `the live region reads every script as written, the emoji the picture lacks too (${chosenLines[4]})`);
+  check(await page.evaluate(() => Page.unifontBytes !== undefined),
+        'the glyphs beyond the console fonts were fetched for a text that needs them');
 
   // A text named in the address, decoded as a chosen text.
   await page.goto(`${origin}/index.html?text=${chosenText}`);

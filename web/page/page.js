@@ -27,6 +27,20 @@ const spoken = document.getElementById('spoken');
 
 var Module = { print: text => console.log(text), printErr: text => console.warn(text) };
 
+// Whether a text may hold a character that only Unifont draws: a UTF-8 or UTF-16 text with one
+// beyond Latin, Greek and Cyrillic (some of those too: the IPA and the combining marks).
+function mayNeedUnifont(bytes) {
+  const encoding = bytes[0] === 0xFF && bytes[1] === 0xFE ? 'utf-16le'
+                   : bytes[0] === 0xFE && bytes[1] === 0xFF ? 'utf-16be' : 'utf-8';
+  const text = new TextDecoder(encoding).decode(bytes);
+  for (const character of text) {
+    const code = character.codePointAt(0);
+    if (code === 0xFFFD || (code >= 0x1E00 && code <= 0x1EFF)) continue;
+    if ((code >= 0x0250 && code <= 0x036F) || code >= 0x0500) return true;
+  }
+  return false;
+}
+
 function mebibytes(bytes) {
   return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
 }
@@ -179,7 +193,23 @@ const Page = {
     this.hideHint();
     if (!this.currentText) return -1;
     this.chosenBytes = this.currentText;
+    await this.fetchGlyphsFor(this.currentText);
     return this.currentText.length;
+  },
+
+  // GNU Unifont's glyphs (unifont.deflate, beside the page) are fetched, once, only for a text
+  // that may need them: one with a character beyond the alphabets the program's own glyphs draw.
+  // Without them (no network), those characters show `?`.
+  async fetchGlyphsFor(bytes) {
+    if (this.unifontBytes || !mayNeedUnifont(bytes)) return;
+    try {
+      const response = await fetch('unifont.deflate');
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      const inflated = response.body.pipeThrough(new DecompressionStream('deflate'));
+      this.unifontBytes = new Uint8Array(await new Response(inflated).arrayBuffer());
+    } catch (error) {
+      console.warn(`The glyphs beyond the console fonts cannot be had: ${error.message}`);
+    }
   },
 
   // On the first visit the hint holds the start until a key, a tap or a chosen text.
