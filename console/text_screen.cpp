@@ -286,6 +286,14 @@ void clear_screen(TextScreen& screen) {
     screen.cursor_column = 1;
 }
 
+void show_picture(TextScreen& screen, const Picture& picture, const Cells& cells) {
+    PictureWriter writer(screen);
+    TextScreen& changed = writer.change();
+    changed.picture = picture;
+    changed.cells = cells;
+    mark_changed(changed.changed, 0, 0, picture_width, picture_height);
+}
+
 void set_colour(TextScreen& screen, int colour) {
     if (colour < 0 || colour >= colour_count) common::fail(common::illegal_function_call);
     screen.colour = colour;

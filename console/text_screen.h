@@ -104,6 +104,9 @@ void new_line(TextScreen& screen);
 // Repaints the cell at the cursor whole in `colour` on black; the cursor does not move. At
 // column 81 (a full row) there is no cell and nothing is drawn.
 void put_glyph(TextScreen& screen, GlyphIndex glyph);
+// Puts back a picture and its cells as they were taken from this screen (a black screen ended);
+// the cursor and colour are the caller's.
+void show_picture(TextScreen& screen, const Picture& picture, const Cells& cells);
 // The screen's shutdown step (gives the display back); harmless when it was never opened.
 void close_screen(TextScreen& screen);
 

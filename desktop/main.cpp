@@ -2,7 +2,10 @@
 // thread of its own and runs the window's event loop on the main thread, as SDL wants, until
 // the presenter has ended.
 
+#include <signal.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "backends/posix/system_clock.h"
 #include "backends/posix/system_exit_guard.h"
@@ -57,7 +61,24 @@ struct ProgramRecords : presenter::Records {
           presenter(presenter::make_presenter(*this, clock(), terminal)) {
         presenter.choice = &choice;
         window.on_dropped_file(
-            [this](const std::string& path) { presenter::choose_text(choice, keys, path); });
+            [this](const std::string& path) {
+                // The replay of a recorded talk types the text of the command line: a talk
+                // that changed its text would replay as one the audience never saw.
+                if (recording) {
+                    std::fprintf(stderr,
+                                 "sunvarolmi: cannot present %s: a talk being recorded keeps "
+                                 "its text (--record)\n",
+                                 common::escaped_for_terminal(path).c_str());
+                    return;
+                }
+                presenter::choose_text(choice, keys, path);
+            },
+            [](int left) {
+                std::fprintf(stderr,
+                             "sunvarolmi: %d files dropped at once; only the first is taken, one "
+                             "text at a time\n",
+                             left + 1);
+            });
     }
     console::Clock& clock() {
         if (presentation_clock) return *presentation_clock;
@@ -72,45 +93,103 @@ std::string example_text_path() {
     return presenter::example_path(error ? "/usr/bin/sunvarolmi" : program.string());
 }
 
-// What the command line asks of a recorded or driven talk, set up before any window opens;
-// false after a line on the standard error about a file that can't be used.
-bool set_up_presentation_time(const presenter::CommandLine& command, ProgramRecords& records) {
-    console::PresentationClock* const clock = records.presentation_clock.get();
-    if (clock == nullptr) return true;
-    if (command.page_wait) clock->set_page_wait(*command.page_wait);
+// A quit signal while the command line's files are opened and read, before any thread: a FIFO
+// without a writer, a key script read from the terminal, may hold the program there. The signal
+// is noted and the open or read that it interrupts gives up; the end is then the orderly one.
+volatile std::sig_atomic_t set_up_signal = 0;
+void note_set_up_signal(int signal_number) { set_up_signal = signal_number; }
+bool set_up_interrupted() { return set_up_signal != 0; }
+
+void hear_quit_signals_while_setting_up() {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        // A signal ignored by whoever started the program (nohup) stays ignored.
+        if (sigaction(signal_number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction noting {};
+        noting.sa_handler = note_set_up_signal;  // no SA_RESTART: a blocked open or read ends
+        sigemptyset(&noting.sa_mask);
+        sigaction(signal_number, &noting, nullptr);
+    }
+}
+
+// What the command line asks of a recorded or driven talk, read and opened before any thread.
+struct PresentationSetUp {
+    std::vector<console::ScriptedKey> key_script;
+    std::unique_ptr<presenter::KeyRecording> recording;
+    bool refused = false;      // a line on the standard error said why
+    bool interrupted = false;  // a quit signal came meanwhile
+};
+
+// The files a recording must never replace: the text and the key script.
+std::vector<presenter::KeptFile> files_kept_from_recording(const presenter::CommandLine& command) {
+    std::vector<presenter::KeptFile> kept{
+        {"the text", command.file ? text_source::person_text_path(*command.file)
+                                  : std::string(presenter::text_file_name)}};
+    if (command.key_script) kept.push_back({"the key script", *command.key_script});
+    return kept;
+}
+
+PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command) {
+    PresentationSetUp set_up;
+    if (!presenter::on_presentation_time(command)) return set_up;
+    const auto refuse = [&set_up](const std::string& line) {
+        std::fputs(line.c_str(), stderr);
+        set_up.refused = true;
+        return std::move(set_up);
+    };
+    if (command.record) {
+        const std::string reason =
+            presenter::record_refusal(*command.record, files_kept_from_recording(command));
+        if (!reason.empty()) {
+            return refuse("sunvarolmi: --record " + common::escaped_for_terminal(*command.record) +
+                          ": " + common::escaped_for_terminal(reason) + "\n");
+        }
+    }
     if (command.key_script) {
         const std::string shown_name = common::escaped_for_terminal(*command.key_script);
         std::string text;
         try {
-            text = presenter::read_key_script(*command.key_script);
+            text = presenter::read_key_script(*command.key_script, set_up_interrupted);
         } catch (const presenter::KeyScriptError& error) {
-            std::fprintf(stderr, "sunvarolmi: cannot read %s: %s\n", shown_name.c_str(),
-                         error.reason.c_str());
-            return false;
+            if (set_up_interrupted()) {
+                set_up.interrupted = true;
+                return set_up;
+            }
+            return refuse("sunvarolmi: cannot read " + shown_name + ": " +
+                          common::escaped_for_terminal(error.reason) + "\n");
         }
         try {
-            clock->set_key_script(presenter::parse_key_script(text));
+            int cut_line = 0;
+            set_up.key_script = presenter::parse_key_script(text, &cut_line);
+            if (cut_line != 0) {
+                std::fprintf(stderr, "sunvarolmi: %s: line %d is cut off and left out\n",
+                             shown_name.c_str(), cut_line);
+            }
         } catch (const presenter::KeyScriptError& error) {
-            std::fprintf(stderr, "sunvarolmi: %s: %s\n", shown_name.c_str(),
-                         common::escaped_for_terminal(error.reason).c_str());
-            return false;
+            return refuse("sunvarolmi: " + shown_name + ": " +
+                          common::escaped_for_terminal(error.reason) + "\n");
         }
     }
     if (command.record) {
         try {
             std::string replay_options = "--speed " + std::to_string(command.speed);
             if (command.clicks) replay_options += " --clicks";
-            records.recording =
-                std::make_unique<presenter::KeyRecording>(*command.record, replay_options);
+            set_up.recording = std::make_unique<presenter::KeyRecording>(
+                *command.record, replay_options, set_up_interrupted);
         } catch (const std::system_error& error) {
-            std::fprintf(stderr, "sunvarolmi: cannot write %s: %s\n",
-                         common::escaped_for_terminal(*command.record).c_str(),
-                         std::strerror(error.code().value()));
-            return false;
+            if (set_up_interrupted()) {
+                set_up.interrupted = true;
+                return set_up;
+            }
+            return refuse("sunvarolmi: cannot write " +
+                          common::escaped_for_terminal(*command.record) + ": " +
+                          std::strerror(error.code().value()) + "\n");
         }
-        records.presenter.key_log = records.recording.get();
     }
-    return true;
+    set_up.interrupted = set_up_interrupted();
+    return set_up;
 }
 
 int run_presenter_thread(presenter::Presenter& presenter) {
@@ -124,11 +203,16 @@ int run_presenter_thread(presenter::Presenter& presenter) {
     return failure_status;
 }
 
-int run_program(const presenter::CommandLine& command) {
+int run_program(const presenter::CommandLine& command, PresentationSetUp set_up) {
     auto records = std::make_unique<ProgramRecords>(presenter::on_presentation_time(command));
     records->choice.presented_name =
         presenter::set_up_run(command, records->presenter, records->decoding);
-    if (!set_up_presentation_time(command, *records)) return presenter::bad_command_line_status;
+    if (records->presentation_clock) {
+        if (command.page_wait) records->presentation_clock->set_page_wait(*command.page_wait);
+        records->presentation_clock->set_key_script(std::move(set_up.key_script));
+    }
+    records->recording = std::move(set_up.recording);
+    records->presenter.key_log = records->recording.get();
     if (command.full_screen) records->window.start_in_full_screen();
 
     // The threads, in the order they start; they end the other way round. The exit guard's
@@ -217,10 +301,16 @@ int main(int argc, char* argv[]) {
         std::fputs(presenter::classic_text_advice(looks).c_str(), stderr);
     }
 
-    // Before any thread exists, so that only the signal thread ever takes SIGINT and SIGTERM.
+    hear_quit_signals_while_setting_up();
+    PresentationSetUp set_up = set_up_presentation_time(command);
+    if (set_up.refused) return presenter::bad_command_line_status;
+    // Before any thread exists, so that only the signal thread ever takes the quit signals.
     console::prepare_for_threads();
+    // A signal from here on waits for the signal thread; one that came while setting up is the
+    // end, before anything was shown.
+    if (set_up.interrupted || set_up_interrupted()) return 0;
     try {
-        return run_program(command);
+        return run_program(command, std::move(set_up));
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "sunvarolmi: cannot run: %s\n", error.what());
     } catch (const std::bad_alloc&) {

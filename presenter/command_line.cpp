@@ -34,6 +34,8 @@ constexpr std::string_view usage =
     "  --window      start in a window (the default)\n"
     "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
     "  --clicks      start with the key clicks on\n"
+    "  --start-page N\n"
+    "                start at page N (the last page when the text is shorter)\n"
     "  --record KEYS write each key taken, with its moment, to KEYS as lines of\n"
     "                'SECONDS KEY'; sunvarolmi-render --keys KEYS replays the talk\n"
     "  --keys SCRIPT press the keys of SCRIPT ('SECONDS KEY' lines) at their moments;\n"
@@ -47,7 +49,10 @@ constexpr std::string_view usage =
     "  --version     show the version and end\n"
     "\n"
     "Keys: left and right arrow slower and faster, space clicks on and off,\n"
-    "ENTER finishes the line or turns the page, ESC ends.\n"
+    "ENTER finishes the line or turns the page, ESC ends. With FILE also: Page\n"
+    "Down turns the page (while typing, finishes it), Page Up back, Home page 1,\n"
+    "End the last page, a number and ENTER that page, B or . a black screen,\n"
+    "P or Pause holds the typing.\n"
     "A text file dropped onto the window is presented from its start.\n"
     "With no arguments at all the classic run reads ./teksti.txt by its old rules.\n";
 
@@ -59,6 +64,7 @@ enum OptionCode : int {
     window_option,
     speed_option,
     clicks_option,
+    start_page_option,
     record_option,
     keys_option,
     page_wait_option,
@@ -72,6 +78,7 @@ constexpr option long_options[] = {
     {"window", no_argument, nullptr, window_option},
     {"speed", required_argument, nullptr, speed_option},
     {"clicks", no_argument, nullptr, clicks_option},
+    {"start-page", required_argument, nullptr, start_page_option},
     {"record", required_argument, nullptr, record_option},
     {"keys", required_argument, nullptr, keys_option},
     {"page-wait", required_argument, nullptr, page_wait_option},
@@ -138,6 +145,19 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case clicks_option:
                 command.clicks = true;
                 break;
+            case start_page_option: {
+                int page = 0;
+                const std::string_view text = optarg;
+                const auto [end, error] =
+                    std::from_chars(text.data(), text.data() + text.size(), page);
+                if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+                    page < 1) {
+                    return refuse(command, "--start-page wants a page number from 1 on, not '" +
+                                               std::string(optarg) + "'");
+                }
+                command.start_page = page;
+                break;
+            }
             case record_option:
                 if (*optarg == '\0') return refuse(command, "--record wants a file name");
                 command.record = optarg;
@@ -194,6 +214,8 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
                        text_source::DecodingFiles& files) {
     const std::string classic_name(text_file_name);
     if (command.classic) return classic_name;
+    presenter.book.enabled = true;
+    presenter.book.start_page = command.start_page;
     presenter.start.speed = static_cast<float>(command.speed);
     presenter.start.sound_on = command.clicks ? clicks_on_value : clicks_off_value;
     // A long run of NUL bytes decodes to nothing for many reads within one of the reader's:

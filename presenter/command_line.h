@@ -33,6 +33,7 @@ struct CommandLine {
     bool full_screen = false;
     int speed = default_start_speed;
     bool clicks = false;
+    int start_page = 1;  // --start-page: the page the first start begins at
     // A talk recorded or driven: the presenter runs on the presentation's time
     // (backends/posix/system_presentation_clock), as the renderer does.
     std::optional<std::string> record;              // --record KEYS: the keys taken, written down

@@ -7,6 +7,7 @@
 
 #include "console/keyboard.h"
 #include "console/tones.h"
+#include "presenter/controls.h"
 
 namespace presenter {
 namespace {
@@ -27,7 +28,7 @@ std::int64_t unit_steps(float speed) {
 }  // namespace
 
 std::string take_key(Presenter& presenter) {
-    std::string key = console::poll_key(presenter.keys);
+    std::string key = console::poll_key(presenter.keys, presenter.book.enabled);
     if (!key.empty() && presenter.key_log) presenter.key_log->key_taken(key, presenter.clock.now());
     return key;
 }
@@ -51,9 +52,10 @@ void char_delay(Presenter& presenter) {
 
 void pause(Presenter& presenter) {
     presenter.section = finish_and_pause_section;
+    if (presenter.book.whole) return;  // a page shown whole does not stop
     for (int unit = 0; unit < pause_units; ++unit) {
         char_delay(presenter);
-        if (!take_key(presenter).empty()) return;
+        if (!typing_control(presenter, take_key(presenter)).empty()) return;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/program_error.h"
 #include "console/colours.h"
 #include "console/named_keys.h"
+#include "presenter/controls.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/screen_texts.h"
@@ -20,8 +21,10 @@ constexpr int message_colour = console::light_green;
     // No locate: the message lands below whatever was printed last.
     console::print_text(presenter.screen, end_of_text_message, true);
     text_source::close_text(presenter.reader);
+    if (presenter.book.enabled) presenter.book.last_page = to_console_int(presenter.state.page);
+    page_presented(presenter);
     for (;;) {
-        const std::string key = wait_for_prompt_key(presenter);
+        const std::string key = prompt_key(presenter);
         if (key == console::esc_key) end_program(presenter);
         if (key == console::enter_key) resume_at(presenter);
     }

@@ -1,6 +1,7 @@
 #include "presenter/key_recording.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,9 +12,12 @@
 namespace presenter {
 namespace {
 
+constexpr std::string_view heading_start =
+    "# The keys of a talk given with sunvarolmi --record: SECONDS KEY, the moment each key\n";
+
 std::string heading(std::string_view replay_options) {
-    std::string text =
-        "# The keys of a talk given with sunvarolmi --record: SECONDS KEY, the moment each key\n"
+    std::string text(heading_start);
+    text +=
         "# was taken, in seconds of the presentation. Replayed with\n"
         "# sunvarolmi-render ";
     text += replay_options;
@@ -22,38 +26,107 @@ std::string heading(std::string_view replay_options) {
     return text;
 }
 
+// Whether the regular file at `path` is empty or begins as a recording does.
+bool empty_or_recording(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return false;
+    std::string start(heading_start.size(), '\0');
+    std::size_t got = 0;
+    while (got < start.size()) {
+        const ssize_t read = ::read(descriptor, start.data() + got, start.size() - got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    ::close(descriptor);
+    return got == 0 || (got == start.size() && start == heading_start);
+}
+
+// The name beside `path` that the recording has until its talk starts.
+std::string temporary_beside(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name) + "." + path.substr(name) + ".part-" + std::to_string(::getpid());
+}
+
 }  // namespace
 
-KeyRecording::KeyRecording(const std::string& path, std::string_view replay_options)
-    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
+std::string record_refusal(const std::string& keys, const std::vector<KeptFile>& kept) {
+    struct stat status {};
+    if (::stat(keys.c_str(), &status) != 0) return {};  // a new file, or the open says why
+    if (S_ISDIR(status.st_mode)) return "is a folder";
+    for (const KeptFile& file : kept) {
+        struct stat other {};
+        if (::stat(file.path.c_str(), &other) == 0 && other.st_dev == status.st_dev &&
+            other.st_ino == status.st_ino) {
+            return "is " + std::string(file.what) + " " + file.path;
+        }
+    }
+    if (S_ISREG(status.st_mode) && !empty_or_recording(keys)) {
+        return "holds something other than a recording, and a recording replaces only an "
+               "earlier one";
+    }
+    return {};
+}
+
+KeyRecording::KeyRecording(const std::string& path, std::string_view replay_options,
+                           bool (*given_up)())
+    : path_(path) {
+    struct stat status {};
+    const bool as_itself = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    const std::string opened = as_itself ? path : temporary_beside(path);
+    const int flags = as_itself ? O_WRONLY | O_CLOEXEC | O_NOCTTY
+                                : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+    while ((fd_ = ::open(opened.c_str(), flags, 0666)) < 0 && errno == EINTR) {
+        if (given_up != nullptr && given_up()) break;
+    }
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), path);
-    write_all(heading(replay_options));
+    if (!as_itself) temporary_ = opened;
+    write_line(heading(replay_options));
     if (write_error_ != 0) {
         const int error = write_error_;
         ::close(fd_);
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
         throw std::system_error(error, std::generic_category(), path);
     }
 }
 
 KeyRecording::~KeyRecording() {
     if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void KeyRecording::talk_started() {
+    if (temporary_.empty()) return;
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0 && write_error_ == 0) {
+        write_error_ = errno;
+        return;  // the lines still go beside KEYS, and the end says why KEYS has none
+    }
+    temporary_.clear();
 }
 
 void KeyRecording::key_taken(std::string_view key, console::Nanoseconds at) {
-    write_all(key_script_line(key, at));
+    write_line(key_script_line(key, at));
 }
 
-void KeyRecording::write_all(std::string_view text) {
+void KeyRecording::write_line(std::string_view text) {
     if (write_error_ != 0) return;  // a line after a lost one would mislead the replay
+    off_t end = whole_;
     while (!text.empty()) {
         const ssize_t written = ::write(fd_, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             write_error_ = errno;
+            // A full disk took part of the line: the file ends with the last whole one. (A FIFO
+            // can't be cut back; its reader skips the cut line.)
+            const int cut = ::ftruncate(fd_, whole_);
+            static_cast<void>(cut);
             return;
         }
         text.remove_prefix(static_cast<std::size_t>(written));
+        end += written;
     }
+    whole_ = end;
 }
 
 }  // namespace presenter

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -25,14 +26,22 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-std::string read_key_script(const std::string& path) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string read_key_script(const std::string& path, bool (*given_up)()) {
+    const auto giving_up = [given_up] { return given_up != nullptr && given_up(); };
+    int descriptor = -1;
+    while ((descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+        if (giving_up()) throw KeyScriptError{std::string(key_script_given_up)};
+    }
     if (descriptor < 0) throw KeyScriptError{std::strerror(errno)};
     std::string text;
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR) {
+            if (!giving_up()) continue;
+            close(descriptor);
+            throw KeyScriptError{std::string(key_script_given_up)};
+        }
         if (got < 0) {
             const int error = errno;
             close(descriptor);
@@ -75,29 +84,57 @@ std::optional<console::Nanoseconds> parse_seconds(std::string_view text) {
     return console::Nanoseconds(whole * 1'000'000'000 + fraction);
 }
 
-std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
+namespace {
+
+// One line's press; throws KeyScriptError naming what is wrong (without the line's number).
+console::ScriptedKey scripted_key(std::string_view line) {
+    const std::size_t gap = line.find_first_of(" \t");
+    if (gap == std::string_view::npos) throw KeyScriptError{"expected SECONDS KEY"};
+    const std::string_view time = line.substr(0, gap);
+    const auto at = parse_seconds(time);
+    if (!at) throw KeyScriptError{"bad time '" + std::string(time) + "'"};
+    if (*at > std::chrono::seconds(latest_key_seconds)) {
+        throw KeyScriptError{"time '" + std::string(time) + "' is past a day (" +
+                                 std::to_string(latest_key_seconds) + " seconds)",
+                             false};
+    }
+    const std::string_view name = trimmed(line.substr(gap));
+    const console::NamedKey* key = console::find_named_key(name);
+    if (key == nullptr) {
+        throw KeyScriptError{"unknown key '" + std::string(name) +
+                             "' (Left, Right, space, Return, Escape, Other, PageDown, PageUp, "
+                             "Home, End, 0-9, b, period, p or Pause)"};
+    }
+    return {*at, key->press};
+}
+
+}  // namespace
+
+std::vector<console::ScriptedKey> parse_key_script(std::string_view text, int* cut_line) {
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
+    if (cut_line != nullptr) *cut_line = 0;
     std::vector<console::ScriptedKey> keys;
     int line_number = 0;
     while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        const bool ended = end < text.size();
         const std::string_view line = trimmed(text.substr(0, end));
-        text.remove_prefix(std::min(end + 1, text.size()));
+        std::size_t next = end + (ended ? 1 : 0);
+        if (text.substr(end).starts_with("\r\n")) next = end + 2;
+        text.remove_prefix(next);
         ++line_number;
         if (line.empty() || line.front() == '#') continue;
-        const std::string where = "line " + std::to_string(line_number) + ": ";
-        const std::size_t gap = line.find_first_of(" \t");
-        if (gap == std::string_view::npos) throw KeyScriptError{where + "expected SECONDS KEY"};
-        const auto at = parse_seconds(line.substr(0, gap));
-        if (!at) {
-            throw KeyScriptError{where + "bad time '" + std::string(line.substr(0, gap)) + "'"};
+        try {
+            keys.push_back(scripted_key(line));
+        } catch (KeyScriptError& error) {
+            if (!ended && error.could_be_cut) {
+                if (cut_line != nullptr) *cut_line = line_number;
+                break;
+            }
+            error.reason.insert(0, "line " + std::to_string(line_number) + ": ");
+            throw;
         }
-        const std::string_view name = trimmed(line.substr(gap));
-        const console::NamedKey* key = console::find_named_key(name);
-        if (key == nullptr) {
-            throw KeyScriptError{where + "unknown key '" + std::string(name) +
-                                 "' (Left, Right, space, Return, Escape or Other)"};
-        }
-        keys.push_back({*at, key->press});
     }
     std::stable_sort(
         keys.begin(), keys.end(),
@@ -107,6 +144,9 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text) {
 
 std::string key_script_line(std::string_view key, console::Nanoseconds at) {
     if (key.empty()) return {};
+    // B and P act as b and p do, and are written so.
+    const char lower[1] = {static_cast<char>(key == "B" ? 'b' : 'p')};
+    if (key == "B" || key == "P") key = std::string_view(lower, 1);
     std::string_view name = console::other_name;
     for (const console::NamedKey& named : console::named_keys) {
         const console::KeyPress press = named.press;

@@ -12,6 +12,7 @@
 #include "console/screen_text.h"
 #include "console/text_screen.h"
 #include "console/tones.h"
+#include "presenter/controls.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/page_header.h"
@@ -96,6 +97,13 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
     console::TextScreen& screen = presenter.screen;
     if (length == 0) return;
     if (presenter.typing_log) presenter.typing_log->line_started(whole, presenter.clock.now());
+    if (presenter.book.whole) {
+        // As a typed line ends: the whole line in red, nothing typed.
+        presenter.section = finish_and_pause_section;
+        show(screen, row, column, typed_colour, whole, true);
+        presenter.section = page_loop_section;
+        return;
+    }
     if (length == 1) {
         show(screen, row, column, next_colour, whole, true);
         show(screen, row, column, typed_colour, whole, true);
@@ -105,7 +113,7 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
     bool finish_now = false;
     for (std::size_t typed = 1; typed < length; ++typed) {
         char_delay(presenter);
-        if (act_on_key(presenter, take_key(presenter))) {
+        if (act_on_key(presenter, typing_control(presenter, take_key(presenter)))) {
             finish_now = true;
             break;
         }

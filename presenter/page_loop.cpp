@@ -5,6 +5,7 @@
 #include "console/named_keys.h"
 #include "console/screen_text.h"
 #include "console/tones.h"
+#include "presenter/controls.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/line_typist.h"
@@ -16,7 +17,6 @@
 namespace presenter {
 namespace {
 
-constexpr float lines_per_page = 22;
 constexpr float row_offset = 3;
 constexpr int text_column = 1;
 constexpr std::size_t longest_line = 79;
@@ -31,10 +31,12 @@ constexpr std::size_t reads_of_a_text_line = 3;
     for (;;) {
         presenter.section = page_loop_section;
         presenter.state.page += 1;
+        begin_page(presenter);
         console::clear_screen(presenter.screen);
         if (presenter.typing_log) presenter.typing_log->page_started(presenter.clock.now());
         draw_header(presenter);
-        for (float line_number = 1; line_number <= lines_per_page; line_number += 1) {
+        for (float line_number = 1; line_number <= static_cast<float>(lines_per_page);
+             line_number += 1) {
             presenter.section = page_loop_section;
             std::string line = text_source::read_line(presenter.reader);
             if (text_source::reads_screen_bytes(presenter.reader))
@@ -51,8 +53,9 @@ constexpr std::size_t reads_of_a_text_line = 3;
         console::set_colour(presenter.screen, prompt_colour);
         console::locate(presenter.screen, prompt_row, prompt_column);
         console::print_text(presenter.screen, page_prompt, true);
+        page_presented(presenter);
         for (;;) {
-            const std::string key = wait_for_prompt_key(presenter);
+            const std::string key = prompt_key(presenter);
             if (key == console::esc_key) end_program(presenter);
             if (key == console::enter_key) break;
         }
@@ -63,6 +66,15 @@ constexpr std::size_t reads_of_a_text_line = 3;
     presenter.section = restart_section;
     text_source::open_text(presenter.reader, text_file_name);
     presenter.state.page = 0;
+    forget_pages(presenter);
+    page_loop(presenter);
+}
+
+// A person's presentation goes on at another page: the text read again up to its start.
+[[noreturn]] void turn_point(Presenter& presenter) {
+    presenter.section = restart_section;
+    const int page = open_at_page(presenter, presenter.book.target);
+    presenter.state.page = static_cast<float>(page - 1);
     page_loop(presenter);
 }
 
@@ -70,6 +82,7 @@ constexpr std::size_t reads_of_a_text_line = 3;
     presenter.section = start_up_section;
     console::clear_screen(presenter.screen);
     console::open_screen(presenter.screen, console::graphics_mode);
+    if (presenter.key_log) presenter.key_log->talk_started();
     set_error_handler(presenter, Handler::on_file_missing);
     text_source::open_text(presenter.reader, text_file_name);
     text_source::close_text(presenter.reader);
@@ -77,10 +90,15 @@ constexpr std::size_t reads_of_a_text_line = 3;
     presenter.state.speed = presenter.start.speed;
     presenter.state.sound_on = presenter.start.sound_on;
     pause(presenter);  // the screen stays blank meanwhile
+    if (presenter.book.enabled && presenter.book.start_page > 1) {
+        forget_pages(presenter);
+        presenter.book.target = presenter.book.start_page;
+        turn_point(presenter);
+    }
     restart_point(presenter);
 }
 
-enum class Step { start_up, restart_point, handler };
+enum class Step { start_up, restart_point, turn_point, handler };
 
 // One outermost step; it ends only by throwing (an error, a resume, the end).
 [[noreturn]] void run_step(Presenter& presenter, Step step) {
@@ -89,6 +107,8 @@ enum class Step { start_up, restart_point, handler };
             start_up(presenter);
         case Step::restart_point:
             restart_point(presenter);
+        case Step::turn_point:
+            turn_point(presenter);
         case Step::handler:
             run_handler(presenter);
     }
@@ -131,6 +151,13 @@ int run_presenter(Presenter& presenter) {
             step = Step::handler;
         } catch (const ResumeAt&) {
             step = Step::restart_point;
+        } catch (const TurnPage& turn) {
+            // A turn leaves the end of the text's handler as a resume does.
+            presenter.trap.error_number = 0;
+            presenter.trap.in_handler = false;
+            presenter.book.target = turn.page;
+            presenter.book.next_whole = turn.whole;
+            step = Step::turn_point;
         } catch (const EndProgram&) {
             shut_down(presenter);
             return ending_status(presenter);

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/clock.h"
 #include "console/font.h"
@@ -62,6 +64,8 @@ enum class Handler { none, on_file_missing, on_end_of_text };
 class KeyLog {
 public:
     virtual ~KeyLog() = default;
+    // The screen is open and the talk begins; again after a text is chosen.
+    virtual void talk_started() {}
     virtual void key_taken(std::string_view key, console::Nanoseconds at) = 0;
 };
 
@@ -80,6 +84,22 @@ public:
     // `line`: the glyphs the line shows, one per cell (console/font.h).
     virtual void line_started(std::span<const console::GlyphIndex> line,
                               console::Nanoseconds at) = 0;
+};
+
+// The pages of a person's presentation, for its controls (controls.h): which pages have been
+// presented, which is the last, and where a key asked to go. The classic run leaves `enabled`
+// false, and its keys keep their five old meanings alone.
+struct PageBook {
+    bool enabled = false;
+    std::vector<bool> presented;  // presented[n - 1]: page n has stood at its prompt
+    int last_page = 0;            // the page the text ends on; 0 while not known
+    bool whole = false;           // the page on screen is shown whole, not typed
+    bool next_whole = false;      // the page turned to is shown whole, presented or not
+    int target = 0;               // the page a turn goes to
+    int start_page = 1;           // where the first start begins (--start-page)
+    std::string number;           // the digits typed at this prompt
+    // Typing is held (black screen, pause): the clocks' waits are no prompt.
+    bool holding = false;
 };
 
 // Everything the presenter works on, for the whole run.
@@ -112,6 +132,8 @@ struct Presenter {
     // Where a text chosen while the program runs comes from (presenter/text_choice.h); none: no
     // text can be chosen.
     TextChoice* choice = nullptr;
+
+    PageBook book;
 };
 
 // A presenter as it is at program start, working on the given records.
@@ -133,7 +155,8 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .pace_started = false,
                      .pace_deadline = {},
                      .tone_waits_seen = 0,
-                     .choice = nullptr};
+                     .choice = nullptr,
+                     .book = {}};
 }
 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.

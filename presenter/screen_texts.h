@@ -15,5 +15,7 @@ inline constexpr std::string_view file_missing_message =
 
 inline constexpr std::string_view text_file_name = "teksti.txt";
 inline constexpr std::string_view pause_marker = "TAUKO";
+// The page loop reads this many lines a page, pause lines among them.
+inline constexpr int lines_per_page = 22;
 
 }  // namespace presenter

@@ -42,6 +42,7 @@ bool take_chosen_text(Presenter& presenter) {
         presenter.start = {.speed = presenter.state.speed, .sound_on = presenter.state.sound_on};
     }
     presenter.state.page = 0;
+    presenter.book.start_page = 1;  // a chosen text is presented from its start
     presenter.trap = {};
     presenter.pace_started = false;
     return true;

@@ -26,6 +26,7 @@ public:
     void silence(std::int64_t samples) override;
     bool wants_sound() const override { return inner_.wants_sound(); }
     void prompt(const console::Picture& picture, bool last) override;
+    void end(const console::Picture& picture) override;
 
     // False when the presentation never reached page `first`.
     bool started() const { return started_; }
@@ -50,6 +51,8 @@ private:
     console::Nanoseconds end_{0};     // once done, on the recording's time
     // After a prompt: its picture, until the screen shows anything else (the next page).
     std::unique_ptr<console::Picture> at_prompt_;
+    // The recording's last picture, kept once the recording is over (the only copy of a picture
+    // besides the prompts': the pictures typed in between go by untouched).
     std::unique_ptr<console::Picture> last_shown_;
     std::vector<PageStart> starts_;
 };

@@ -28,6 +28,8 @@ public:
     virtual bool wants_sound() const { return false; }
     // A prompt has come up (`last`: the end-of-text prompt); the picture is what it shows.
     virtual void prompt(const console::Picture& picture, bool last) = 0;
+    // The presentation is over, `picture` on the screen (its last show's).
+    virtual void end(const console::Picture&) {}
 };
 
 // A recording that writes the renderer's output: its file is under its name, or its pages all

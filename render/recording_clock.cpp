@@ -68,8 +68,14 @@ void RecordingClock::sleep_until(console::Nanoseconds deadline) {
     for (;;) {
         if (console::quit_requested(keys_)) throw console::QuitRequested{};
         if (next_key_ >= script_.size() || script_[next_key_].at > deadline) break;
-        advance_to(script_[next_key_].at);
-        console::push_key(keys_, script_[next_key_++].press);
+        // The keys of one moment that the queue can't hold wait in the script for room, in
+        // their order, as the live presenter's clock keeps them.
+        if (console::keys_waiting(keys_) >= console::key_queue_capacity) break;
+        const console::ScriptedKey key = script_[next_key_++];
+        const bool ends_talk = console::ends_talk_inside(key, now_, deadline);
+        advance_to(key.at);
+        if (ends_talk) throw console::QuitRequested{};
+        console::push_key(keys_, key.press);
     }
     advance_to(deadline);
 }
@@ -81,6 +87,13 @@ void RecordingClock::wait_for_key() {
         const console::PressWait found = console::look_for_press(keys_);
         if (found == console::PressWait::quit) throw console::QuitRequested{};
         if (found == console::PressWait::press) return;
+        // A black screen or a held page is no prompt: it stands until the script's next key.
+        if (presenter_ && presenter_->book.holding) {
+            if (next_key_ >= script_.size()) throw RecordingOver{};
+            advance_to(std::max(now_, script_[next_key_].at));
+            console::push_key(keys_, script_[next_key_++].press);
+            continue;
+        }
         // The page prompts are waited for in the page loop, the end-of-text prompt (and the
         // missing-file screen) in a handler.
         const bool last = presenter_ && presenter_->trap.in_handler;

@@ -134,8 +134,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     optind = 0;  // a fresh scan, also when called again
     opterr = 0;
     for (;;) {
-        // -h and -V as sunvarolmi takes them.
-        const int option = getopt_long(argc, argv, "+hV", long_options, nullptr);
+        // -h and -V as sunvarolmi takes them, and options after the files too.
+        const int option = getopt_long(argc, argv, "hV", long_options, nullptr);
         if (option == -1) break;
         const std::string value = optarg ? optarg : "";
         switch (option) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "backends/headless/headless_display.h"
+#include "common/message_text.h"
 #include "console/terminal_port.h"
 #include "output/output_file.h"
 #include "presenter/key_script.h"
@@ -71,6 +72,7 @@ public:
         ++pages_done_;
         draw(last);
     }
+    void end(const console::Picture& picture) override { inner_.end(picture); }
 
 private:
     static std::string clock_text(double seconds) {
@@ -126,6 +128,7 @@ console::Nanoseconds play(const RenderOptions& options,
         throw RenderFailure{error.what(), 2};
     }
     presenter::Presenter presenter = presenter::make_presenter(records, clock, terminal);
+    presenter.book.enabled = true;
     presenter.start.speed = static_cast<float>(options.speed);
     presenter.start.sound_on =
         options.clicks ? presenter::clicks_on_value : presenter::clicks_off_value;
@@ -138,6 +141,7 @@ console::Nanoseconds play(const RenderOptions& options,
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
         without_glyph = records.decoding.characters_without_glyph();
+        recording.end(records.screen.picture);
         return clock.now();
     }
     without_glyph = records.decoding.characters_without_glyph();
@@ -149,6 +153,7 @@ console::Nanoseconds play(const RenderOptions& options,
         report = report.substr(0, report.find_first_of("\r\n"));
         throw RenderFailure{options.file + ": the presenter stopped: " + report, 2};
     }
+    recording.end(records.screen.picture);
     return clock.now();  // ESC from the key script
 }
 
@@ -178,15 +183,48 @@ void make_folder(const std::string& folder) {
     if (descriptor < 0) throw RenderFailure{folder + ": " + std::strerror(error), 2};
 }
 
+bool same_file(const struct stat& a, const std::string& path) {
+    struct stat b {};
+    return stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What the run reads is never what it writes: an OUTPUT or a captions file that is the text or
+// the key script, under any name, would be overwritten as it is read.
+void refuse_writing_the_input(const RenderOptions& options) {
+    const std::string text = text_source::person_text_path(options.file);
+    std::vector<std::string> written{options.output};
+    if (options.captions) written.push_back(captions_path(options.output));
+    for (const std::string& path : written) {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
+        const char* const what = path == options.output ? "OUTPUT" : "the captions file";
+        if (same_file(status, text)) {
+            throw RenderFailure{path + ": " + what + " is the text " + text + " itself", 2};
+        }
+        if (!options.key_script.empty() && same_file(status, options.key_script)) {
+            throw RenderFailure{
+                path + ": " + what + " is the key script " + options.key_script + " itself", 2};
+        }
+    }
+}
+
 }  // namespace
 
 void run_render(const RenderOptions& options, bool progress) {
+    refuse_writing_the_input(options);
     std::vector<console::ScriptedKey> script;
     if (!options.key_script.empty()) {
+        int cut_line = 0;
         try {
-            script = presenter::parse_key_script(presenter::read_key_script(options.key_script));
+            script = presenter::parse_key_script(presenter::read_key_script(options.key_script),
+                                                 &cut_line);
         } catch (const presenter::KeyScriptError& error) {
             throw RenderFailure{options.key_script + ": " + error.reason, 2};
+        }
+        // The end of a recording whose disk filled: the talk up to its last whole key.
+        if (cut_line != 0) {
+            std::fprintf(stderr, "sunvarolmi-render: %s: line %d is cut off and left out\n",
+                         common::escaped_for_terminal(options.key_script).c_str(), cut_line);
         }
     }
     // The presentation once without output, to learn its length (cheap: nothing is drawn).

@@ -23,6 +23,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "render/packet_order.h"
 #include "render/video_writer.h"
 
 namespace render {
@@ -65,13 +66,17 @@ struct VideoRecording::Codecs {
     std::array<std::uint8_t, 16> luma{}, blue_difference{}, red_difference{};
     std::unique_ptr<console::Picture> converted;  // the picture the frame holds now
 
-    // The sound is encoded on a thread of its own; packets reach the file under the lock. A
-    // piece holds samples, or stands for `silent` samples of silence.
+    // The sound is encoded on a thread of its own; packets reach the file under the lock, in
+    // their time's order whatever either thread's pace. A piece holds samples, or stands for
+    // `silent` samples of silence.
     struct SoundPiece {
         std::vector<std::int16_t> samples;
         std::int64_t silent = 0;
     };
+    static constexpr int picture_lane = 0;
+    static constexpr int sound_lane = 1;
     std::mutex write_lock;
+    std::unique_ptr<PacketOrder> order;  // made once the header has set the streams' time bases
     std::mutex sound_lock;
     std::condition_variable sound_waiting;
     std::condition_variable sound_room;
@@ -132,8 +137,6 @@ struct VideoRecording::Codecs {
     // the settling ones are copies of the last packet, which holds silence only by then, on
     // the timeline after it; the encoder never sees them.
     void take_silence(std::int64_t count);
-    // The muxer would hold the copies until the video's next packet, which comes after them
-    // all: they are let out in batches, so the memory stays small.
     void write_silent_copies(std::int64_t copies);
     void encode_sound(bool flush);
 };

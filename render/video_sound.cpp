@@ -93,6 +93,8 @@ void VideoRecording::Codecs::start_sound() {
             }
             encode_sound(true);
             send(audio, audio_stream, nullptr);
+            std::lock_guard lock(write_lock);
+            order->close(sound_lane);
         } catch (...) {
             std::lock_guard lock(sound_lock);
             sound_failure = std::current_exception();
@@ -173,20 +175,11 @@ void VideoRecording::Codecs::take_silence(std::int64_t count) {
 }
 
 void VideoRecording::Codecs::write_silent_copies(std::int64_t copies) {
-    constexpr std::int64_t copies_held = 256;
     const std::int64_t frame = last_sound->duration;
-    std::lock_guard lock(write_lock);
-    for (std::int64_t copy = 1; copy <= copies; ++copy) {
-        if (av_packet_ref(sound_packet, last_sound) < 0) fail("out of memory");
-        sound_packet->pts = last_sound->pts + copy * frame;
-        sound_packet->dts = last_sound->dts + copy * frame;
-        av_packet_rescale_ts(sound_packet, audio->time_base, audio_stream->time_base);
-        sound_packet->stream_index = audio_stream->index;
-        int result = av_interleaved_write_frame(format, sound_packet);
-        if (result >= 0 && (copy % copies_held == 0 || copy == copies)) {
-            result = av_interleaved_write_frame(format, nullptr);
-        }
-        if (result < 0) fail("cannot write", result);
+    {
+        std::lock_guard lock(write_lock);
+        last_sound->stream_index = audio_stream->index;
+        order->put_copies(sound_lane, last_sound, audio->time_base, copies);
     }
     last_sound->pts += copies * frame;
     last_sound->dts += copies * frame;

@@ -88,6 +88,12 @@ void VideoRecording::Codecs::open(VideoKind kind, bool captions) {
     const int written = avformat_write_header(format, &options);
     av_dict_free(&options);
     check(written, "cannot write");
+    order = std::make_unique<PacketOrder>(
+        [this](AVPacket* out) {
+            const int result = av_interleaved_write_frame(format, out);
+            if (result < 0) fail("cannot write", result);
+        },
+        video_stream->time_base, audio_stream->time_base);
     packet = av_packet_alloc();
     sound_packet = av_packet_alloc();
     last_sound = av_packet_alloc();
@@ -204,8 +210,8 @@ void VideoRecording::Codecs::send(AVCodecContext* context, AVStream* stream, AVF
         av_packet_rescale_ts(packet, context->time_base, stream->time_base);
         packet->stream_index = stream->index;
         std::lock_guard lock(write_lock);
-        result = av_interleaved_write_frame(format, packet);
-        if (result < 0) fail("cannot write", result);
+        order->put(context == audio ? sound_lane : picture_lane, packet);
+        av_packet_unref(packet);
     }
 }
 
@@ -351,6 +357,10 @@ void VideoRecording::finish(console::Nanoseconds end) {
     if (c.sound_failure) std::rethrow_exception(c.sound_failure);
     c.close_frames();
     c.send(c.video, c.video_stream, nullptr);
+    {
+        std::lock_guard lock(c.write_lock);
+        c.order->close(Codecs::picture_lane);
+    }
     c.write_subtitles();
     c.write_chapters(end);
     c.check(av_write_trailer(c.format), "cannot write");

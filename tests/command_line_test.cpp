@@ -102,6 +102,10 @@ const std::vector<RefusedCase> refused_cases = {
     {"PageWaitMissing", {"--page-wait"}, "--page-wait needs a value"},
     {"RecordEmpty", {"--record", ""}, "--record wants a file name"},
     {"KeysEmpty", {"--keys="}, "--keys wants a file name"},
+    {"StartPageZero", {"--start-page", "0"}, "--start-page wants a page number from 1 on, not '0'"},
+    {"StartPageNotANumber", {"--start-page=two"},
+     "--start-page wants a page number from 1 on, not 'two'"},
+    {"StartPageMissing", {"--start-page"}, "--start-page needs a value"},
 };
 // clang-format on
 
@@ -122,6 +126,11 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingAfterThem) {
     EXPECT_EQ(parse({"x.txt", "--help", "--bogus"}).action, CommandAction::show_help);
     EXPECT_EQ(parse({"-h"}).action, CommandAction::show_help);
     EXPECT_EQ(parse({"--version", "--speed=1"}).action, CommandAction::show_version);
+}
+
+TEST(CommandLine, StartPageIsTaken) {
+    EXPECT_EQ(parse({"talk.txt"}).start_page, 1);
+    EXPECT_EQ(parse({"--start-page", "12", "talk.txt"}).start_page, 12);
 }
 
 TEST(CommandLine, NoArgumentsIsTheClassicRun) {

@@ -47,6 +47,17 @@ TEST(KeyScriptLines, EachKeyTakenReadsBackAsItsPressAtItsMoment) {
         {"letter", "a", 100ms, "0.1 Other\n", test_support::keys::f1},
         {"up", std::string("\0H", 2), 100ms, "0.1 Other\n", test_support::keys::f1},
         {"nordic", "\x84", 7s, "7 Other\n", test_support::keys::f1},
+        // The controls of a person's presentation, B and P as b and p.
+        {"page down", std::string("\0Q", 2), 1s, "1 PageDown\n", {0, 81}},
+        {"page up", std::string("\0I", 2), 1s, "1 PageUp\n", {0, 73}},
+        {"home", std::string("\0G", 2), 1s, "1 Home\n", {0, 71}},
+        {"end", std::string("\0O", 2), 1s, "1 End\n", {0, 79}},
+        {"pause", std::string("\0E", 2), 1s, "1 Pause\n", {0, 69}},
+        {"digit", "7", 1s, "1 7\n", {'7', 8}},
+        {"zero", "0", 1s, "1 0\n", {'0', 11}},
+        {"black", "B", 1s, "1 b\n", {'b', 48}},
+        {"period", ".", 1s, "1 period\n", {'.', 52}},
+        {"hold", "P", 1s, "1 p\n", {'p', 25}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,6 +69,49 @@ TEST(KeyScriptLines, EachKeyTakenReadsBackAsItsPressAtItsMoment) {
         EXPECT_EQ(read[0].press, c.pressed);
     }
     EXPECT_EQ(presenter::key_script_line("", 1s), "");
+}
+
+// A key script is read as a text is: a byte order mark and every line end; a last line cut off
+// by a full disk is left out and told of; a time past a day is refused.
+TEST(KeyScriptLines, AreReadAsTextsAreAndKeptWithinADay) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::vector<Nanoseconds> read;  // the moments of the presses read
+        int cut_line;
+        const char* refusal;  // empty: read
+    } cases[] = {
+        {"byte_order_mark",
+         "\xEF\xBB\xBF"
+         "1 Return\n2 Escape\n",
+         {1s, 2s},
+         0,
+         ""},
+        {"cr_line_ends", "# heading\r1 Return\r2 Escape\r", {1s, 2s}, 0, ""},
+        {"cr_lf_and_lf_mixed", "1 Return\r\n\r\n2 Escape\n3 Left", {1s, 2s, 3s}, 0, ""},
+        {"cut_last_line", "1 Return\n2.5 Esc", {1s}, 2, ""},
+        {"cut_in_the_time", "1 Return\r\n2.", {1s}, 2, ""},
+        {"a_day_is_the_limit", "86400 Escape\n", {86400s}, 0, ""},
+        {"past_a_day", "999999999 Escape\n", {}, 0, "line 1: time '999999999' is past a day"},
+        {"past_a_day_by_a_little", "1 Left\r86400.000000001 Escape", {}, 0, "line 2: time"},
+        {"bad_line_before_the_end", "1 Esc\n2 Escape", {}, 0, "line 1: unknown key 'Esc'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int cut_line = -1;
+        try {
+            const std::vector<console::ScriptedKey> read =
+                presenter::parse_key_script(c.script, &cut_line);
+            EXPECT_STREQ(c.refusal, "");
+            std::vector<Nanoseconds> moments;
+            for (const console::ScriptedKey& key : read) moments.push_back(key.at);
+            EXPECT_EQ(moments, c.read);
+            EXPECT_EQ(cut_line, c.cut_line);
+        } catch (const presenter::KeyScriptError& error) {
+            EXPECT_NE(std::string_view(c.refusal), "");
+            EXPECT_TRUE(error.reason.starts_with(c.refusal)) << error.reason;
+        }
+    }
 }
 
 // What one run of the presenter took, and when, and what it sounded.
@@ -181,6 +235,37 @@ TEST(PresentationTime, TheLiveClockTakesEveryKeyAndTickAsTheReplayDoes) {
     }
     EXPECT_FALSE(live.sounding.empty());
     EXPECT_TRUE(live.sounding == replay.sounding);
+}
+
+// More keys at one moment than the key queue holds: all are taken, in their order, one a
+// character, on both clocks alike; the ESC after them ends the talk.
+TEST(PresentationTime, MoreKeysAtOneMomentThanTheQueueHoldsAreAllTaken) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("sunvarolmi-many-keys-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream text(folder / "teksti.txt", std::ios::binary);
+        for (int line = 1; line <= 22; ++line) text << std::string(70, 'x') << "\r\n";
+    }
+    std::string lines;
+    for (int key = 0; key < 40; ++key) lines += key % 2 == 0 ? "0.1 Left\n" : "0.1 Other\n";
+    lines += "0.1 Escape\n";
+    const std::vector<console::ScriptedKey> script = presenter::parse_key_script(lines);
+    const TalkRun live = present(folder, script, true);
+    const TalkRun replay = present(folder, script, false);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(live.status, 0);
+    EXPECT_EQ(replay.status, 0);
+    for (const TalkRun* run : {&live, &replay}) {
+        ASSERT_EQ(run->taken.size(), script.size());
+        for (std::size_t i = 0; i + 1 < run->taken.size(); ++i) {
+            EXPECT_EQ(run->taken[i].key, std::string(i % 2 == 0 ? "\0K" : "\0;", 2)) << i;
+        }
+        EXPECT_EQ(run->taken.back().key, "\x1b");
+    }
+    for (std::size_t i = 0; i < live.taken.size(); ++i) {
+        EXPECT_EQ(live.taken[i].at, replay.taken[i].at) << i;
+    }
 }
 
 }  // namespace

@@ -552,6 +552,26 @@ TEST_P(RenderVideoTest, ClicksAfterALongSilenceKeepTheirMoments) {
     EXPECT_NEAR(seconds, shown.length.count() / 1e9, 0.05);
 }
 
+// The same talk (clicks, captions, prompts standing long enough for the sound to run ahead)
+// gives the same file bytes however the threads went: two runs at once, one of them on one
+// core, so that the sound thread runs at a different pace against the picture's.
+TEST_P(RenderVideoTest, SameTalkSameBytes) {
+    std::string text;
+    for (int n = 0; n < 44; ++n) text += "Rivi " + std::to_string(n) + ": aamuna leijui usva\r\n";
+    const std::string file = write("teksti.txt", text);
+    const std::string one = (folder / "one.").string() + GetParam().extension;
+    const std::string two = (folder / "two.").string() + GetParam().extension;
+    const auto run = [&](const std::string& out) {
+        std::string command = shell_quoted(SUNVAROLMI_RENDER);
+        for (const char* argument : {"--scale", "1", "--clicks", "--captions", "--page-wait", "12"})
+            command += std::string(" ") + argument;
+        return command + " " + shell_quoted(file) + " " + shell_quoted(out);
+    };
+    const std::string both = "taskset -c 0 " + run(one) + " & " + run(two) + " && wait $! && cmp " +
+                             shell_quoted(one) + " " + shell_quoted(two) + " && echo same";
+    EXPECT_EQ(output_of("bash -c " + shell_quoted(both)), "same\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, RenderVideoTest,
                          ::testing::Values(VideoCase{"mp4", "mp4", "h264", "aac"},
                                            VideoCase{"webm", "webm", "vp9", "opus"}),
@@ -566,9 +586,17 @@ TEST_F(RenderTest, KeyScriptEscapeEndsTheRecording) {
     ASSERT_EQ(run.status, 0) << run.errors;
     const double seconds = std::stod(output_of(
         "ffprobe -v error -show_entries format=duration -of csv=p=0 " + shell_quoted(gif)));
-    // The typist takes the key at its next pass, a delay unit (at most 12.5 ms at 400) later.
+    // An ESC between the typist's passes is a talk's end in the midst of a character (a
+    // signal, a closed window): the presentation ends at its moment, not at the next pass.
     EXPECT_GE(seconds, 1.24);
-    EXPECT_LE(seconds, 1.25 + 0.0125 + 0.02);
+    EXPECT_LE(seconds, 1.25 + 0.02);
+
+    // Held longer: the picture Escape left, half a line typed, stands 2 s more.
+    const std::string held = (folder / "held.gif").string();
+    ASSERT_EQ(render({"--scale", "1", "--keys", keys, "--end-hold", "2", file, held}).status, 0);
+    EXPECT_NEAR(std::stod(output_of("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                    shell_quoted(held))),
+                seconds + 2, 0.02);
 }
 
 // What authors ask for: only some pages, a GIF's plays, the last picture held, every frame
@@ -726,8 +754,9 @@ TEST_F(RenderTest, CaptionsAsTheVideosSubtitleTrack) {
 
 struct BadInput {
     const char* name;
-    std::vector<std::string> arguments;  // "FILE", "KEYS" and "OUT/" stand for the test's own
-    const char* reason;                  // a part of the one line on standard error
+    // "FILE", "KEYS" and "OUT/" stand for the test's own; "KEYS=LINES" is KEYS holding LINES.
+    std::vector<std::string> arguments;
+    const char* reason;  // a part of the one line on standard error
 };
 
 class RenderBadInputTest : public RenderTest, public ::testing::WithParamInterface<BadInput> {};
@@ -741,6 +770,8 @@ TEST_P(RenderBadInputTest, OneLineAndStatusTwo) {
             arguments.push_back(file);
         } else if (argument == "KEYS") {
             arguments.push_back(keys);
+        } else if (argument.starts_with("KEYS=")) {
+            arguments.push_back(write("keys.txt", argument.substr(5)));
         } else if (argument.starts_with("OUT/")) {
             arguments.push_back((folder / argument.substr(4)).string());
         } else {
@@ -776,6 +807,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--keys", "/dev/zero", "FILE", "OUT/a.gif"},
                  "/dev/zero: longer than 1024 KiB"},
         BadInput{"key_script_a_folder", {"--keys", "OUT/", "FILE", "OUT/a.gif"}, "Is a directory"},
+        BadInput{"key_time_past_a_day",
+                 {"--keys", "KEYS=1 Return\n999999999 Escape\n", "FILE", "OUT/a.mp4"},
+                 "line 2: time '999999999' is past a day (86400 seconds)"},
         BadInput{"page_wait_over_a_day",
                  {"--page-wait", "86400.5", "FILE", "OUT/a.gif"},
                  "--page-wait wants seconds up to a day"},
@@ -803,6 +837,73 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--constant-frame-rate", "FILE", "OUT/a.gif"},
                  "--constant-frame-rate is for a video"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a run reads is never what it writes, under whatever name (a link, another path): an
+// OUTPUT or a captions file that is the text or the key script is refused, status 2, and the
+// file stays as it was.
+TEST_F(RenderTest, WhatItReadsIsNeverWhatItWrites) {
+    const std::string text = "Rivi\r\n";
+    const std::string keys = "1 Escape\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;  // in the test's folder
+        const char* reason;
+    } cases[] = {
+        {"output_is_the_text", {"same.gif", "same.gif"}, "same.gif: OUTPUT is the text"},
+        {"output_is_the_text_by_another_path",
+         {"texts/teksti.gif", "texts/../texts/teksti.gif"},
+         "OUTPUT is the text"},
+        {"output_is_a_link_to_the_text", {"same.gif", "link.mp4"}, "OUTPUT is the text"},
+        {"output_is_the_key_script",
+         {"--keys", "keys.webm", "same.gif", "keys.webm"},
+         "OUTPUT is the key script"},
+        {"captions_file_is_the_text",
+         {"--captions", "talk.vtt", "talk.gif"},
+         "talk.vtt: the captions file is the text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder / "texts");
+        write("same.gif", text);
+        write("talk.vtt", text);
+        write("texts/teksti.gif", text);
+        write("keys.webm", keys);
+        fs::create_symlink(folder / "same.gif", folder / "link.mp4");
+        std::vector<std::string> arguments;
+        for (const std::string& argument : c.arguments) {
+            arguments.push_back(argument.starts_with("--") ? argument
+                                                           : (folder / argument).string());
+        }
+        const RenderRun run = render(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        for (const char* name : {"same.gif", "talk.vtt", "texts/teksti.gif"}) {
+            EXPECT_EQ(output_of("cat " + shell_quoted((folder / name).string())), text) << name;
+        }
+        EXPECT_EQ(output_of("cat " + shell_quoted((folder / "keys.webm").string())), keys);
+    }
+}
+
+// An option may follow the files, as the presenter takes it; a key script's last line cut off
+// (the recording's disk filled) is left out with a line, the talk replayed up to it.
+TEST_F(RenderTest, OptionsAfterTheFilesAndACutLastLine) {
+    const std::string file = write("teksti.txt", lines(3, "Rivi"));
+    const std::string keys = write("keys.txt", "0.5 Escape\n1 Esc");
+    const std::string gif = (folder / "short.gif").string();
+    const RenderRun run = render({"--keys", keys, file, gif, "--scale", "1", "--speed", "2560"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "sunvarolmi-render: " + keys + ": line 2 is cut off and left out\n");
+    int png_width = 0, png_height = 0;
+    const std::string frame = (folder / "frame.png").string();
+    output_of("ffmpeg -v error -i " + shell_quoted(gif) + " -frames:v 1 " + shell_quoted(frame));
+    read_png_rgb(frame, png_width, png_height);
+    EXPECT_EQ(png_width, width) << "--scale 1 after the files";
+    const double seconds = std::stod(output_of(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 " + shell_quoted(gif)));
+    EXPECT_NEAR(seconds, 0.5, 0.03);
+}
 
 // Only a regular file, or a folder's regular teksti.txt, is read: a FIFO is refused at once
 // (not waited for), an empty folder and one that may not be listed (when not run by root) as

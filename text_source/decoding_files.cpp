@@ -177,19 +177,38 @@ void read_person_text(TextReader& reader, DecodingFiles& files, const std::strin
     reader.system = &files;
 }
 
+namespace {
+
+// The name of a folder's text as the reader would choose it (the exact spelling, else the
+// smallest other one); empty when there is none, and the negative errno when it can't be listed.
+std::string folder_text_in(const std::string& folder, int& listed) {
+    std::string found;
+    bool exact = false;
+    listed = real_system_files().list_names(folder, [&](std::string_view entry) {
+        if (exact || !same_letters_ignoring_case(entry, folder_text_name)) return;
+        exact = entry == folder_text_name;
+        if (exact || found.empty() || entry < found) found = entry;
+    });
+    return found;
+}
+
+}  // namespace
+
+std::string person_text_path(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return path;
+    int listed = 0;
+    const std::string found = folder_text_in(path, listed);
+    return listed < 0 || found.empty() ? path : path + "/" + found;
+}
+
 std::string person_text_refusal(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
     std::string file = path;
     if (S_ISDIR(status.st_mode)) {
-        // The name the reader would choose: the exact spelling, else the smallest other one.
-        std::string found;
-        bool exact = false;
-        const int listed = real_system_files().list_names(path, [&](std::string_view entry) {
-            if (exact || !same_letters_ignoring_case(entry, folder_text_name)) return;
-            exact = entry == folder_text_name;
-            if (exact || found.empty() || entry < found) found = entry;
-        });
+        int listed = 0;
+        const std::string found = folder_text_in(path, listed);
         if (listed < 0) return std::strerror(-listed);
         if (found.empty()) return "no " + std::string(folder_text_name) + " in it";
         file = path + "/" + found;

@@ -91,6 +91,9 @@ void read_person_text(TextReader& reader, DecodingFiles& files, const std::strin
 // reason in a few words ("No such file or directory", "no teksti.txt in it", "not a regular
 // file"). Opens without waiting, so a FIFO is refused at once; reads nothing.
 std::string person_text_refusal(const std::string& path);
+// The file read_person_text reads for `path`: `path` itself, or a folder's teksti.txt as the
+// reader finds it; `path` when the folder has none or can't be listed.
+std::string person_text_path(const std::string& path);
 
 // What the classic run notes about its teksti.txt before it starts.
 struct TextLooks {

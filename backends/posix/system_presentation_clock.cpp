@@ -99,8 +99,14 @@ void PresentationClock::sleep_until(Nanoseconds deadline) {
     start();
     if (quit_requested(keys_)) quit_at_real_time(now_);
     while (next_key_ < script_.size() && script_[next_key_].at <= deadline) {
-        sleep_to(script_[next_key_].at);
-        push_key(keys_, script_[next_key_++].press);
+        // The presenter takes a key a character: the keys of one moment that the queue can't
+        // hold wait in the script, in their order, for room.
+        if (keys_waiting(keys_) >= key_queue_capacity) break;
+        const ScriptedKey key = script_[next_key_++];
+        const bool ends_talk = ends_talk_inside(key, now_, deadline);
+        sleep_to(key.at);
+        if (ends_talk) throw QuitRequested{};
+        push_key(keys_, key.press);
     }
     sleep_to(deadline);
 }

@@ -11,11 +11,11 @@
 namespace console {
 namespace {
 
-// Signals whose default action ends the process, besides SIGINT and SIGTERM (the quit request)
-// and SIGKILL. The faults are raised by the kernel at the failing instruction.
-constexpr std::array ending_signals = {SIGHUP,  SIGQUIT, SIGABRT, SIGUSR2, SIGALRM, SIGVTALRM,
-                                       SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,
-                                       SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
+// Signals whose default action ends the process, besides SIGINT, SIGTERM and SIGHUP (the quit
+// request) and SIGKILL. The faults are raised by the kernel at the failing instruction.
+constexpr std::array ending_signals = {SIGQUIT, SIGABRT, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                       SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSYS,    SIGTRAP,
+                                       SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 constexpr std::array fault_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 constexpr int signal_slots = 65;
 // What each signal did before: a sanitizer's report or the default action.
@@ -46,6 +46,9 @@ sigset_t waited_signals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    // A closed terminal ends a talk as Ctrl+C does: the recording gets its closing ESC. One that
+    // whoever started the program ignores (nohup) never arrives.
+    sigaddset(&set, SIGHUP);
     sigaddset(&set, stop_signal);
     return set;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// SIGINT and SIGTERM end the program the orderly way: a thread of their own waits for them and
-// asks the presenter to end (through the key queue) and wakes the window loop. main() blocks the
-// two signals before it starts any thread, so no other thread is ever interrupted by them.
+// SIGINT, SIGTERM and SIGHUP end the program the orderly way: a thread of their own waits for them
+// and asks the presenter to end (through the key queue) and wakes the window loop. main() blocks
+// the three signals before it starts any thread, so no other thread is ever interrupted by them.
 
 #include <functional>
 #include <thread>

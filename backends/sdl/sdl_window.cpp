@@ -101,13 +101,19 @@ void SdlWindow::State::window_round() {
             const bool settle = was_idle && !wakes_at_waits.load(std::memory_order_relaxed);
             show_after_ms = settle ? now + settle_ms : now;
         }
-        const Uint32 due =
-            SDL_TICKS_PASSED(next_present_ms, show_after_ms) ? next_present_ms : show_after_ms;
+        const bool held_to_frame = SDL_TICKS_PASSED(next_present_ms, show_after_ms);
+        const Uint32 due = held_to_frame ? next_present_ms : show_after_ms;
         if (SDL_TICKS_PASSED(now, due)) {
             show();
             work_seen = false;
             next_present_ms = now + frame_ms;
-            const bool changes_come_fast = now - last_show_ms <= frame_ms + frame_ms / 2;
+            // When the presenter pushes its wake at its waits, changes come fast only when
+            // this one had to wait for the frame's end: one that came after it brought its own
+            // wake, and so will the next, and a look a frame after this show would wake the
+            // loop once more for nothing.
+            const bool changes_come_fast = wakes_at_waits.load(std::memory_order_relaxed)
+                                               ? held_to_frame
+                                               : now - last_show_ms <= frame_ms + frame_ms / 2;
             last_show_ms = now;
             // Changes slower than the frames: look right away whether more came during the
             // show, and sleep without a timeout if none did.
@@ -143,8 +149,10 @@ SdlWindow::~SdlWindow() = default;
 
 void SdlWindow::start_in_full_screen() { state_->full_screen_at_open = true; }
 
-void SdlWindow::on_dropped_file(std::function<void(const std::string&)> take) {
+void SdlWindow::on_dropped_file(std::function<void(const std::string&)> take,
+                                std::function<void(int)> left) {
     state_->dropped_file = std::move(take);
+    state_->dropped_left = std::move(left);
 }
 
 std::string SdlWindow::open_failure() const { return state_->open_failure; }

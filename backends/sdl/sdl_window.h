@@ -45,8 +45,10 @@ public:
     // switches).
     void start_in_full_screen();
     // Before run_event_loop: a file dropped onto the window (a file manager's drag) is handed
-    // to `take`, on the main thread; only the first of several dropped at once.
-    void on_dropped_file(std::function<void(const std::string&)> take);
+    // to `take`, on the main thread; only the first of several dropped at once, and `left` then
+    // hears how many more that drop held, once it is over.
+    void on_dropped_file(std::function<void(const std::string&)> take,
+                         std::function<void(int)> left = nullptr);
     // The library's reason why the window could not be opened; empty when it opened or was
     // never asked for. The presenter thread once its last request has been answered (the
     // answer hands it over), or the main thread after run_event_loop.

@@ -72,12 +72,19 @@ void SdlWindow::State::handle_drop(const SDL_DropEvent& drop) {
     switch (drop.type) {
         case SDL_DROPBEGIN:
         case SDL_DROPCOMPLETE:
-            drop_taken = false;  // a new drop, or the next one, hands its first file over
+            // The drop's end tells of the files it left; a new drop hands its first file over.
+            if (drop.type == SDL_DROPCOMPLETE && drop_left > 0 && dropped_left) {
+                dropped_left(drop_left);
+            }
+            drop_taken = false;
+            drop_left = 0;
             break;
         case SDL_DROPFILE:
             if (drop.file != nullptr && !drop_taken && dropped_file) {
                 drop_taken = true;
                 dropped_file(drop.file);
+            } else if (drop.file != nullptr && drop_taken) {
+                ++drop_left;
             }
             break;
         default:

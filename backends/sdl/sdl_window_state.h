@@ -92,7 +92,9 @@ struct SdlWindow::State {
     // Set before the loop runs: what a file dropped onto the window is handed to; the first
     // file of each drop only.
     std::function<void(const std::string&)> dropped_file;
-    bool drop_taken = false;  // this drop has handed its file over
+    std::function<void(int)> dropped_left;  // told at the drop's end how many files it left
+    bool drop_taken = false;                // this drop has handed its file over
+    int drop_left = 0;                      // the files of this drop after its first
 
     State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
 

@@ -1,16 +1,18 @@
 # Files dropped onto the real window in Xvfb, by the drag-and-drop protocol a file manager
 # speaks (XDND): the classic run on ./teksti.txt is left for the dropped text, decoded and
 # shown from its start; a second drop replaces that; a dropped file that cannot be read is
-# refused with one line on the standard error while the text on screen goes on; ESC ends as ever.
+# refused with one line on the standard error while the text on screen goes on; of two files
+# dropped together the first is shown and one line tells of the other; ESC ends as ever. While
+# a talk is recorded a drop is refused with a line saying why, and the recording goes on.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_display
 
-# drop_file PATH: drags PATH from a window of our own onto the program's window and drops it:
-# XdndEnter, XdndPosition (the program answers XdndStatus), XdndDrop; the program then asks for
-# the file's URI through the XdndSelection, gets it, and says XdndFinished.
+# drop_file PATH...: drags the PATHs from a window of our own onto the program's window and
+# drops them: XdndEnter, XdndPosition (the program answers XdndStatus), XdndDrop; the program
+# then asks for the files' URIs through the XdndSelection, gets them, and says XdndFinished.
 drop_file() {
-    timeout 20 python3 - "$E2E_WINDOW" "$1" <<'PYTHON' || e2e_fail "could not drop $1"
+    timeout 20 python3 - "$E2E_WINDOW" "$@" <<'PYTHON' || e2e_fail "could not drop $*"
 import ctypes, sys, time, urllib.parse
 from ctypes import c_char_p, c_int, c_long, c_uint, c_ulong, c_void_p
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -32,7 +34,7 @@ for name, result, arguments in [
 CLIENT_MESSAGE, SELECTION_REQUEST, SELECTION_NOTIFY = 33, 30, 31
 display = x11.XOpenDisplay(None)
 target = int(sys.argv[1])
-uri_list = ("file://" + urllib.parse.quote(sys.argv[2]) + "\r\n").encode()
+uri_list = "".join("file://" + urllib.parse.quote(path) + "\r\n" for path in sys.argv[2:]).encode()
 atom = lambda name: x11.XInternAtom(display, name.encode(), 0)
 source = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)
 x11.XSetSelectionOwner(display, atom("XdndSelection"), source, 0)
@@ -97,9 +99,29 @@ e2e_wait_until 10 "the refusal on the standard error" \
 e2e_shot
 e2e_row_is 4 "Pudotettu teksti" || e2e_fail "after the refused drop row 4 reads '$(e2e_read text 4)'"
 
-drop_file "$E2E_WORK/elsewhere/kolmas.txt"
-e2e_wait_until 20 "the second dropped text" e2e_row_is 4 "Kolmas"
+drop_file "$E2E_WORK/elsewhere/kolmas.txt" "$E2E_WORK/elsewhere/oma esitys.txt"
+e2e_wait_until 20 "the first of two dropped together" e2e_row_is 4 "Kolmas"
+e2e_wait_until 10 "the line about the other" \
+    grep -qxF "sunvarolmi: 2 files dropped at once; only the first is taken, one text at a time" \
+    "$E2E_WORK/stderr.txt"
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+
+# While a talk is recorded its text stays: the replay types the text of the command line.
+printf 'Nauhoitettu\r\n' >"$E2E_WORK/talk/esitys.txt"
+e2e_start "$E2E_WORK/talk" "$E2E_PROGRAM" --record keys.txt esitys.txt
+e2e_find_window
+e2e_wait_until 20 "the recorded text typed" e2e_row_is 4 "Nauhoitettu"
+drop_file "$E2E_WORK/elsewhere/kolmas.txt"
+e2e_wait_until 10 "the refusal of the drop" \
+    grep -qxF "sunvarolmi: cannot present $E2E_WORK/elsewhere/kolmas.txt: a talk being recorded keeps its text (--record)" \
+    "$E2E_WORK/stderr.txt"
+e2e_shot
+e2e_row_is 4 "Nauhoitettu" || e2e_fail "after the drop row 4 reads '$(e2e_read text 4)'"
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "recorded: exit status $E2E_STATUS"
+[ "$(tail -n 1 "$E2E_WORK/talk/keys.txt" | cut -d' ' -f2)" = Escape ] ||
+    e2e_fail "recorded: $(cat "$E2E_WORK/talk/keys.txt")"
 e2e_pass

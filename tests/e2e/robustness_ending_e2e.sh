@@ -32,8 +32,9 @@ e2e_pty_start --type-on "Hit any key" q --key-on "Hit any key" x
 e2e_pty_check "key in the busy pause" "$fatal_status" "$E2E_KEY_PROMPT_END"
 # Signals that end the program at the raw-mode key prompt, in the busy pause and in the wait
 # for the key after it: the terminal comes back first, and the status is the signal's. SIGPIPE
-# is ignored: a key then ends the prompt as usual, with the fatal end's status.
-for entry in "HUP|-1" "QUIT@1.5|-3" "USR2@1.5|-12" "PIPE@1.5|$fatal_status"; do
+# is ignored: a key then ends the prompt as usual, with the fatal end's status. SIGHUP (the
+# terminal closed) asks for the end as SIGTERM does: the prompt ends, with the fatal end's status.
+for entry in "HUP|$fatal_status" "QUIT@1.5|-3" "USR2@1.5|-12" "PIPE@1.5|$fatal_status"; do
     IFS='|' read -r signal want <<<"$entry"
     options=(--signal-on "Hit any key" "$signal")
     ending="Hit any key to return to system"
@@ -41,6 +42,7 @@ for entry in "HUP|-1" "QUIT@1.5|-3" "USR2@1.5|-12" "PIPE@1.5|$fatal_status"; do
         options+=(--key-on "Hit any key" x)
         ending="$E2E_KEY_PROMPT_END"
     fi
+    [ "$signal" = HUP ] && ending="$E2E_KEY_PROMPT_END"
     e2e_pty_start "${options[@]}"
     e2e_pty_check "SIG$signal at the key prompt" "$want" "$ending"
 done
