@@ -126,6 +126,10 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         if (clicks_are_on(presenter.state)) click(presenter);
         if (clicks_are_on(presenter.state) && next.front() != space) click(presenter);
 
+        if (presenter.whole_lines) {
+            if (typed == 1) show(screen, row, column, typed_colour, whole, true);
+            continue;
+        }
         const int next_column = column + static_cast<int>(starts[typed]);
         show(screen, row, next_column, next_colour, next, true);
         show(screen, row, column, typed_colour, prefix, false);
@@ -133,10 +137,12 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         console::print_glyphs(screen, next, true);
     }
     if (!finish_now) {
-        const std::size_t last = starts[length - 1];
-        const int last_column = column + static_cast<int>(last);
-        show(screen, row, column, typed_colour, whole.first(last), true);
-        show(screen, row, last_column, next_colour, whole.subspan(last), true);
+        if (!presenter.whole_lines) {
+            const std::size_t last = starts[length - 1];
+            const int last_column = column + static_cast<int>(last);
+            show(screen, row, column, typed_colour, whole.first(last), true);
+            show(screen, row, last_column, next_colour, whole.subspan(last), true);
+        }
         char_delay(presenter);
     }
 

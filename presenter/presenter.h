@@ -134,6 +134,10 @@ struct Presenter {
     TextChoice* choice = nullptr;
 
     PageBook book;
+
+    // Each line shown whole at its first delay unit, its other units passing as if typed: the
+    // page, for a reader who asks for reduced motion. The desktop and the renderer never set it.
+    bool whole_lines = false;
 };
 
 // A presenter as it is at program start, working on the given records.
@@ -156,7 +160,8 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .pace_deadline = {},
                      .tone_waits_seen = 0,
                      .choice = nullptr,
-                     .book = {}};
+                     .book = {},
+                     .whole_lines = false};
 }
 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "console/text_screen.h"
 #include "presenter/key_script.h"
 
 namespace render {
@@ -15,6 +16,12 @@ namespace {
 // A prompt standing a day is more than any talk needs, and keeps every count of the
 // presentation's time (in nanoseconds, in samples) far inside 64 bits for any number of pages.
 constexpr std::int64_t longest_page_wait_seconds = 86'400;
+
+// The largest scale of a video. H.264's levels end at frames of 35,651,584 pixels (scale 10:
+// 6400x4800, some 0.4 GB for the encoder); VP9's encoder holds some 75 bytes a pixel, whatever
+// its settings, so a WebM stops at 3840x2880 (scale 6, some 0.85 GB): at 16 it took 5.7 GB.
+constexpr int largest_mp4_scale = 10;
+constexpr int largest_webm_scale = 6;
 
 enum Option {
     speed = 1000,
@@ -93,7 +100,8 @@ const char* const usage_text =
     "Options:\n"
     "  --speed N           starting speed, 50-2560 (default 300)\n"
     "  --clicks            key clicks on from the start\n"
-    "  --scale K           picture size 640x480 times K, 1-16 (default 2)\n"
+    "  --scale K           picture size 640x480 times K, 1-16 (default 2); an MP4 up\n"
+    "                      to 10, a WebM up to 6\n"
     "  --fps N             video frames a second, 1-120 (default 30)\n"
     "  --page-wait SECONDS how long each prompt stands before ENTER (default 3)\n"
     "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape,\n"
@@ -245,6 +253,16 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     }
     if (options.constant_frame_rate && !video) {
         return mistake("--constant-frame-rate is for a video");
+    }
+    const int largest_scale = *kind == OutputKind::mp4    ? largest_mp4_scale
+                              : *kind == OutputKind::webm ? largest_webm_scale
+                                                          : options.scale;
+    if (options.scale > largest_scale) {
+        return mistake("--scale " + std::to_string(options.scale) + " is too large for " +
+                       (*kind == OutputKind::mp4 ? "an MP4" : "a WebM") + " video: at most " +
+                       std::to_string(largest_scale) + " (" +
+                       std::to_string(largest_scale * console::picture_width) + "x" +
+                       std::to_string(largest_scale * console::picture_height) + ")");
     }
     return parsed;
 }

@@ -116,7 +116,8 @@ struct VideoRecording::Codecs {
     void write_chapters(console::Nanoseconds end);
 
     // The subtitle track (video_subtitles.cpp).
-    // The encoders take the cues as lines of the ASS format, so they want its header.
+    // The encoders are opened for the stream's parameters (mov_text's sample description); they
+    // want the ASS format's header for it.
     void open_subtitles(bool mp4);
     // The cues as packets of the subtitle track, in milliseconds. WebVTT cues may overlap; a
     // mov_text sample stands until the next one, so there each stretch between two cue

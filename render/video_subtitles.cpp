@@ -44,17 +44,13 @@ void VideoRecording::Codecs::write_subtitles() {
         std::int64_t start, end;
         std::string text;
     };
-    // ASS reads braces and backslashes as its own markup.
-    const auto plain = [](std::string text) {
-        for (char& c : text) {
-            if (c == '{') c = '(';
-            if (c == '}') c = ')';
-            if (c == '\\') c = '/';
-        }
-        return text;
-    };
+    // The packets are made here, not by the encoders: they take ASS, whose markup would eat
+    // braces and backslashes (`C:\new {x}`), and pass WebVTT's own (`&amp;`, `<i>`) on unread.
+    // A WebVTT cue's text is the cue as the .vtt file writes it, escaped; a mov_text sample is
+    // its text's length in 16 bits, then the plain text, its lines apart by line feeds.
+    const bool mov_text = subtitles->codec_id == AV_CODEC_ID_MOV_TEXT;
     std::vector<Stretch> stretches;
-    if (subtitles->codec_id == AV_CODEC_ID_MOV_TEXT) {
+    if (mov_text) {
         std::vector<std::int64_t> bounds;
         for (const Cue& cue : cues) {
             bounds.push_back(cue.start.count() / nanoseconds_per_millisecond);
@@ -68,37 +64,30 @@ void VideoRecording::Codecs::write_subtitles() {
                 const std::int64_t start = cue.start.count() / nanoseconds_per_millisecond;
                 const std::int64_t end = cue.end.count() / nanoseconds_per_millisecond;
                 if (start > bounds[i] || end < bounds[i + 1]) continue;
-                if (!text.empty()) text += "\\N";
-                text += plain(cue.plain);
+                if (!text.empty()) text += '\n';
+                text += cue.plain;
             }
             if (!text.empty()) stretches.push_back({bounds[i], bounds[i + 1], text});
         }
     } else {
         for (const Cue& cue : cues) {
             stretches.push_back({cue.start.count() / nanoseconds_per_millisecond,
-                                 cue.end.count() / nanoseconds_per_millisecond, plain(cue.plain)});
+                                 cue.end.count() / nanoseconds_per_millisecond, cue.text});
         }
     }
-    std::vector<std::uint8_t> buffer;
-    for (const Stretch& stretch : stretches) {
+    constexpr std::size_t longest_sample_text = 0xffff;
+    std::string payload;
+    for (Stretch& stretch : stretches) {
         if (stretch.end <= stretch.start) continue;
-        std::string line = "0,0,Default,,0,0,0,," + stretch.text;
-        AVSubtitleRect rect{};
-        rect.type = SUBTITLE_ASS;
-        rect.ass = line.data();
-        AVSubtitleRect* rects[] = {&rect};
-        AVSubtitle subtitle{};
-        subtitle.num_rects = 1;
-        subtitle.rects = rects;
-        subtitle.start_display_time = 0;
-        subtitle.end_display_time = static_cast<std::uint32_t>(stretch.end - stretch.start);
-        subtitle.pts = av_rescale_q(stretch.start, AVRational{1, 1000}, AV_TIME_BASE_Q);
-        buffer.assign(line.size() * 2 + 1024, 0);
-        const int size = avcodec_encode_subtitle(subtitles, buffer.data(),
-                                                 static_cast<int>(buffer.size()), &subtitle);
-        if (size < 0) fail("cannot encode", size);
-        check(av_new_packet(packet, size), "out of memory");
-        std::memcpy(packet->data, buffer.data(), static_cast<std::size_t>(size));
+        payload.clear();
+        if (mov_text) {
+            if (stretch.text.size() > longest_sample_text) stretch.text.resize(longest_sample_text);
+            payload += static_cast<char>(stretch.text.size() >> 8);
+            payload += static_cast<char>(stretch.text.size() & 0xff);
+        }
+        payload += stretch.text;
+        check(av_new_packet(packet, static_cast<int>(payload.size())), "out of memory");
+        std::memcpy(packet->data, payload.data(), payload.size());
         packet->pts = stretch.start;
         packet->dts = stretch.start;
         packet->duration = stretch.end - stretch.start;

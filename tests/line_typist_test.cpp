@@ -152,6 +152,24 @@ TEST_F(LineTypist, EachUnitShowsTheTypedPartRedAndTheNextCharacterYellow) {
     EXPECT_EQ(session.clock.now(), unit_at_300 * static_cast<int>(line.size()));
 }
 
+// Reduced motion on the page: the line comes whole where its first letter would, and takes as
+// many units as typing it would.
+TEST_F(LineTypist, WholeLinesAppearAtTheFirstUnitAndKeepTheirTime) {
+    presenter.whole_lines = true;
+    const std::string line = "Hei, maailma!";
+    type(line);
+    ASSERT_EQ(views.size(), line.size());
+    expect_typed(views[0], line, 0, 0);
+    for (std::size_t unit = 1; unit < views.size(); ++unit) {
+        expect_typed(views[unit], line, line.size(), static_cast<int>(unit));
+    }
+    expect_typed(look(typing_row), line, line.size(), -1);
+    EXPECT_EQ(session.screen.cursor_row, typing_row + 1);
+    EXPECT_EQ(session.screen.cursor_column, 1);
+    const auto unit_at_300 = std::chrono::microseconds(16'666 * 4);
+    EXPECT_EQ(session.clock.now(), unit_at_300 * static_cast<int>(line.size()));
+}
+
 TEST_F(LineTypist, OneCharacterIsRedAtOnceWithoutDelayKeyOrClick) {
     presenter.state.sound_on = 1;
     console::push_key(session.keys, keys::esc);

@@ -728,9 +728,11 @@ TEST_F(RenderTest, CaptionsBesideTheGif) {
 }
 
 // In a video the captions are a subtitle track too: mov_text in MP4 (each stretch showing the
-// lines typed by then, one under the other), WebVTT in WebM; and the .vtt file beside it.
+// lines typed by then, one under the other), WebVTT in WebM; and the .vtt file beside it. Each
+// track holds the characters as typed: WebVTT's markup escaped, ASS's never read.
 TEST_F(RenderTest, CaptionsAsTheVideosSubtitleTrack) {
-    const std::string file = write("teksti.txt", "Ensimm\x84inen\r\nToinen\r\n");
+    const std::string typed = "C:\\new\\N {x} & <i>i</i> <c.yellow>y</c>";
+    const std::string file = write("teksti.txt", "Ensimm\x84inen\r\nToinen\r\n" + typed + "\r\n");
     const struct {
         const char* extension;
         const char* codec;
@@ -749,6 +751,14 @@ TEST_F(RenderTest, CaptionsAsTheVideosSubtitleTrack) {
             output_of("ffmpeg -v error -i " + shell_quoted(video) + " -map 0:s -f webvtt -");
         EXPECT_NE(track.find("Ensimm\xC3\xA4inen"), std::string::npos) << track;
         EXPECT_NE(track.find("Toinen"), std::string::npos) << track;
+        // The samples as the container holds them.
+        const std::string samples =
+            output_of("ffmpeg -v error -i " + shell_quoted(video) + " -map 0:s -c copy -f data -");
+        const std::string held =
+            std::string(kind.extension) == "mp4"
+                ? typed
+                : "C:\\new\\N {x} &amp; &lt;i&gt;i&lt;/i&gt; &lt;c.yellow&gt;y&lt;/c&gt;";
+        EXPECT_NE(samples.find(held), std::string::npos) << samples;
     }
 }
 
@@ -810,6 +820,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"key_time_past_a_day",
                  {"--keys", "KEYS=1 Return\n999999999 Escape\n", "FILE", "OUT/a.mp4"},
                  "line 2: time '999999999' is past a day (86400 seconds)"},
+        // The encoders' memory stays bounded: VP9's grows with the picture, 5.7 GB at 16.
+        BadInput{"scale_too_large_for_a_webm",
+                 {"--scale", "16", "FILE", "OUT/a.webm"},
+                 "--scale 16 is too large for a WebM video: at most 6 (3840x2880)"},
+        BadInput{"scale_too_large_for_an_mp4",
+                 {"FILE", "OUT/a.mp4", "--scale", "11"},
+                 "--scale 11 is too large for an MP4 video: at most 10 (6400x4800)"},
         BadInput{"page_wait_over_a_day",
                  {"--page-wait", "86400.5", "FILE", "OUT/a.gif"},
                  "--page-wait wants seconds up to a day"},

@@ -51,6 +51,8 @@ EM_JS(int, page_start_clicks, (), { return Page.startClicks ? 1 : 0; });
 EM_ASYNC_JS(void, page_presentation_ended, (), { await Page.presentationEnded(); });
 // The page's sound: its sample rate while it runs, 0 while it does not.
 EM_JS(int, page_sound_rate, (), { return Page.soundRate(); });
+// Whether the reader asks for reduced motion: then each line is shown whole.
+EM_JS(int, page_reduced_motion, (), { return Page.reducedMotion() ? 1 : 0; });
 // clang-format on
 
 namespace {
@@ -88,6 +90,7 @@ struct Presentation : presenter::Records {
         const int speed = page_start_speed();
         if (speed > 0) presenter.start.speed = static_cast<float>(std::clamp(speed, 50, 2560));
         if (page_start_clicks() != 0) presenter.start.sound_on = presenter::clicks_on_value;
+        presenter.whole_lines = page_reduced_motion() != 0;
         reader.directory = presented_directory;
         clock.before_wait = [this](bool key_wait) {
             audio.start_sound_when_needed();
@@ -198,6 +201,12 @@ EMSCRIPTEN_KEEPALIVE const std::int16_t* web_render_sound(int frames) {
     return current->audio.render(static_cast<std::size_t>(frames), sound_idle).data();
 }
 EMSCRIPTEN_KEEPALIVE int web_sound_idle() { return sound_idle ? 1 : 0; }
+
+// The reader's wish for reduced motion changed: from the next line on, lines are shown whole
+// (1) or typed (0).
+EMSCRIPTEN_KEEPALIVE void web_reduced_motion(int reduced) {
+    if (current != nullptr) current->presenter.whole_lines = reduced != 0;
+}
 
 // The speed and click state of the presentation now (0 between presentations), for its link.
 EMSCRIPTEN_KEEPALIVE int web_current_speed() {

@@ -14,7 +14,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
-import { chromiumArgs, findChromium, serve } from './static_server.mjs';
+import { chromiumArgs, findChromium, serve, serveAs } from './static_server.mjs';
 
 const [siteDir, pictureTool, outputDir] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -92,11 +92,11 @@ const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 const atPrompt = page => page.waitForFunction(() => Page.keyWaiter !== null,
                                               { timeout: waitLimitMs, polling: 50 });
 
-// axe-core's serious and critical findings on the page as it stands.
+// axe-core's serious and critical findings on the page as it stands, and a missing first heading.
 async function axeViolations(page) {
   await page.addScriptTag({ path: path.join(here, 'node_modules/axe-core/axe.min.js') });
   const found = await page.evaluate(async () => (await axe.run(document)).violations
-      .filter(v => v.impact === 'serious' || v.impact === 'critical')
+      .filter(v => v.impact === 'serious' || v.impact === 'critical' || v.id === 'page-has-heading-one')
       .map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join(', ')));
   return found;
 }
@@ -135,7 +135,7 @@ try {
              text: document.getElementById('hint').innerText };
   });
   check(hintPlace.hintTop >= hintPlace.headerBottom && /drop/i.test(hintPlace.text) &&
-        /link/i.test(hintPlace.text) && /ESC/.test(hintPlace.text),
+        /link/i.test(hintPlace.text) && /ESC/.test(hintPlace.text) && /F1/.test(hintPlace.text),
         `the first visit's hint tells of texts and keys, below the header (${JSON.stringify(hintPlace)})`);
   const hintViolations = await axeViolations(page);
   check(hintViolations.length === 0,
@@ -197,6 +197,8 @@ try {
         'the live region holds the page typed so far, line by line');
   check(await page.evaluate(() => Page.unifontBytes === undefined),
         'the sample, in the console fonts\' letters, fetches no more glyphs');
+  check(await page.evaluate(() => document.getElementById('spoken').lang) === 'fi',
+        'the live region of the Finnish sample says it is Finnish');
   const violations = await axeViolations(page);
   check(violations.length === 0, `axe finds no serious or critical fault (${violations.join('; ')})`);
 
@@ -218,6 +220,75 @@ try {
                                   document.getElementById('picture').style.display === 'block'),
         'ENTER starts it again');
 
+  // Help over a presentation that goes on: the Help button, F1 or ?; the next key is the
+  // presenter's and takes the help away.
+  const helpState = () => page.evaluate(() => ({
+    shown: getComputedStyle(document.getElementById('hint')).display !== 'none',
+    expanded: document.getElementById('help').getAttribute('aria-expanded'),
+    held: Page.hintResolve !== null, speed: Module._web_current_speed() }));
+  await page.keyboard.press('Enter');  // ends the start-up pause
+  await pause(settleMs);
+  await page.click('#help');
+  const helpOpened = await helpState();
+  await page.keyboard.press('F1');
+  const helpClosed = await helpState();
+  await page.keyboard.press('?');
+  const helpAgain = await helpState();
+  await page.keyboard.press('ArrowLeft');
+  await pause(settleMs);
+  const helpAfterKey = await helpState();
+  check(helpOpened.shown && helpOpened.expanded === 'true' && !helpOpened.held &&
+        !helpClosed.shown && helpClosed.expanded === 'false' && helpAgain.shown &&
+        !helpAfterKey.shown && helpAfterKey.speed === helpAgain.speed - 100,
+        'Help, F1 and ? show the hint over the presentation; the next key is the presenter\'s ' +
+        JSON.stringify([helpOpened, helpClosed, helpAgain, helpAfterKey]));
+
+  // Reduced motion: each line comes whole, so no character about to be typed (yellow) is ever
+  // drawn below the header; the first prompt's picture is the typed one.
+  const still = await browser.newPage();
+  await still.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await still.goto(origin + '/index.html');
+  await still.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+  await still.keyboard.press('Enter');  // ends the start-up pause
+  const yellowSeen = await still.evaluate(async () => {
+    const context = document.getElementById('picture').getContext('2d');
+    let yellow = 0;
+    for (let look = 0; look < 30; ++look) {
+      const data = context.getImageData(0, 48, 640, 432).data;
+      for (let i = 0; i < data.length; i += 4)
+        if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 85) ++yellow;
+      await new Promise(resolve => setTimeout(resolve, 50));
+    }
+    return yellow;
+  });
+  const redRows = await still.evaluate(() => {
+    const data = document.getElementById('picture').getContext('2d').getImageData(0, 48, 640, 432).data;
+    return data.some((value, i) => i % 4 === 0 && value === 170 && data[i + 1] === 0);
+  });
+  await pressKeys(still, 'ArrowRight', 24);
+  await atPrompt(still);
+  await pause(settleMs);
+  check(yellowSeen === 0 && redRows, `with reduced motion each line comes whole (${yellowSeen} yellow pixels)`);
+  await comparePicture(still, expectedPicture('sample', sample, Array(24).fill('right')),
+                       'with reduced motion, the canvas at the first prompt');
+  await still.close();
+
+  // One who comes by a link, in a browser that has not seen the page: the hint shows once, and
+  // the presentation starts without waiting for it.
+  const freshContext = await browser.createBrowserContext();
+  const arrival = await freshContext.newPage();
+  await arrival.goto(`${origin}/index.html?text=${chosenText}`);
+  await atPrompt(arrival);
+  const arrivalHint = await arrival.evaluate(() =>
+      getComputedStyle(document.getElementById('hint')).display !== 'none' &&
+      getComputedStyle(document.getElementById('hint-begin')).display === 'none');
+  await arrival.reload();
+  await atPrompt(arrival);
+  check(arrivalHint && await arrival.evaluate(() =>
+                           getComputedStyle(document.getElementById('hint')).display === 'none'),
+        'one who comes by a link sees the hint once, the start not held');
+  await freshContext.close();
+
   // A text picked in the bar while the sample is being typed: the presentation starts again on it.
   await page.goto(origin + '/index.html');
   await page.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
@@ -238,6 +309,8 @@ try {
         `the live region reads every script as written, the emoji the picture lacks too (${chosenLines[4]})`);
   check(await page.evaluate(() => Page.unifontBytes !== undefined),
         'the glyphs beyond the console fonts were fetched for a text that needs them');
+  check(await page.evaluate(() => document.getElementById('spoken').lang) === '',
+        'the live region of a chosen text does not claim a language');
 
   // A text named in the address, decoded as a chosen text.
   await page.goto(`${origin}/index.html?text=${chosenText}`);
@@ -387,30 +460,61 @@ try {
   fs.rmSync(profile, { recursive: true, force: true });
 }
 
-// Installed and offline: once loaded, the page loads and presents with the server gone and the
-// network off (its service worker keeps its files).
+// Installed and offline, from a host whose caching rules keep nothing: the page's files come with
+// Cache-Control: no-cache (page.js with a month's life, as a host gives files it thinks settled),
+// the texts with no-cache, no-store. A first visit downloads each file once; a changed page.js is
+// taken at the next load; once loaded, the page loads and presents with the server gone and the
+// network off, the text named in the address as well as one opened since.
 {
-  const offlineServer = await serve(siteDir, here);
+  const cacheControl = name => name.endsWith('.txt') ? 'no-cache, no-store'
+                               : name === 'page.js' ? 'max-age=2592000' : 'no-cache';
+  const offlineServer = await serveAs(cacheControl, siteDir, here);
   const offlineOrigin = `http://127.0.0.1:${offlineServer.address().port}`;
   const offlineProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
   const offlineBrowser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
                                                   userDataDir: offlineProfile, args: chromiumArgs() });
   try {
     const page = await offlineBrowser.newPage();
+    page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });
     await page.evaluateOnNewDocument(() => localStorage.setItem('sunvarolmi.hint-seen', '1'));
     await page.goto(`${offlineOrigin}/index.html?text=${chosenText}`);
     await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active !== null &&
+                                           navigator.serviceWorker.controller !== null &&
                                            Page.firstPictureAt !== null, { timeout: waitLimitMs });
+    await pause(settleMs);
+    const answered = new Map();
+    for (const { name, bytes } of offlineServer.answers)
+      answered.set(name, (answered.get(name) || []).concat(bytes));
+    const twice = [...answered].filter(([, sizes]) => sizes.length > 1)
+        .map(([name, sizes]) => `${name} ${sizes.length} times`);
+    const bytes = offlineServer.answers.reduce((sum, answer) => sum + answer.bytes, 0);
+    check(twice.length === 0 && answered.has('sunvarolmi.wasm') && answered.has('index.html'),
+          `a first visit downloads each file once (${offlineServer.answers.length} requests, ` +
+          `${bytes} bytes${twice.length ? '; ' + twice.join(', ') : ''})`);
+
     const manifest = await page.evaluate(async () =>
         (await fetch(document.querySelector('link[rel=manifest]').href)).json());
     const iconsThere = await page.evaluate(async icons => {
       for (const icon of icons) if (!(await fetch(icon.src)).ok) return false;
       return true;
     }, manifest.icons);
-    check(manifest.name && manifest.start_url && manifest.display && manifest.icons.length > 0 &&
-          iconsThere, 'the web app manifest names the page, its start, display and icons');
-    await page.reload();  // now through the service worker, which keeps the text too
+    check(manifest.id && manifest.name && manifest.start_url && manifest.display &&
+          manifest.icons.length > 0 && iconsThere,
+          'the web app manifest names the page, its id, start, display and icons');
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0,
+          `Chromium finds the page installable (${JSON.stringify(installabilityErrors)})`);
+    await session.detach();
+
+    // A new build on the server, its page.js still fresh in the browser's cache for a month.
+    offlineServer.replaced.set('page.js', Buffer.concat([fs.readFileSync(path.join(siteDir, 'page.js')),
+                                                         Buffer.from('\nPage.build = "next";\n')]));
+    await page.reload();
     await page.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+    check(await page.evaluate(() => Page.build === 'next'),
+          'a changed page.js is taken at the next load, however long the host lets it be kept');
+
     offlineServer.closeAllConnections();
     await new Promise(resolve => offlineServer.close(resolve));
     await page.setOfflineMode(true);
@@ -420,7 +524,20 @@ try {
     await page.waitForFunction(() => Page.keyWaiter !== null, { timeout: 20000 }).catch(() => {});
     await pause(settleMs);
     await comparePicture(page, expectedPicture('chosen', path.join(here, chosenText), []),
-                         'with the network off the page reloads and presents');
+                         'with the network off the page reloads and presents the text of its address');
+
+    // A text opened with the network off is presented again when the tab is reloaded.
+    const opened = path.join(outputDir, 'opened.txt');
+    fs.writeFileSync(opened, 'Avattu teksti pysyy mukana.\nToinen rivi.\n');
+    await (await page.$('#picker')).uploadFile(opened);
+    await page.waitForFunction(() => document.getElementById('spoken').innerText.includes('Avattu'),
+                               { timeout: waitLimitMs }).catch(() => {});
+    await pause(settleMs);
+    await page.reload();
+    await page.waitForFunction(() => document.getElementById('spoken').innerText.includes('Avattu'),
+                               { timeout: waitLimitMs }).catch(() => {});
+    check(await page.evaluate(() => document.getElementById('spoken').innerText.includes('Avattu')),
+          'with the network off, a reload presents the text opened before it');
   } finally {
     await offlineBrowser.close();
     fs.rmSync(offlineProfile, { recursive: true, force: true });

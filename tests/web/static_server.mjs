@@ -1,5 +1,8 @@
 // A plain static web server for the page's test and benchmark: files from the given folders, the
-// first that holds the name winning, with no special headers, on a free port of 127.0.0.1.
+// first that holds the name winning, on a free port of 127.0.0.1. By default with no special
+// headers; `serveAs` takes the Cache-Control header each file name gets, as a host's caching rules
+// set it. The server notes each answer in `server.answers` ({ name, bytes }), and answers a name
+// in `server.replaced` (a Map of name to bytes) with those bytes, as a new build would.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -10,6 +13,14 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 
 // Resolves with the running server; its address is `http://127.0.0.1:${server.address().port}`.
 export function serve(...folders) {
+  return serveAs(() => null, ...folders);
+}
+
+// `cacheControl(name)`: the Cache-Control header of the file `name` (as in the address, without
+// the leading '/'), or null for none.
+export function serveAs(cacheControl, ...folders) {
+  const answers = [];
+  const replaced = new Map();
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
     const file = folders.map(folder => path.join(folder, name || 'index.html'))
@@ -20,9 +31,16 @@ export function serve(...folders) {
       response.end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    const caching = cacheControl(name);
+    if (caching) headers['Cache-Control'] = caching;
+    const bytes = replaced.get(name) || fs.readFileSync(file);
+    answers.push({ name, bytes: bytes.length });
+    response.writeHead(200, headers);
+    response.end(bytes);
   });
+  server.answers = answers;
+  server.replaced = replaced;
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 

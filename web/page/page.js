@@ -1,8 +1,9 @@
 // The page around the presenter: the canvas scaled to the screen, the keys, the sound, the choice
 // of a text (dropped, picked, named in the address or carried by a share link), the live region
 // that reads the typed text out, the first visit's hint and the word that a presentation has
-// ended. The share links (share_link.js) and the touches and buttons (touch_and_buttons.js) add
-// to `Page` in scripts of their own, loaded after this one. The program (compiled to
+// ended. The texts kept for offline use (kept_texts.js), the share links (share_link.js) and the
+// touches and buttons (touch_and_buttons.js) add to `Page` in scripts of their own, loaded after
+// this one. The program (compiled to
 // sunvarolmi.js and sunvarolmi.wasm) calls into `Page`; the page calls the program's exports.
 'use strict';
 
@@ -21,9 +22,12 @@ const context = canvas.getContext('2d');
 const stage = document.getElementById('stage');
 const message = document.getElementById('message');
 const hint = document.getElementById('hint');
+const hintBegin = document.getElementById('hint-begin');
+const helpButton = document.getElementById('help');
 const notice = document.getElementById('notice');
 const noticeText = document.getElementById('notice-text');
 const spoken = document.getElementById('spoken');
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
 var Module = { print: text => console.log(text), printErr: text => console.warn(text) };
 
@@ -64,6 +68,7 @@ const Page = {
   ended: false,
   endedResolve: null,
   hintResolve: null,     // while the first visit's hint holds the start
+  hintOver: false,       // the hint is shown over the presentation, which goes on
   noticeResolve: null,
 
   showPicture() {
@@ -148,6 +153,11 @@ const Page = {
     if (this.sound.state !== 'running') this.sound.resume().catch(() => {});
   },
 
+  // The reader's setting; the program asks at each start and hears of each change.
+  reducedMotion() {
+    return reducedMotion.matches;
+  },
+
   soundRate() {
     return this.sound && this.sound.state === 'running' ? this.sound.sampleRate : 0;
   },
@@ -175,15 +185,22 @@ const Page = {
 
   // The next text's byte count (its bytes in chosenBytes), or -1 for the bundled sample.
   async nextText() {
+    let arrived = false;  // by a link or an address naming a text
     if (!this.addressTextTaken) {
       this.addressTextTaken = true;
+      this.registerWorker();
       const name = new URLSearchParams(location.search).get('text');
+      const kept = await this.keptChosen();
       if (location.hash.startsWith('#t=')) {
         this.currentText = await this.linkText(location.hash.slice(1));
+        arrived = true;
       } else if (name) {
         this.currentText = await this.fetchText(name);
+        arrived = true;
+      } else if (kept) {
+        this.currentText = kept;
       } else {
-        await this.firstVisitHint();
+        await this.firstVisitHint(true);
       }
     }
     if (this.pendingText) {
@@ -191,6 +208,9 @@ const Page = {
       this.pendingText = null;
     }
     this.hideHint();
+    if (arrived) this.firstVisitHint(false);
+    // The sample and the program's own lines are Finnish; a chosen text's language is not known.
+    spoken.lang = this.currentText ? '' : 'fi';
     if (!this.currentText) return -1;
     this.chosenBytes = this.currentText;
     await this.fetchGlyphsFor(this.currentText);
@@ -212,21 +232,41 @@ const Page = {
     }
   },
 
-  // On the first visit the hint holds the start until a key, a tap or a chosen text.
-  firstVisitHint() {
+  // The hint, once to each browser: on a first visit (`hold`) it holds the start until a key, a
+  // tap or a chosen text; to one who came by a link it is shown while the presentation starts.
+  firstVisitHint(hold) {
     let seen = true;
     try {
       seen = localStorage.getItem(hintSeenKey) !== null;
       localStorage.setItem(hintSeenKey, '1');
     } catch {}
     if (seen) return Promise.resolve();
+    this.showHint(hold);
+    return hold ? new Promise(resolve => { this.hintResolve = resolve; }) : Promise.resolve();
+  },
+
+  // The hint as help (the Help button, F1 or ?): over the presentation, which goes on; the next
+  // key or tap is the presenter's and takes it away.
+  showHint(hold) {
     this.fitPicture();
+    hintBegin.hidden = !hold;
+    this.hintOver = !hold;
     hint.style.display = 'block';
-    return new Promise(resolve => { this.hintResolve = resolve; });
+    helpButton.setAttribute('aria-expanded', 'true');
+  },
+
+  toggleHelp() {
+    if (hint.style.display === 'block') {
+      this.hideHint();
+    } else {
+      this.showHint(false);
+    }
   },
 
   hideHint() {
     hint.style.display = 'none';
+    this.hintOver = false;
+    helpButton.setAttribute('aria-expanded', 'false');
     const resolve = this.hintResolve;
     this.hintResolve = null;
     if (resolve) resolve();
@@ -238,12 +278,13 @@ const Page = {
     const address = new URL(name, location.href);
     try {
       if (address.origin !== location.origin) throw new Error('not on this server');
-      const response = await fetch(address);
+      const response = await this.fetchOrKept(address);
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
       const size = Number(response.headers.get('Content-Length'));
       if (size > chosenLimit) throw new Error(this.tooLarge(size));
       const bytes = new Uint8Array(await response.arrayBuffer());
       if (bytes.length > chosenLimit) throw new Error(this.tooLarge(bytes.length));
+      this.keepText(address.href, bytes);
       return bytes;
     } catch (error) {
       await this.notify(`The text "${name}" cannot be presented: ${error.message}.`);
@@ -284,7 +325,11 @@ const Page = {
       this.notify(`The file "${file.name}" cannot be presented: ${this.tooLarge(file.size)}.`);
       return;
     }
-    file.arrayBuffer().then(bytes => this.choose(new Uint8Array(bytes)),
+    file.arrayBuffer().then(buffer => {
+      const bytes = new Uint8Array(buffer);
+      this.keepChosen(bytes);
+      this.choose(bytes);
+    },
                             error => this.notify(`The file "${file.name}" cannot be read: ${error.message}.`));
   },
 
@@ -335,14 +380,16 @@ const Page = {
     return pointer;
   },
 
-  // What every key does first: it starts the sound, a shown hint takes it, and after the end
-  // the page takes it (ENTER starts again). True when the page took it.
+  // What every key does first: it starts the sound, a hint holding the start takes it (help
+  // over the presentation goes, the key passing on), and after the end the page takes it (ENTER
+  // starts again). True when the page took it.
   pageTakes(enter) {
     if (this.sound === null) this.startSound();
     if (this.hintResolve) {
       this.hideHint();
       return true;
     }
+    if (this.hintOver) this.hideHint();
     if (this.ended) {
       if (enter) this.endPause();
       return true;
@@ -379,6 +426,11 @@ const Page = {
       return;
     }
     if (event.code === 'F11') return;  // the browser's own full screen
+    if (event.code === 'F1' || event.key === '?') {
+      event.preventDefault();
+      this.toggleHelp();
+      return;
+    }
     // Tab, ENTER and space on the page's own buttons are theirs; every other key is the
     // presenter's wherever the focus is.
     if (event.target instanceof HTMLElement && event.target.closest('#notice, #controls') &&
@@ -400,6 +452,9 @@ addEventListener('keyup', event => {
   if (event.code === 'AltRight') Page.rightAltHeld = false;
 });
 addEventListener('resize', () => Page.fitPicture());
+reducedMotion.addEventListener('change', () => {
+  if (Module._web_reduced_motion) Module._web_reduced_motion(reducedMotion.matches ? 1 : 0);
+});
 addEventListener('dragover', event => event.preventDefault());
 addEventListener('drop', event => {
   event.preventDefault();
@@ -416,5 +471,3 @@ document.getElementById('fullscreen').addEventListener('click', event => {
 });
 document.getElementById('notice-dismiss').addEventListener('click', () => Page.dismissNotice());
 Page.fitPicture();
-if ('serviceWorker' in navigator && location.protocol !== 'file:')
-  navigator.serviceWorker.register('service_worker.js').catch(() => {});

@@ -1,5 +1,5 @@
 // The page's touches and buttons: a tap on the picture is ENTER, a swipe sideways slower or
-// faster, and the buttons below it give the presenter's keys. Adds to `Page` (page.js).
+// faster, the buttons below it give the presenter's keys, and Help shows the hint. Adds to `Page` (page.js).
 'use strict';
 
 const swipeMinimum = 40;  // CSS pixels a touch travels sideways to be a swipe, not a tap
@@ -30,6 +30,10 @@ Object.assign(Page, {
 stage.addEventListener('pointerdown', event => Page.pointerDown(event));
 stage.addEventListener('pointerup', event => Page.pointerUp(event));
 stage.addEventListener('pointercancel', () => { Page.pointer = null; });
+document.getElementById('help').addEventListener('click', event => {
+  Page.toggleHelp();
+  if (event.detail > 0) event.target.blur();
+});
 for (const button of document.querySelectorAll('#controls button[data-key-name]')) {
   button.addEventListener('click', event => {
     Page.pressNamed(button.dataset.keyName);
