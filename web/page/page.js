@@ -225,6 +225,13 @@ const Page = {
     try {
       const response = await fetch('unifont.deflate');
       if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      // Kept with the page's files (service_worker.js), so that the text presents offline too,
+      // even when no service worker had this page yet to keep it.
+      if (window.caches) {
+        const kept = response.clone();
+        caches.open('sunvarolmi-page').then(cache => cache.put('unifont.deflate', kept))
+          .catch(() => {});
+      }
       const inflated = response.body.pipeThrough(new DecompressionStream('deflate'));
       this.unifontBytes = new Uint8Array(await new Response(inflated).arrayBuffer());
     } catch (error) {
