@@ -84,7 +84,9 @@ TEST(RunTexts, AnEmptyTitleOrAuthorLeavesItsFieldBlank) {
 }
 
 TEST(RunTexts, TooLongIsCutAtAWordWithAMark) {
-    const std::string mark = screen_text_of("\u2026");
+    const std::string mark = screen_text_of("\u2026");  // Unifont's ellipsis, in one cell
+    const std::size_t mark_cells = console::screen_text_glyphs(mark).size();
+    ASSERT_EQ(mark_cells, 1u);
     const struct {
         std::string text;
         std::size_t cells;
@@ -95,10 +97,10 @@ TEST(RunTexts, TooLongIsCutAtAWordWithAMark) {
         {std::string(39, 'x'), 39, std::string(39, 'x'), false},
         {"Annual report of the eel society for the year", 39,
          "Annual report of the eel society for", true},
-        {"Annual report of the eel society  for the year", 39, "Annual report of the eel society",
+        {"Annual report of the eel society  for the year", 37, "Annual report of the eel society",
          true},
-        {std::string(50, 'x'), 39, std::string(39 - mark.size(), 'x'), true},
-        {"Supercalifragilistic expialidocious", 20, "Supercalifragilis", true},
+        {std::string(50, 'x'), 39, std::string(39 - mark_cells, 'x'), true},
+        {"Supercalifragilistic expialidocious", 20, "Supercalifragilisti", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -109,7 +111,8 @@ TEST(RunTexts, TooLongIsCutAtAWordWithAMark) {
     // Letters beyond code page 437 count one cell each.
     const std::string cyrillic =
         fit_to_cells(screen_text_of("Годовой отчёт общества любителей угрей за год"), 39);
-    EXPECT_EQ(characters_of(cyrillic), U"Годовой отчёт общества любителей" + characters_of(mark));
+    EXPECT_EQ(characters_of(cyrillic),
+              U"Годовой отчёт общества любителей угрей" + characters_of(mark));
 }
 
 TEST(RunTexts, ALongTitleAndNameKeepTheirFields) {
