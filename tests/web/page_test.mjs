@@ -362,6 +362,18 @@ try {
   await pause(settleMs);
   await comparePicture(linked, expectedPicture('chosen', path.join(here, chosenText), ['right', 'right']),
                        'the share link opened: its text at its speed, at the first prompt');
+  // A link's own title, author and language: the header and the prompt speak them.
+  await linked.goto(link + '&lang=en&title=' + encodeURIComponent('Доклад о погоде') +
+                    '&author=' + encodeURIComponent('Åsa Öberg'));
+  await atPrompt(linked);
+  await pause(settleMs);
+  await comparePicture(linked, expectedPicture('chosen', path.join(here, chosenText),
+                                               ['right', 'right', 'lang=en', 'title=Доклад о погоде',
+                                                'author=Åsa Öberg']),
+                       'a link with its title, author and language (&title=, &author=, &lang=)');
+  const titled = new URLSearchParams(new URL(await linked.evaluate(() => Page.makeLink())).hash.slice(1));
+  check(titled.get('title') === 'Доклад о погоде' && titled.get('lang') === 'en',
+        'the link made from it keeps its title and language');
   await linked.goto(link + '&clicks=1');
   await atPrompt(linked);
   check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&
@@ -452,6 +464,27 @@ try {
   // a fixed pause: wait for its effect, as for the swipe.
   await phone.waitForFunction(() => Module._web_current_speed() === 200, { timeout: 5000 }).catch(() => {});
   check(await phone.evaluate(() => Module._web_current_speed()) === 200, 'the Slower button is slower');
+  // Page Down finishes the page and turns it; a swipe down and the Back button go back a page.
+  const onPage = async (n, what) => {
+    await phone.waitForFunction(n => Module._web_current_page() === n, { timeout: 10000 }, n)
+        .catch(() => {});
+    check(await phone.evaluate(() => Module._web_current_page()) === n, what);
+  };
+  await phone.keyboard.press('PageDown');
+  await atPrompt(phone);
+  await phone.keyboard.press('PageDown');
+  await onPage(2, 'Page Down finishes the page, and again turns it');
+  await pause(settleMs);
+  await phone.touchscreen.touchStart(picture.x, picture.y - 60);
+  await phone.touchscreen.touchMove(picture.x, picture.y);
+  await phone.touchscreen.touchMove(picture.x, picture.y + 60);
+  await phone.touchscreen.touchEnd();
+  await onPage(1, 'a swipe down is back a page');
+  await phone.keyboard.press('PageDown');
+  await onPage(2, 'Page Down at the prompt turns the page');
+  await pause(settleMs);
+  await phone.tap('#controls button[data-key-name="PageUp"]');
+  await onPage(1, 'the Back button is back a page');
   await phone.tap('#controls button[data-key-name="Escape"]');
   await phone.waitForFunction(() => Page.ended, { timeout: 10000 }).catch(() => {});
   check(await phone.evaluate(() => Page.ended), 'the ESC button ends the presentation');
