@@ -1,5 +1,6 @@
 #include "support/screen_reader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "console/font.h"
@@ -135,7 +136,16 @@ std::u32string row_characters(const console::TextScreen& screen, int row) {
             screen.cells[static_cast<std::size_t>((row - 1) * console::text_columns + column - 1)];
         if (colour == blank_cell) {
             const bool blank_glyph = glyph == 0 || glyph == ' ' || glyph == no_break_space;
-            text += blank_glyph ? U' ' : no_character;
+            // Half of a wide glyph may be blank (the right of an ideographic comma).
+            const Glyph* shape = console::glyph_shape(glyph);
+            const bool blank_shape = shape && std::all_of(shape->begin(), shape->end(),
+                                                          [](auto row) { return row == 0; });
+            if (blank_glyph)
+                text += U' ';
+            else if (blank_shape)
+                text += console::characters_of_glyph(glyph);
+            else
+                text += no_character;
         } else if (colour == mixed_cell ||
                    !cell_shows(screen.picture, row, column, glyph, colour)) {
             text += no_character;
