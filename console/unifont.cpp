@@ -90,7 +90,10 @@ struct MarkedGlyph {
     GlyphIndex base;
     std::u32string marks;
     Glyph shape;
+    bool stands_in = false;  // the base shows, but the marks alone are the text
 };
+// A stand-in's key beside its shown glyph, kept apart from every mark's glyph.
+constexpr GlyphIndex stand_in_key = 0x80000000;
 // Written by whichever thread decodes a text, read by the screen's: under the lock. The deque
 // keeps every glyph where it was made, so a shape handed out stays valid.
 struct MarkedGlyphs {
@@ -174,6 +177,7 @@ GlyphIndex marked_glyph(GlyphIndex base, GlyphIndex mark, char32_t character) {
         const MarkedGlyph& under = marked.made[base - first_marked_glyph];
         made.base = under.base;
         made.marks = under.marks;
+        made.stands_in = under.stands_in;
     }
     if (character != 0) made.marks += character;
     for (int row = 0; row < glyph_rows; ++row) made.shape[row] |= (*mark_shape)[row];
@@ -183,9 +187,26 @@ GlyphIndex marked_glyph(GlyphIndex base, GlyphIndex mark, char32_t character) {
     return glyph;
 }
 
+GlyphIndex stand_in_glyph(GlyphIndex shown, char32_t character) {
+    const Glyph* shape = glyph_shape(shown);
+    if (!shape || shown >= first_wide_glyph) return 0;
+    MarkedGlyphs& marked = marked_glyphs();
+    std::lock_guard hold(marked.lock);
+    const std::pair key{shown, stand_in_key | character};
+    const auto found = marked.index_of.find(key);
+    if (found != marked.index_of.end()) return found->second;
+    if (marked.made.size() >= most_marked_glyphs) return 0;
+    const GlyphIndex glyph = first_marked_glyph + static_cast<GlyphIndex>(marked.made.size());
+    marked.made.push_back(
+        {shown, character != 0 ? std::u32string(1, character) : std::u32string(), *shape, true});
+    marked.index_of.emplace(key, glyph);
+    return glyph;
+}
+
 std::u32string characters_of_glyph(GlyphIndex glyph) {
     if (const MarkedGlyph* marked = find_marked(glyph))
-        return characters_of_glyph(marked->base) + marked->marks;
+        return (marked->stands_in ? std::u32string() : characters_of_glyph(marked->base)) +
+               marked->marks;
     if (is_right_half(glyph)) return {};
     return {character_of_glyph(glyph)};
 }

@@ -349,10 +349,10 @@ TEST(PersonalText, Utf8WithLineFeedsShowsItsGlyphsOnTheirRows) {
             EXPECT_EQ(session.row(25), "Rivi 22 \x84");
             EXPECT_EQ(session.row(27), presenter::page_prompt);
         } else {
-            // Unifont draws the punctuation the console fonts lack.
+            // The punctuation the console fonts lack shows its plain spelling, as it always
+            // did, and the cells keep the characters.
+            EXPECT_EQ(session.row(4), "Sivu 2: \"ok\" - ...");
             EXPECT_EQ(test_support::cell_characters(session.screen.cells, 4), U"Sivu 2: “ok” – …");
-            EXPECT_TRUE(
-                test_support::row_shows(session.screen, 4, 1, U"Sivu 2: “ok” – …", console::red));
             EXPECT_EQ(session.row(5), presenter::end_of_text_message);
         }
     }

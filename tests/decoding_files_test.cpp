@@ -54,10 +54,10 @@ protected:
     }
 };
 
-// A character beyond the console fonts as screen text: Unifont's glyph.
+// A quotation mark the console fonts lack as screen text: the plain one, keeping the character.
 std::string quote(char32_t character) {
     std::string text;
-    console::append_glyph(text, console::glyph_of_character(character));
+    console::append_glyph(text, console::stand_in_glyph('"', character));
     return text;
 }
 

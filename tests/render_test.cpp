@@ -382,17 +382,18 @@ TEST_F(RenderTest, EveryScriptShowsItsGlyphsAndTheMissingOnesAreTold) {
     EXPECT_NE(vtt.find("\nΚαλημέρα Ωψ\n"), std::string::npos) << vtt;
     EXPECT_NE(vtt.find("\nПривет, мир ĳ 中文 😀—\n"), std::string::npos) << vtt;
 
-    // The ideographs take two cells each, the emoji shows `?`.
-    const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ 中文 ?—"};
+    // The ideographs take two cells each, the emoji shows `?`, the dash its console spelling.
+    const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ 中文 ?-"};
     for (int i = 0; i < 2; ++i) {
         int column = 1;
         for (const char32_t c : lines[i]) {
             const console::GlyphIndex glyph = console::glyph_of_character(c);
             EXPECT_TRUE(test_support::cell_shows(picture, 4 + i, column++, glyph, console::red))
                 << "row " << 4 + i << " column " << column - 1;
-            if (const console::GlyphIndex right = console::right_half_of(glyph))
+            if (const console::GlyphIndex right = console::right_half_of(glyph)) {
                 EXPECT_TRUE(test_support::cell_shows(picture, 4 + i, column++, right, console::red))
                     << "row " << 4 + i << " column " << column - 1;
+            }
         }
         EXPECT_EQ(column, i == 0 ? 12 : 22);
     }

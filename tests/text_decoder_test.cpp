@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,22 @@ std::string missing(char32_t character) {
     return text;
 }
 
+// The screen text of characters the console fonts show by a plain spelling: its glyphs, the first
+// standing for the character.
+std::string spelled(std::u32string_view characters,
+                    std::initializer_list<std::string_view> spellings) {
+    std::string text;
+    auto spelling = spellings.begin();
+    for (const char32_t character : characters) {
+        for (std::size_t at = 0; at < spelling->size(); ++at)
+            console::append_glyph(
+                text, console::stand_in_glyph(static_cast<unsigned char>((*spelling)[at]),
+                                              at == 0 ? character : 0));
+        ++spelling;
+    }
+    return text;
+}
+
 // The screen text of a letter with a mark drawn over it.
 std::string marked(char32_t letter, char32_t mark) {
     std::string text;
@@ -77,8 +95,11 @@ const std::vector<DecodeCase> decode_cases = {
      "\x9C\xAB\xAE\xAF\xF8\xF1\xFA\xFE \xEA"},
     {"BoxAndBlockCharacters", "┌─┬┐│┼└┘═║░▒▓█▄▀", TextEncoding::utf8,
      "\xDA\xC4\xC2\xBF\xB3\xC5\xC0\xD9\xCD\xBA\xB0\xB1\xB2\xDB\xDC\xDF"},
-    // Unifont draws what the console fonts do not: punctuation, and the wide scripts in two cells.
-    {"UnifontDrawsTheRestOfThePlane", "’“”–—… €™ 中", TextEncoding::utf8, wide(U"’“”–—… €™ 中")},
+    // The console fonts' spellings keep their pictures, and the characters stay for the text.
+    {"NearestPlainSpelling", "’“”–—… €™", TextEncoding::utf8,
+     spelled(U"’“”–—…", {"'", "\"", "\"", "-", "-", "..."}) + " " + spelled(U"€™", {"EUR", "TM"})},
+    // Unifont draws what the console fonts do not, the wide scripts in two cells.
+    {"UnifontDrawsTheRestOfThePlane", "‰₹ 中", TextEncoding::utf8, wide(U"‰₹ 中")},
     {"LatinGreekAndCyrillicLettersHaveTheirGlyphs", "šŁódźŒ Ωμέγα Жук", TextEncoding::utf8,
      wide(U"šŁ") + "\xA2" + "d" + wide(U"źŒ") + " \xEA" + wide(U"μέγα") + " " + wide(U"Жук")},
     {"NoGlyphIsAQuestionMarkThatKeepsItsCharacter", "Ж中😀", TextEncoding::utf8,
@@ -91,7 +112,8 @@ const std::vector<DecodeCase> decode_cases = {
     {"EightBitArrowByte", "\x1B\x84", TextEncoding::eight_bit, wide(U"←") + "\x84"},
     // Their glyphs' bytes would end a line or the text, or the screen would act on them.
     {"GlyphsOnControlBytesAreSpelledOut", "♪→◙•↔▲♀○☺é", TextEncoding::utf8,
-     missing(U'♪') + "->" + missing(U'◙') + "\xF9<->^" + missing(U'♀') + "o\x01\x82"},
+     missing(U'♪') + spelled(U"→", {"->"}) + missing(U'◙') + spelled(U"•↔▲", {"\xF9", "<->", "^"}) +
+         missing(U'♀') + spelled(U"○", {"o"}) + "\x01\x82"},
     // A line that reads TAUKO only once a character is dropped or changed is no pause marker.
     {"TaukoOnlyWithoutItsInvisibleCharacterIsNoPause",
      "TAU\u200DKO\nTAUKO\u00AD\nＴＡＵＫＯ\nTAUKO\uFEFF\nTAUKO\n\uFEFFTAUKO", TextEncoding::utf8,
@@ -102,7 +124,7 @@ const std::vector<DecodeCase> decode_cases = {
     {"TabReachesTheNextStop", "ä\tb\tc", TextEncoding::utf8, "\x84       b       c"},
     {"ControlCharacterIsAQuestionMark", "ä\x07", TextEncoding::utf8, "\x84?"},
     {"Utf16LittleEndian", utf16(u"ä\r\nb€"s, false), TextEncoding::utf16le,
-     "\x84\r\nb" + wide(U"€")},
+     "\x84\r\nb" + spelled(U"€", {"EUR"})},
     {"Utf16BigEndian", utf16(u"Ö\nx"s, true), TextEncoding::utf16be, "\x99\r\nx"},
     {"Utf16PairAndLoneHalves",
      utf16(u"a\U0001F600b\xD800"
@@ -234,6 +256,10 @@ const std::vector<WrapCase> wrap_cases = {
     {"ALetterOfTwoBytesIsOneColumn",
      "ä" + std::string(78, 'x') + " yy\n",
      {"\x84" + std::string(78, 'x'), "yy"}},
+    {"AnEllipsisIsThreeColumns",
+     std::string(77, 'x') + "… z\n",
+     {std::string(77, 'x') + spelled(U"…", {"..."}).substr(0, 2 * console::wide_glyph_length),
+      spelled(U"…", {"..."}).substr(2 * console::wide_glyph_length) + " z"}},
     // An ideograph takes two columns and never parts across the wrap: 39 fill a row.
     {"AWideCharacterIsTwoColumns",
      std::string(77, 'x') + "中 z\n",

@@ -90,6 +90,20 @@ console::GlyphIndex& line_glyph(TextDecoder& decoder, std::size_t back) {
     return decoder.wide_glyphs[decoder.wide_glyphs.size() - 1 - back];
 }
 
+// A character shown by its plain spelling, its first cell keeping the character for the
+// captions; each byte where there is no room for that.
+void put_spelled(TextDecoder& decoder, char32_t character, std::string_view spelling,
+                 std::string& out) {
+    for (std::size_t at = 0; at < spelling.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(spelling[at]);
+        if (const console::GlyphIndex glyph =
+                console::stand_in_glyph(byte, at == 0 ? character : 0))
+            put_wide_glyph(decoder, glyph, out);
+        else
+            put_byte(decoder, spelling[at], out);
+    }
+}
+
 // A mark that makes no letter with the one before it is drawn over that letter's cell, as Unifont
 // draws it; a two-cell mark over a two-cell letter covers both halves. Without a letter to go
 // on, or a glyph of its own, it is dropped.
@@ -188,22 +202,29 @@ void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
         put_over_previous(decoder, character);
         return;
     }
+    // The console fonts' glyphs and spellings come first, so a text they draw looks as it
+    // always did; Unifont draws the rest.
     if (const console::GlyphIndex glyph =
-            character == left_arrow ? console::wide_glyph_mark : glyph_beyond_code_page(character);
+            character == left_arrow ? console::wide_glyph_mark : console::wide_glyph_of(character);
         glyph != 0) {
         put_wide_glyph(decoder, glyph, out);
         return;
     }
     if (const PlainSpelling* spelling = find_spelling(character)) {
-        put_text(decoder, spelling->text, out);
+        put_spelled(decoder, character, spelling->text, out);
         return;
     }
     if (character >= first_plain_latin && character < last_plain_latin) {
-        put_byte(decoder, plain_latin_letters[character - first_plain_latin], out);
+        put_spelled(decoder, character,
+                    plain_latin_letters.substr(character - first_plain_latin, 1), out);
         return;
     }
     if (character >= first_wide_space && character <= last_wide_space) {
         put_byte(decoder, space, out);
+        return;
+    }
+    if (const console::GlyphIndex glyph = glyph_beyond_code_page(character); glyph != 0) {
+        put_wide_glyph(decoder, glyph, out);
         return;
     }
     if (character >= first_full_width && character <= last_full_width) {

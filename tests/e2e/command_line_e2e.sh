@@ -74,7 +74,7 @@ page_one_shown() {
         e2e_row_is 25 "Rivi 22 $a" && e2e_cell_colour_is 25 1 4
 }
 page_two_shown() {
-    [ "$(e2e_read letters 4 1 'Sivu 2: “ok” – …')" = yes ] &&
+    e2e_row_is 4 'Sivu 2: "ok" - ...' &&
         [ "$(e2e_read text 5 1 14)" = "Teksti loppui," ]
 }
 

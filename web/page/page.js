@@ -48,6 +48,15 @@ var Module = {
   },
 };
 
+// The punctuation and symbols the program shows by a plain spelling (as the decoder's list in
+// text_source/decoder_characters.cpp has them), the wide spaces and the invisible characters:
+// common in a Latin text, and none of them needs Unifont.
+const spelledCharacters = new Set([
+  0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2018, 0x2019, 0x201A, 0x201B, 0x201C,
+  0x201D, 0x201E, 0x201F, 0x2022, 0x2026, 0x2032, 0x2033, 0x2039, 0x203A, 0x2044, 0x20AC,
+  0x2122, 0x2192, 0x2194, 0x2212, 0x25B2, 0x25BC, 0x25CB, 0xFEFF,
+]);
+
 // Whether a text may hold a character that only Unifont draws: a UTF-8 or UTF-16 text with one
 // beyond Latin, Greek and Cyrillic (some of those too: the IPA and the combining marks).
 function mayNeedUnifont(bytes) {
@@ -56,7 +65,10 @@ function mayNeedUnifont(bytes) {
   const text = new TextDecoder(encoding).decode(bytes);
   for (const character of text) {
     const code = character.codePointAt(0);
-    if (code === 0xFFFD || (code >= 0x1E00 && code <= 0x1EFF)) continue;
+    if (code === 0xFFFD || (code >= 0x1E00 && code <= 0x1EFF) || spelledCharacters.has(code) ||
+        (code >= 0x2000 && code <= 0x200F)) {
+      continue;
+    }
     if ((code >= 0x0250 && code <= 0x036F) || code >= 0x0500) return true;
   }
   return false;
