@@ -67,6 +67,7 @@ std::string wait_for_prompt_key(Presenter& presenter) {
     // However soon the key comes, the first unit after it is a whole one.
     presenter.pace_started = false;
     for (;;) {
+        if (presenter.key_log) presenter.key_log->waits_for_key(presenter.clock.now());
         presenter.clock.wait_for_key();
         std::string key = take_key(presenter);
         if (!key.empty()) return key;

@@ -145,6 +145,11 @@ void KeyBroadcast::keys_known_until(console::Nanoseconds at) {
     if (at - known_until_ >= time_mark_interval) send({}, at, false);
 }
 
+void KeyBroadcast::waits_for_key(console::Nanoseconds at) {
+    if (also_) also_->waits_for_key(at);
+    if (at > known_until_) send({}, at, false);
+}
+
 void KeyBroadcast::talk_ended(console::Nanoseconds at) {
     send({}, std::max(at, known_until_), true);
 }

@@ -55,6 +55,7 @@ public:
     void talk_started() override;
     void key_taken(std::string_view key, console::Nanoseconds at) override;
     void keys_known_until(console::Nanoseconds at) override;
+    void waits_for_key(console::Nanoseconds at) override;
     // The last message: the talk ended at `at`.
     void talk_ended(console::Nanoseconds at);
 

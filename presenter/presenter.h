@@ -71,6 +71,9 @@ public:
     // The presenter looked for a key at `at` (and took it, if any, just before): every key it
     // takes up to `at` is known. A follower that replays the keys may go on to there.
     virtual void keys_known_until(console::Nanoseconds /*at*/) {}
+    // The presenter waits for a key from `at` on, for as long as it takes: a follower may go to
+    // there at once.
+    virtual void waits_for_key(console::Nanoseconds /*at*/) {}
 };
 
 struct ErrorTrap {

@@ -31,6 +31,7 @@
 #include "presenter/records.h"
 #include "presenter/run_texts.h"
 #include "text_source/decoding_files.h"
+#include "web/web_live.h"
 
 // clang-format off
 // Resolves with the byte count of the text to present next, or -1 for the bundled sample.
@@ -230,6 +231,7 @@ EMSCRIPTEN_KEEPALIVE int web_press_named(const char* name) {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_draw_frame() {
+    if (console::WebDisplay* followed = web::followed_display()) followed->draw_frame();
     if (current != nullptr) current->display.draw_frame();
 }
 
@@ -281,6 +283,10 @@ EMSCRIPTEN_KEEPALIVE void web_request_restart() {
 }  // extern "C"
 
 int main() {
+    if (web::following_a_talk()) {
+        web::follow_talk();
+        return 0;
+    }
     for (;;) {
         const bool chosen = place_next_text();
         if (!present(chosen)) page_presentation_ended();

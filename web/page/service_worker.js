@@ -7,7 +7,8 @@
 
 const store = 'sunvarolmi-page';
 const pageFiles = ['index.html', 'page.js', 'kept_texts.js', 'share_link.js',
-                   'touch_and_buttons.js', 'sunvarolmi.js', 'sunvarolmi.wasm', 'manifest.webmanifest',
+                   'touch_and_buttons.js', 'live.js', 'sunvarolmi.js', 'sunvarolmi.wasm',
+                   'manifest.webmanifest',
                    // Not the tab's small icon: the browser fetches it on a path of its own, often
                    // after the worker has started, so a copy here would be a second download.
                    'icons/192x192/apps/sunvarolmi.png', 'icons/512x512/apps/sunvarolmi.png'];
