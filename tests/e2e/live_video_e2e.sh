@@ -23,6 +23,7 @@ pid $server/nginx.pid;
 error_log $server/logs/error.log info;
 events { worker_connections 64; }
 rtmp {
+    access_log off;  # its default is the system's log folder
     server {
         listen 127.0.0.1:$port;
         application live {
@@ -33,7 +34,8 @@ rtmp {
     }
 }
 EOF
-e2e_helper nginx nginx -p "$server" -c "$server/nginx.conf" -e "$server/logs/error.log"
+nginx_program="$(command -v nginx || echo /usr/sbin/nginx)"
+e2e_helper nginx "$nginx_program" -p "$server" -c "$server/nginx.conf" -e "$server/logs/error.log"
 for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
 stream="rtmp://127.0.0.1:$port/live/talk"
 
