@@ -36,6 +36,7 @@ struct VideoRecording::Codecs {
     int fps = 30;
     bool finished = false;
     bool live = false;  // a stream or a playlist, written as it comes
+    bool header_written = false;
     VideoKind kind = VideoKind::mp4;
     // An open or a write that the server holds up gives up at this moment.
     std::chrono::steady_clock::time_point give_up_at = std::chrono::steady_clock::time_point::max();

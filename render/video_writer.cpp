@@ -60,8 +60,9 @@ VideoRecording::Codecs::~Codecs() {
         output::forget_temporary_name(temporary);
     }
     if (!finished && live) {
-        avformat_free_context(format);  // the muxer closes its segments first
-        format = nullptr;
+        // The playlist's muxer lets go of its segment only with the trailer; what it wrote then
+        // goes.
+        if (header_written && kind == VideoKind::hls) av_write_trailer(format);
         remove_live_files();
     }
     avcodec_free_context(&video);
@@ -105,6 +106,7 @@ void VideoRecording::Codecs::open(VideoKind kind, bool captions) {
     const int written = avformat_write_header(format, &options);
     av_dict_free(&options);
     check(written, "cannot write");
+    header_written = true;
     give_up_at = std::chrono::steady_clock::time_point::max();
     order = std::make_unique<PacketOrder>(
         [this](AVPacket* out) {

@@ -889,6 +889,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"live_server_not_there",
                  {"--live", "--keys", "KEYS", "FILE", "rtmp://127.0.0.1:1/live/x"},
                  "rtmp://127.0.0.1:1/live/x: cannot reach the server: Connection refused"},
+        // The playlist already begun goes with its segment.
+        BadInput{"live_key_that_is_none",
+                 {"--live", "--keys", "KEYS=1 Return\nsoon Escape\n", "FILE", "OUT/a.m3u8"},
+                 "line 2: bad time 'soon'"},
         BadInput{"live_playlist_in_no_folder",
                  {"--live", "--keys", "KEYS", "FILE", "OUT/no/such/a.m3u8"},
                  "a.m3u8: cannot write: No such file"}),
