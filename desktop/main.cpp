@@ -272,6 +272,8 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     }
     records->recording = std::move(set_up.recording);
     records->broadcast = std::move(set_up.broadcast);
+    if (const std::string snapshot = desktop::snapshot_path(records->broadcast); !snapshot.empty())
+        records->decoding.pinned_path = snapshot;
     records->presenter.key_log = records->broadcast.log
                                      ? static_cast<presenter::KeyLog*>(records->broadcast.log.get())
                                      : records->recording.get();

@@ -1,6 +1,11 @@
 #include "desktop/talk_broadcast.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -56,6 +61,23 @@ TalkBroadcast make_talk_broadcast(const presenter::CommandLine& command, present
                   ": it is larger than the 16 MiB a broadcast carries\n";
         return broadcast;
     }
+    broadcast.snapshot = ::memfd_create("sunvarolmi-broadcast-text", MFD_CLOEXEC);
+    std::size_t written = 0;
+    while (broadcast.snapshot >= 0 && written < text.size()) {
+        const ssize_t wrote =
+            ::write(broadcast.snapshot, text.data() + written, text.size() - written);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            refusal =
+                "sunvarolmi: cannot broadcast " + shown_path + ": " + std::strerror(errno) + "\n";
+            return broadcast;
+        }
+        written += static_cast<std::size_t>(wrote);
+    }
+    if (broadcast.snapshot < 0) {
+        refusal = "sunvarolmi: cannot broadcast " + shown_path + ": " + std::strerror(errno) + "\n";
+        return broadcast;
+    }
     presenter::BroadcastTalk talk{.text = std::move(text),
                                   .speed = command.speed,
                                   .clicks = command.clicks,
@@ -90,6 +112,11 @@ TalkBroadcast make_talk_broadcast(const presenter::CommandLine& command, present
         },
         also);
     return broadcast;
+}
+
+std::string snapshot_path(const TalkBroadcast& broadcast) {
+    if (broadcast.snapshot < 0) return {};
+    return "/proc/self/fd/" + std::to_string(broadcast.snapshot);
 }
 
 void end_talk_broadcast(TalkBroadcast& broadcast, console::Nanoseconds at) {

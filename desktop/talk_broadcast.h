@@ -14,9 +14,15 @@
 namespace desktop {
 
 struct TalkBroadcast {
+    // The text as broadcast, in memory: the presenter reads it at every start, so an edit saved
+    // meanwhile can't make the viewers' talk another; open for the whole run. -1: none.
+    int snapshot = -1;
     std::unique_ptr<console::HttpPublisher> publisher;
     std::unique_ptr<presenter::KeyBroadcast> log;  // ended first: it hands to the publisher
 };
+
+// Where the presenter reads the broadcast text: its snapshot; empty for none.
+std::string snapshot_path(const TalkBroadcast& broadcast);
 
 // The broadcast the command line asks for, its keys also told to `also` (the recording); the
 // refusal's line in `refusal` when the text can't be broadcast.

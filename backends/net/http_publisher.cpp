@@ -29,6 +29,11 @@ std::size_t keep_answer(char* data, std::size_t size, std::size_t count, void* a
     return size * count;
 }
 
+// Asked often during a transfer: a publisher being ended stops waiting on its engine.
+int stop_when_asked(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
 long queued_in(std::string_view answer) {
     constexpr std::string_view label = "queued messages: ";
     const std::size_t at = answer.find(label);
@@ -112,6 +117,9 @@ void HttpPublisher::run(std::stop_token stop) {
     curl_->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
     curl_->easy_setopt(curl, CURLOPT_TIMEOUT_MS, post_timeout_ms);
     curl_->easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep_answer);
+    curl_->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, stop_when_asked);
+    curl_->easy_setopt(curl, CURLOPT_XFERINFODATA, &stop);
 
     std::chrono::milliseconds retry = first_retry;
     std::unique_lock lock(mutex_);

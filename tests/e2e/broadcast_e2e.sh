@@ -1,7 +1,8 @@
 # A live talk broadcast to a real nginx with nchan (--broadcast, beside --record): real key
 # presses in Xvfb; the engine's worker hangs mid-talk and is then killed and started again by its
 # master, and the talk goes on meanwhile at its pace, says once that the broadcast is behind and
-# once that it has caught up; a follower who joins after the end gets, from the engine's buffer
+# once that it has caught up; an edit of the text saved meanwhile is not typed at the start
+# again; a follower who joins after the end gets, from the engine's buffer
 # alone, the text, the options and every key the recording holds, in order, and the end.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/nchan_lib.sh"
@@ -16,6 +17,7 @@ end_message_start="Teksti loppui,"
     for n in $(seq 7 22); do printf '\r\n'; done
     printf 'Toinen sivu\r\n'
 } >"$E2E_WORK/talk.txt"
+cp "$E2E_WORK/talk.txt" "$E2E_WORK/broadcast.txt"
 prompt_shown() { [ "$(e2e_read text 27 1 ${#prompt_start})" = "$prompt_start" ]; }
 end_shown() { [ "$(e2e_read text 5 1 ${#end_message_start})" = "$end_message_start" ]; }
 typing_row() { [ -n "$(e2e_read text "$1")" ]; }
@@ -38,6 +40,12 @@ e2e_wait_until 20 "the caught-up line" said "has caught up"
 e2e_wait_until 40 "page 1's prompt" prompt_shown
 e2e_key Return
 e2e_wait_until 20 "the end of the text" end_shown
+# An edit saved during the talk: the start again still types the text the viewers have.
+printf 'Muokattu kesken puheen\r\n' >"$E2E_WORK/talk.txt.new"
+mv "$E2E_WORK/talk.txt.new" "$E2E_WORK/talk.txt"
+e2e_key Return
+first_line_typed() { [ "$(e2e_read text 4 1 6)" = "Rivi 1" ]; }
+e2e_wait_until 20 "the text typed again as broadcast" first_line_typed
 e2e_key x Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
@@ -45,7 +53,7 @@ e2e_wait_exit 10
     e2e_fail "the behind line not said once: $(cat "$E2E_WORK/stderr.txt")"
 
 curl -s -N --max-time 3 -H 'Accept: text/event-stream' "$NCHAN_SUB" >"$E2E_WORK/late.txt" || true
-python3 - "$E2E_WORK/late.txt" "$E2E_WORK/keys.txt" "$E2E_WORK/talk.txt" <<'CHECK' ||
+python3 - "$E2E_WORK/late.txt" "$E2E_WORK/keys.txt" "$E2E_WORK/broadcast.txt" <<'CHECK' ||
 import base64, json, sys
 events = [json.loads(line[6:]) for line in open(sys.argv[1], encoding="utf-8")
           if line.startswith("data: ")]
