@@ -1,4 +1,5 @@
-# --presenter-view with a projector beside the laptop: a headless sway with two 1024x768 outputs
+# --presenter-view, first on X11 with one display (Xvfb), then with a projector beside the
+# laptop: a headless sway with two 1024x768 outputs
 # side by side (the second one the projector), the program on SDL's native Wayland video, its
 # pictures taken with grim and its keys typed with wtype. The talk goes full screen on the
 # second output and the speaker's view opens on the first; the view shows the page whole with
@@ -8,6 +9,60 @@
 # two displays come from the compositor.)
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+# The talk: two pages and a line; page 2 begins "Toinen sivu", page 3 "Kolmas sivu"; TAUKO ends
+# page 1.
+{
+    printf 'Ensimm\xc3\xa4inen rivi\n'
+    for line in $(seq 2 21); do printf 'Rivi %d\n' "$line"; done
+    printf 'TAUKO\n'
+    printf 'Toinen sivu\n'
+    for line in $(seq 2 22); do printf 'Toinen %d\n' "$line"; done
+    printf 'Kolmas sivu\n'
+} >"$E2E_WORK/talk.txt"
+view_title="$E2E_TITLE - puhujan näkymä"
+# xdotool matches the X title as Latin-1 bytes: the letters past ASCII match as any.
+view_x_title="^$E2E_TITLE - puhujan n.+kym.+\$"
+
+# On X11 with one display: the view is a second window beside the talk's. ENTER in it turns the
+# talk's page; the window manager's close on it leaves the talk running.
+e2e_start_display
+e2e_start "$E2E_WORK" env SDL_VIDEODRIVER=x11 "$E2E_PROGRAM" --presenter-view --speed 2560 \
+    talk.txt
+e2e_find_window
+talk_window=$E2E_WINDOW
+e2e_wait_until 20 "x11: page 1 typed on the talk" e2e_row_is 24 "Rivi 21"
+view_window=$(xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$view_x_title" |
+    head -n 1)
+[ -n "$view_window" ] || e2e_fail "x11: no speaker's view"
+E2E_WINDOW=$view_window
+e2e_wait_until 10 "x11: the view of page 1" eval \
+    '[[ "$(e2e_read text 1)" == "Sivu 1 / 3 "*:* ]] && e2e_row_is 27 " Toinen sivu"'
+timeout 5 xdotool windowfocus --sync "$view_window" || e2e_fail "x11: focus the view"
+e2e_key Return
+E2E_WINDOW=$talk_window
+e2e_wait_until 10 "x11: page 2 on the talk after ENTER in the view" e2e_row_is 4 "Toinen sivu"
+e2e_wait_until 10 "x11: page 2 typed" e2e_row_is 25 "Toinen 22"
+E2E_WINDOW=$view_window
+e2e_wait_until 10 "x11: page 2 in the view" eval '[[ "$(e2e_read text 1)" == "Sivu 2 / 3 "* ]]'
+e2e_close_window
+E2E_WINDOW=$talk_window
+for _ in $(seq 50); do
+    xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$view_x_title" >/dev/null || break
+    sleep 0.1
+done
+xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$view_x_title" >/dev/null &&
+    e2e_fail "x11: the view is still there"
+kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "x11: closing the view ended the talk"
+timeout 5 xdotool windowfocus --sync "$talk_window" || e2e_fail "x11: focus the talk"
+e2e_key Return
+e2e_wait_until 10 "x11: page 3 after the view closed" e2e_row_is 4 "Kolmas sivu"
+e2e_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "x11: ESC on the talk: exit status $E2E_STATUS"
+e2e_window_gone || e2e_fail "x11: a window is left"
+e2e_stop_display
+
+# Two displays, on Wayland.
 for tool in sway swaymsg grim wtype setpriv python3; do
     command -v "$tool" >/dev/null || e2e_fail "$tool missing (scripts/install-deps installs it)"
 done
@@ -40,7 +95,6 @@ export XDG_RUNTIME_DIR="$runtime"
 export WAYLAND_DISPLAY=$(cd "$runtime" && ls wayland-? | head -n 1)
 export SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock | head -n 1)
 unset DISPLAY
-view_title="$E2E_TITLE - puhujan näkymä"
 
 # wl_window TITLE FIELD: "geometry" (x,y wxh of the window's inside) or "fullscreen" (0 or 1)
 # of the program's window named TITLE; fails while there is none.
@@ -86,15 +140,6 @@ talk_row() { shot_of=talk && e2e_shot && e2e_row_is "$@"; }
 view_row() { shot_of=view && e2e_shot && e2e_row_is "$@"; }
 view_text() { shot_of=view && e2e_shot && [[ "$(e2e_read text "$1")" == $2 ]]; }
 
-# Two pages and a line: page 2 begins "Toinen sivu", page 3 "Kolmas sivu"; TAUKO on page 1.
-{
-    printf 'Ensimm\xc3\xa4inen rivi\n'
-    for line in $(seq 2 21); do printf 'Rivi %d\n' "$line"; done
-    printf 'TAUKO\n'
-    printf 'Toinen sivu\n'
-    for line in $(seq 2 22); do printf 'Toinen %d\n' "$line"; done
-    printf 'Kolmas sivu\n'
-} >"$E2E_WORK/talk.txt"
 
 e2e_start "$E2E_WORK" env SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" --presenter-view \
     --speed 2560 talk.txt
