@@ -54,8 +54,8 @@ using Glyphs = std::span<const console::GlyphIndex>;
 void put_glyph(console::Picture& picture, int row, int column, console::GlyphIndex glyph,
                int colour) {
     if (row < 1 || row > console::text_rows || column < 1 || column > console::text_columns) return;
-    const auto all = console::all_glyphs();
-    const console::Glyph& shape = all[glyph < all.size() ? glyph : unknown_glyph];
+    const console::Glyph* found = console::glyph_shape(glyph);
+    const console::Glyph& shape = found != nullptr ? *found : *console::glyph_shape(unknown_glyph);
     const int left = (column - 1) * console::cell_width;
     const int top = (row - 1) * console::cell_height;
     for (int line = 0; line < console::cell_height; ++line) {
