@@ -146,7 +146,7 @@ std::string count_key(const std::string& directory, const std::string& pinned_pa
     const auto changed = std::filesystem::last_write_time(path, error);
     if (error) return {};
     return path + '\n' + std::to_string(size) + '\n' +
-           std::to_string(changed.time_since_epoch().count());
+           std::to_string(static_cast<long long>(changed.time_since_epoch().count()));
 }
 
 }  // namespace
@@ -191,11 +191,15 @@ SpeakerView::SpeakerView(const text_source::TextReader& reader,
     : presenter_reader_(reader),
       presenter_files_(files),
       labels_(std::move(labels)),
-      reader_thread_([this](std::stop_token stop) { read_pages(std::move(stop)); }) {}
+      reader_thread_([this] { read_pages(); }) {}
 
 SpeakerView::~SpeakerView() {
-    reader_thread_.request_stop();
-    if (reader_thread_.joinable()) reader_thread_.join();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wanted_.notify_all();
+    reader_thread_.join();
 }
 
 void SpeakerView::page_started(int page) {
@@ -273,27 +277,28 @@ void SpeakerView::draw_view(console::Picture& picture) {
 
 bool SpeakerView::superseded(const Request& request) {
     std::lock_guard lock(mutex_);
-    return request_.number != request.number;
+    return stopping_ || request_.number != request.number;
 }
 
-void SpeakerView::read_pages(std::stop_token stop) {
+void SpeakerView::read_pages() {
     std::uint64_t done = 0;
     for (;;) {
         Request request;
         {
             std::unique_lock lock(mutex_);
-            if (!wanted_.wait(lock, stop, [&] { return request_.number != done; })) return;
+            wanted_.wait(lock, [&] { return stopping_ || request_.number != done; });
+            if (stopping_) return;
             request = request_;
         }
         done = request.number;
         try {
-            read_request(request, stop);
+            read_request(request);
         } catch (const Abandoned&) {
         }
     }
 }
 
-void SpeakerView::read_request(const Request& request, std::stop_token& stop) {
+void SpeakerView::read_request(const Request& request) {
     text_source::DecodingFiles files;
     text_source::TextReader reader;
     reader.directory = request.directory;
@@ -310,7 +315,7 @@ void SpeakerView::read_request(const Request& request, std::stop_token& stop) {
         }
     } closing{reader};
     const auto look = [&] {
-        if (stop.stop_requested() || superseded(request)) throw Abandoned{};
+        if (superseded(request)) throw Abandoned{};
     };
     reader.before_read = look;
     files.between_reads = look;
@@ -318,7 +323,7 @@ void SpeakerView::read_request(const Request& request, std::stop_token& stop) {
     const auto publish = [&](auto&& change) {
         {
             std::lock_guard lock(mutex_);
-            if (request_.number != request.number) throw Abandoned{};
+            if (stopping_ || request_.number != request.number) throw Abandoned{};
             change();
         }
         changed();

@@ -92,8 +92,8 @@ private:
         std::string directory;
         std::string pinned_path;
     };
-    void read_pages(std::stop_token stop);
-    void read_request(const Request& request, std::stop_token& stop);
+    void read_pages();
+    void read_request(const Request& request);
     bool superseded(const Request& request);
     void changed() { version_.fetch_add(1, std::memory_order_acq_rel); }
 
@@ -102,9 +102,10 @@ private:
     const SpeakerLabels labels_;
 
     std::mutex mutex_;
-    std::condition_variable_any wanted_;
-    SpeakerFacts facts_;  // but the times
-    Request request_;     // the page the reader thread is to read; number 0: none yet
+    std::condition_variable wanted_;
+    bool stopping_ = false;  // the view ends: the reader thread leaves what it reads
+    SpeakerFacts facts_;     // but the times
+    Request request_;        // the page the reader thread is to read; number 0: none yet
     std::chrono::steady_clock::time_point talk_start_{};
     std::chrono::steady_clock::time_point page_start_{};
     bool talk_begun_ = false;
@@ -112,7 +113,7 @@ private:
     std::string counted_key_;
     int counted_total_ = 0;
     std::atomic<std::uint64_t> version_{1};
-    std::jthread reader_thread_;  // last: it ends first
+    std::thread reader_thread_;  // last: it starts when the rest is made
 };
 
 }  // namespace presenter
