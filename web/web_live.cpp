@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,10 @@ EM_JS(char*, page_live_text, (int which), {
 });
 // The follower's presenter is ready for the keys; the page hands over what it holds.
 EM_JS(void, page_live_started, (), { Page.live.started(); });
+// Whether the page's sound runs; the next samples of the clicks for it, at 48 kHz.
+EM_JS(int, page_live_sound_running, (), { return Page.soundRate() > 0 ? 1 : 0; });
+EM_JS(void, page_live_play, (const std::int16_t* samples, int count),
+      { Page.live.play(samples, count); });
 // Says the talk has ended; never resolves.
 EM_ASYNC_JS(void, page_live_ended, (), { await Page.live.ended(); });
 // clang-format on
@@ -111,6 +117,10 @@ struct FollowedTalk : presenter::Records {
                                        : presenter::clicks_off_value;
         reader.directory = talk_folder;
         clock.before_wait = [this](bool key_wait) { display.announce_text(key_wait); };
+        clock.sound_running = [] { return page_live_sound_running() != 0; };
+        clock.play = [](std::span<const std::int16_t> samples) {
+            page_live_play(samples.data(), static_cast<int>(samples.size()));
+        };
     }
 };
 

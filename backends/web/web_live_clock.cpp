@@ -69,6 +69,19 @@ void LiveClock::add_news(std::span<const ScriptedKey> keys, Nanoseconds known_un
 
 void LiveClock::pace_to(Nanoseconds at) {
     if (at <= now_) return;
+    // The stretch's sound goes out before it is waited, as the presenter's clock sends it; a
+    // page catching up is silent until it is in step.
+    const std::int64_t end = rendered_sample_at(at);
+    const bool in_step = origin_ms_ + milliseconds(now_) - emscripten_get_now() > -lag_ms;
+    if (samples_done_ < end && in_step && player_active(tones_) && sound_running &&
+        sound_running() && play) {
+        samples_.resize(static_cast<std::size_t>(end - samples_done_));
+        render_tones(tones_, stream_, samples_);
+        play(samples_);
+    } else if (samples_done_ < end) {
+        run_tone_ticks(tones_, stream_, static_cast<std::uint64_t>(end - samples_done_));
+    }
+    samples_done_ = std::max(samples_done_, end);
     for (;;) {
         if (quit_requested(keys_)) throw QuitRequested{};
         const double left = origin_ms_ + milliseconds(at) - emscripten_get_now();
@@ -81,11 +94,6 @@ void LiveClock::pace_to(Nanoseconds at) {
         last_yield_ms_ = emscripten_get_now();
         if (quit_requested(keys_)) throw QuitRequested{};
     }
-    // Nobody hears the follower's clicks; their ticks still run, for the pace they set.
-    const std::int64_t end = rendered_sample_at(at);
-    if (samples_done_ < end)
-        run_tone_ticks(tones_, stream_, static_cast<std::uint64_t>(end - samples_done_));
-    samples_done_ = std::max(samples_done_, end);
     now_ = at;
 }
 

@@ -5,7 +5,9 @@
 // moment up to which the keys are known: there it waits for the next message. Held to the real
 // clock a little behind the newest message, so it types at the talk's pace; a page that joined
 // late, or lost its connection, is far behind and goes at once to where the talk is, the page
-// still painting in between. The tone player ticks on this time, silently. Everything runs on
+// still painting in between. The tone player ticks on this time; its samples go to the page's
+// sound while that runs (after a tap, as browsers require) and the page is in step, each
+// stretch as it begins, as the presenter's own clock sends them. Everything runs on
 // the browser's main thread: the presenter's side and the page's calls between its waits.
 
 #include <cstdint>
@@ -37,6 +39,9 @@ public:
                   double arrived_ms);
     // Run before every wait, as WebClock's: `key_wait` true before a wait for a key.
     std::function<void(bool key_wait)> before_wait;
+    // Whether the page's sound runs, and where the samples go (rendered_sound_rate, mono).
+    std::function<bool()> sound_running;
+    std::function<void(std::span<const std::int16_t> samples)> play;
 
     Nanoseconds now() override { return now_; }
     void sleep_until(Nanoseconds deadline) override;
@@ -61,6 +66,7 @@ private:
     double last_yield_ms_ = 0;
     std::int64_t samples_done_ = 0;
     ToneStream stream_;
+    std::vector<std::int16_t> samples_;
 };
 
 }  // namespace console

@@ -2,7 +2,8 @@
 # which also serves the page; headless Chromium pages follow it with index.html#live=. At each
 # prompt every page's canvas is the presenter's window, pixel for pixel: one page there from the
 # start, one that joins late and catches up, and, after the engine's worker is killed mid-talk
-# and started again by its master, both of them; when the talk ends both say so. Needs the page
+# and started again by its master, both of them; tapped, both play the clicks; when the talk
+# ends both say so. Needs the page
 # (scripts/build-web) and the page test's node modules (tests/web: npm ci); without them it is
 # skipped.
 source "$(dirname "$0")/lib.sh"
@@ -68,6 +69,7 @@ pictures_equal prompt-1 "page 1's prompt, the first follower"
 follow open
 pictures_equal prompt-1 "page 1's prompt, the late joiner too"
 
+follow tap
 e2e_key Return
 e2e_wait_until 20 "page 2 typing" typing_row 4
 kill -KILL "$(nchan_worker)"
@@ -77,6 +79,10 @@ pictures_equal end "the end of the text, after the worker was killed"
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+follow sound
+e2e_log "the loudest click each page played: ${answer#sound }"
+awk -v peaks="${answer#sound }" 'BEGIN { n = split(peaks, p, " "); for (i = 1; i <= n; ++i) if (p[i] < 0.1) exit 1; exit n != 2 }' ||
+    e2e_fail "a page, tapped, played no clicks: $answer"
 follow ended 15000
 [ "$answer" = "ended ok" ] || e2e_fail "a page does not say the talk has ended"
 echo quit >&"${FOLLOWERS[1]}"

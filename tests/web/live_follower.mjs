@@ -6,7 +6,9 @@
 //                    four bytes a pixel): "match ok MS_TAKEN..." or "match differs PIXELS...",
 //                    a differing page's canvas then beside RGBA as RGBA.page-N.rgba
 //   ended MS         waits for every page to say the talk has ended: "ended ok" or "ended no"
-//   stats            "stats RECEIVED_CHARACTERS MESSAGES" of each page
+//   tap              a key pressed in every page (the browser's leave to sound): "tapped"
+//   sound            "sound PEAK..." the loudest sample each page has played, 0 to 1
+//   stats            "stats RECEIVED_CHARACTERS MESSAGES KNOWN HANDED UNTIL STATE" of each page
 //   quit
 //   node live_follower.mjs PAGE_URL
 import fs from 'node:fs';
@@ -88,6 +90,16 @@ for await (const line of commands) {
       all = all && result.done;
     }
     console.log(`ended ${all ? 'ok' : 'no'}`);
+  } else if (command === 'tap') {
+    for (const page of pages) {
+      await page.bringToFront();
+      await page.keyboard.press('Shift');
+    }
+    console.log('tapped');
+  } else if (command === 'sound') {
+    const peaks = [];
+    for (const page of pages) peaks.push(await page.evaluate(() => Page.live.soundPeak));
+    console.log(`sound ${peaks.join(' ')}`);
   } else if (command === 'stats') {
     const stats = [];
     for (const page of pages)

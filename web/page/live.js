@@ -4,11 +4,14 @@
 // may come twice or out of order (an engine that lost its buffer gets the whole talk again, a
 // connection that drops resumes): each names the place of its keys, and the page keeps them by
 // place, handing over only keys known without a gap from the first. The viewer's own keys steer
-// nothing; the page says when the talk has ended.
+// nothing; a tap or a key starts the page's sound (as browsers require), which then plays the
+// talk's clicks. The page says when the talk has ended.
 'use strict';
 
 Page.live = (() => {
   const reconnectMs = 500;
+  const liveSoundRate = 48000;     // the rate the follower's clock renders the clicks at
+  const soundLeadSeconds = 0.05;   // how far ahead a stretch after a gap is placed
   const prefix = '#live=';
   if (!location.hash.startsWith(prefix)) return null;
   let address = null;
@@ -106,6 +109,28 @@ Page.live = (() => {
       if (!this.options) await new Promise(resolve => { this.talkResolve = resolve; });
       message.style.display = 'none';
       return { bytes: this.bytes };
+    },
+
+    // The clicks of a stretch of the talk, `count` samples at 48 kHz from `pointer`, played
+    // right after the stretch before; after a gap, a moment from now.
+    soundPeak: 0,
+    soundAt: 0,
+    play(pointer, count) {
+      const sound = Page.sound;
+      if (!sound || sound.state !== 'running' || count <= 0) return;
+      const buffer = sound.createBuffer(1, count, liveSoundRate);
+      const out = buffer.getChannelData(0);
+      const samples = Module.HEAP16.subarray(pointer >> 1, (pointer >> 1) + count);
+      for (let i = 0; i < count; ++i) {
+        out[i] = samples[i] / 32768;
+        this.soundPeak = Math.max(this.soundPeak, Math.abs(out[i]));
+      }
+      const node = sound.createBufferSource();
+      node.buffer = buffer;
+      node.connect(sound.destination);
+      if (this.soundAt < sound.currentTime) this.soundAt = sound.currentTime + soundLeadSeconds;
+      node.start(this.soundAt);
+      this.soundAt += count / liveSoundRate;
     },
 
     started() {

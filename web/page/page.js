@@ -207,7 +207,8 @@ const Page = {
         this.soundPeak = Math.max(this.soundPeak, Math.abs(out[i]));
       }
     }
-    if (pointer && !Module._web_sound_idle()) {
+    // A followed talk's clicks come as buffers of their own (live.js): its sound stays on.
+    if (this.live || (pointer && !Module._web_sound_idle())) {
       this.soundIdleSince = null;
     } else if (this.soundIdleSince === null) {
       this.soundIdleSince = performance.now();
