@@ -21,8 +21,10 @@ if sdl_outside=$(git grep -n -E '^#include [<"](SDL|X11/)' -- '*.cpp' '*.h' \
     exit 1
 fi
 
-# The floors below the presenter include only from their own floor and those beneath it: common/
-# and output/ from themselves, console/ from common/, text_source/ from console/ and common/.
+# Every folder docs/architecture.md draws includes only from its own floor and those beneath it.
+# common/ and output/ are the leaves; the backends stand beside the presenter, each on the console
+# (the SDL one also on posix/); the three hosts stand on top, the renderer and the page each on
+# the one backend they run with.
 floor_check() {  # floor_check FOLDER ALLOWED_FOLDERS...
     local folder=$1
     shift
@@ -38,3 +40,12 @@ floor_check common common
 floor_check output output
 floor_check console console common
 floor_check text_source text_source console common
+floor_check presenter presenter text_source console common output
+floor_check backends/headless backends/headless console common
+floor_check backends/posix backends/posix console common
+floor_check backends/web backends/web console common
+floor_check backends/sdl backends/sdl backends/posix console common
+floor_check render render presenter backends/headless text_source console common output
+floor_check web web presenter backends/web text_source console common
+floor_check desktop desktop presenter backends text_source console common output
+echo "every folder includes only from its own floor and those beneath it"
