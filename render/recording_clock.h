@@ -10,10 +10,10 @@
 
 #include "backends/headless/headless_clock.h"
 #include "backends/headless/headless_display.h"
-#include "console/sound_port.h"
-#include "console/square_wave.h"
-#include "console/text_screen.h"
-#include "console/tone_port.h"
+#include "console/screen/text_screen.h"
+#include "console/tones/sound_port.h"
+#include "console/tones/square_wave.h"
+#include "console/tones/tone_port.h"
 #include "presenter/presenter.h"
 #include "render/recording.h"
 
