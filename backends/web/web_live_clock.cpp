@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/named_keys.h"
-#include "console/sound_port.h"
-#include "console/tone_player.h"
-#include "console/tone_service.h"
+#include "console/keys/named_keys.h"
+#include "console/tones/sound_port.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_service.h"
 
 // clang-format off
 // Resolves at the next message of the talk, or when the page ends the following.

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "console/key_queue.h"
-#include "console/square_wave.h"
-#include "console/tone_port.h"
+#include "console/keys/key_queue.h"
+#include "console/tones/square_wave.h"
+#include "console/tones/tone_port.h"
 
 namespace console {
 
