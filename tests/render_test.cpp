@@ -356,14 +356,14 @@ TEST_F(RenderTest, AUtf8FileIsDecodedAsThePresenterDecodesIt) {
 
 // Greek and Cyrillic in the page pictures, each letter its own glyph, and one line on the
 // standard error for the characters that have none.
-TEST_F(RenderTest, GreekAndCyrillicShowTheirGlyphsAndTheMissingOnesAreTold) {
-    const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文\n");
+TEST_F(RenderTest, EveryScriptShowsItsGlyphsAndTheMissingOnesAreTold) {
+    const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文 😀—\n");
     const std::string out = (folder / "pages").string() + "/";
     const RenderRun run = render(
         {"--language", "fi", "--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors,
-              "sunvarolmi-render: 2 characters of " + file + " have no glyph and show as ?\n");
+              "sunvarolmi-render: 1 character of " + file + " has no glyph and shows as ?\n");
     int w = 0, h = 0;
     const auto rgb = read_png_rgb(out + "page-001.png", w, h);
     ASSERT_EQ(w, width);
@@ -374,22 +374,28 @@ TEST_F(RenderTest, GreekAndCyrillicShowTheirGlyphsAndTheMissingOnesAreTold) {
             rgb[at * 3] == red.red && rgb[at * 3 + 1] == red.green && rgb[at * 3 + 2] == red.blue
                 ? console::red
                 : 0;
-    // The captions of a GIF hold the letters as written.
+    // The captions of a GIF hold the letters as written, those the picture cannot draw too.
     const std::string gif = (folder / "talk.gif").string();
     ASSERT_EQ(render({"--language", "fi", "--speed", "2560", "--captions", file, gif}).status, 0);
     std::ifstream in(folder / "talk.vtt");
     const std::string vtt((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(vtt.find("\nΚαλημέρα Ωψ\n"), std::string::npos) << vtt;
-    EXPECT_NE(vtt.find("\nПривет, мир ĳ ??\n"), std::string::npos) << vtt;
+    EXPECT_NE(vtt.find("\nПривет, мир ĳ 中文 😀—\n"), std::string::npos) << vtt;
 
-    const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ ??"};
+    // The ideographs take two cells each, the emoji shows `?`, the dash its console spelling.
+    const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ 中文 ?-"};
     for (int i = 0; i < 2; ++i) {
-        for (std::size_t c = 0; c < lines[i].size(); ++c) {
-            EXPECT_TRUE(test_support::cell_shows(picture, 4 + i, 1 + static_cast<int>(c),
-                                                 console::glyph_of_character(lines[i][c]),
-                                                 console::red))
-                << "row " << 4 + i << " column " << c + 1;
+        int column = 1;
+        for (const char32_t c : lines[i]) {
+            const console::GlyphIndex glyph = console::glyph_of_character(c);
+            EXPECT_TRUE(test_support::cell_shows(picture, 4 + i, column++, glyph, console::red))
+                << "row " << 4 + i << " column " << column - 1;
+            if (const console::GlyphIndex right = console::right_half_of(glyph)) {
+                EXPECT_TRUE(test_support::cell_shows(picture, 4 + i, column++, right, console::red))
+                    << "row " << 4 + i << " column " << column - 1;
+            }
         }
+        EXPECT_EQ(column, i == 0 ? 12 : 22);
     }
 }
 
@@ -871,7 +877,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "--captions is for a GIF or a video"},
         BadInput{"constant_frame_rate_for_a_gif",
                  {"--constant-frame-rate", "FILE", "OUT/a.gif"},
-                 "--constant-frame-rate is for a video"}),
+                 "--constant-frame-rate is for a video"},
+        BadInput{"live_to_another_scheme",
+                 {"--live", "--keys", "KEYS", "FILE", "http://127.0.0.1/live"},
+                 "--live sends to an rtmp:// or srt:// URL or an .m3u8 playlist, not "
+                 "'http://127.0.0.1/live'"},
+        BadInput{"stream_without_live",
+                 {"--keys", "KEYS", "FILE", "rtmp://127.0.0.1/live/x"},
+                 "is a live stream: it wants --live"},
+        BadInput{"live_without_keys", {"--live", "FILE", "OUT/a.m3u8"}, "--live wants"},
+        BadInput{"live_server_not_there",
+                 {"--live", "--keys", "KEYS", "FILE", "rtmp://127.0.0.1:1/live/x"},
+                 "rtmp://127.0.0.1:1/live/x: cannot reach the server: Connection refused"},
+        // The playlist already begun goes with its segment.
+        BadInput{"live_key_that_is_none",
+                 {"--live", "--keys", "KEYS=1 Return\nsoon Escape\n", "FILE", "OUT/a.m3u8"},
+                 "line 2: bad time 'soon'"},
+        BadInput{"live_playlist_in_no_folder",
+                 {"--live", "--keys", "KEYS", "FILE", "OUT/no/such/a.m3u8"},
+                 "a.m3u8: cannot write: No such file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a run reads is never what it writes, under whatever name (a link, another path): an
