@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/language_in_use.h"
 #include "presenter/key_script.h"
 
 namespace presenter {
@@ -54,17 +55,18 @@ std::string temporary_beside(const std::string& path) {
 std::string record_refusal(const std::string& keys, const std::vector<KeptFile>& kept) {
     struct stat status {};
     if (::stat(keys.c_str(), &status) != 0) return {};  // a new file, or the open says why
-    if (S_ISDIR(status.st_mode)) return "is a folder";
+    if (S_ISDIR(status.st_mode)) return common::message("is a folder");
     for (const KeptFile& file : kept) {
         struct stat other {};
         if (::stat(file.path.c_str(), &other) == 0 && other.st_dev == status.st_dev &&
             other.st_ino == status.st_ino) {
-            return "is " + std::string(file.what) + " " + file.path;
+            return common::message(file.refusal, {file.path});
         }
     }
     if (S_ISREG(status.st_mode) && !empty_or_recording(keys)) {
-        return "holds something other than a recording, and a recording replaces only an "
-               "earlier one";
+        return common::message(
+            "holds something other than a recording, and a recording replaces "
+            "only an earlier one");
     }
     return {};
 }

@@ -19,7 +19,7 @@ namespace presenter {
 // `kept` (the text, the key script; the same file under another name too) nor a file that holds
 // anything else (a text named where KEYS was meant, `--record talk.txt`), nor a folder.
 struct KeptFile {
-    std::string_view what;  // "the text"
+    std::string_view refusal;  // the reason with the file's path as %s: "is the text %s"
     std::string path;
 };
 std::string record_refusal(const std::string& keys, const std::vector<KeptFile>& kept);

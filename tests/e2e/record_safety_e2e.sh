@@ -7,6 +7,7 @@
 # ESC, and its replay, ended in the midst of a character, lasts as long as the talk did.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+export LANGUAGE=en  # the lines on the standard error are read in English
 render="$E2E_TOOLS/../render/sunvarolmi-render"
 [ -x "$render" ] || e2e_fail "no renderer at $render"
 
