@@ -315,7 +315,7 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
                 // Every text presented (a dropped one too), each for the lines it showed.
                 const std::string notice =
                     text_source::no_glyph_notices("sunvarolmi", records->decoding.glyph_counts());
-                if (recording && recording->write_error() != 0) {
+                if (recording && recording->write_error() != 0 && !recording->write_error_told()) {
                     line += "sunvarolmi: " +
                             common::message("cannot write %s: %s",
                                             {common::escaped_for_terminal(*command.record),
