@@ -116,6 +116,18 @@ const std::vector<RefusedCase> refused_cases = {
     {"StartPageNotANumber", {"--start-page=two"},
      "--start-page wants a page number from 1 on, not 'two'"},
     {"StartPageMissing", {"--start-page"}, "--start-page needs a value"},
+    {"BroadcastNotHttp", {"--broadcast", "ftp://host/pub"},
+     "--broadcast wants an http:// or https:// address, not 'ftp://host/pub'"},
+    {"BroadcastNoScheme", {"--broadcast", "localhost/pub"},
+     "--broadcast wants an http:// or https:// address, not 'localhost/pub'"},
+    {"BroadcastNoHost", {"--broadcast", "https:///pub"},
+     "--broadcast wants an http:// or https:// address with a host, not 'https:///pub'"},
+    {"BroadcastOnlyAPort", {"--broadcast", "http://:8080/pub"},
+     "--broadcast wants an http:// or https:// address with a host, not 'http://:8080/pub'"},
+    {"BroadcastSplitLine", {"--broadcast", "http://h/pub\r\nX: y"},
+     "--broadcast wants an http:// or https:// address with a host, not 'http://h/pub\r\nX: y'"},
+    {"BroadcastSpace", {"--broadcast", "http://h/a b"},
+     "--broadcast wants an http:// or https:// address with a host, not 'http://h/a b'"},
 };
 // clang-format on
 
@@ -190,6 +202,9 @@ TEST(CommandLine, ARecordedOrDrivenTalkRunsOnThePresentationsTime) {
     EXPECT_EQ(talk.file, "talk.txt");
     EXPECT_TRUE(presenter::on_presentation_time(talk));
     EXPECT_TRUE(presenter::on_presentation_time(parse({"--page-wait", "0"})));
+    const CommandLine broadcast = parse({"--broadcast", "HTTPS://user@host:8443/pub/talk", "t"});
+    EXPECT_EQ(broadcast.broadcast, "HTTPS://user@host:8443/pub/talk");
+    EXPECT_TRUE(presenter::on_presentation_time(broadcast));
 }
 
 TEST(CommandLine, RefusalIsItsReasonAndTheUsageHint) {
