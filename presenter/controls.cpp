@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "common/program_error.h"
-#include "console/keyboard.h"
-#include "console/named_keys.h"
-#include "console/text_screen.h"
+#include "console/keys/keyboard.h"
+#include "console/keys/named_keys.h"
+#include "console/screen/text_screen.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/screen_texts.h"
@@ -167,6 +167,7 @@ void begin_page(Presenter& presenter) {
 }
 
 void page_presented(Presenter& presenter) {
+    if (presenter.speaker) presenter.speaker->page_done();
     PageBook& book = presenter.book;
     if (!book.enabled) return;
     const auto index = static_cast<std::size_t>(std::max(current_page(presenter), 1) - 1);

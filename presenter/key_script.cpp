@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "common/language_in_use.h"
-#include "console/named_keys.h"
+#include "console/keys/named_keys.h"
 
 namespace presenter {
 namespace {

@@ -1,10 +1,10 @@
 // The presenter's driver: the services' start-up, the presenter's start-up, restart_point and the
 // page loop, and the loop that routes errors to the handlers and ends the program.
 #include "common/program_error.h"
-#include "console/colours.h"
-#include "console/named_keys.h"
-#include "console/screen_text.h"
-#include "console/tones.h"
+#include "console/keys/named_keys.h"
+#include "console/screen/colours.h"
+#include "console/screen/screen_text.h"
+#include "console/tones/tones.h"
 #include "presenter/controls.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
@@ -35,6 +35,8 @@ constexpr std::size_t reads_of_a_text_line = 3;
         console::clear_screen(presenter.screen);
         if (presenter.typing_log) presenter.typing_log->page_started(presenter.clock.now());
         draw_header(presenter);
+        if (presenter.speaker)
+            presenter.speaker->page_started(to_console_int(presenter.state.page));
         for (float line_number = 1; line_number <= static_cast<float>(lines_per_page);
              line_number += 1) {
             presenter.section = page_loop_section;

@@ -9,7 +9,7 @@
 
 #include "common/catalogue.h"
 #include "common/language_in_use.h"
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 #include "presenter/key_script.h"
 
 namespace render {
