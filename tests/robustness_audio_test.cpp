@@ -11,6 +11,7 @@
 
 #include "backends/sdl/sdl_audio.h"
 #include "console/tones/tone_records.h"
+#include "console/tones/tone_ring.h"
 #include "console/tones/tone_service.h"
 #include "console/tones/tones.h"
 
