@@ -50,7 +50,7 @@ TEST_P(WithoutSound, ClicksKeepThePaceOfTheTicks) {
     init_tones(tones);
     double seconds = 0;
     {
-        auto output = open_audio_output(tones);
+        auto output = backends::sdl::open_audio_output(tones);
         EXPECT_EQ(output->has_device(), c.device);
         EXPECT_EQ(output->sample_rate() == 0, !c.device);
         seconds = seconds_for_clicks(tones);
