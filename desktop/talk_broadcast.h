@@ -17,7 +17,7 @@ struct TalkBroadcast {
     // The text as broadcast, in memory: the presenter reads it at every start, so an edit saved
     // meanwhile can't make the viewers' talk another; open for the whole run. -1: none.
     int snapshot = -1;
-    std::unique_ptr<console::HttpPublisher> publisher;
+    std::unique_ptr<backends::net::HttpPublisher> publisher;
     std::unique_ptr<presenter::KeyBroadcast> log;  // ended first: it hands to the publisher
 };
 

@@ -90,8 +90,8 @@ public:
 // The talk as the presenter's command line set it up: its text read as a FILE is, its speed,
 // clicks, start page, header and language.
 struct FollowedTalk : presenter::Records {
-    console::WebDisplay display{screen};
-    console::LiveClock clock{keys, tones};
+    backends::web::WebDisplay display{screen};
+    backends::web::LiveClock clock{keys, tones};
     FollowerTerminal terminal;
     presenter::Presenter presenter{presenter::make_presenter(*this, clock, terminal)};
 
@@ -130,7 +130,7 @@ FollowedTalk* followed = nullptr;
 
 bool following_a_talk() { return page_follows_a_talk() != 0; }
 
-console::WebDisplay* followed_display() { return followed ? &followed->display : nullptr; }
+backends::web::WebDisplay* followed_display() { return followed ? &followed->display : nullptr; }
 
 void follow_talk() {
     mkdir(talk_folder, 0755);

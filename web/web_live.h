@@ -13,6 +13,6 @@ bool following_a_talk();
 // Follows the talk from its first message to its end; the page then says it has ended.
 void follow_talk();
 // The display of the talk followed now; none before it starts and after it ends.
-console::WebDisplay* followed_display();
+backends::web::WebDisplay* followed_display();
 
 }  // namespace web

@@ -29,7 +29,7 @@ EM_ASYNC_JS(void, page_live_yield, (), {
 });
 // clang-format on
 
-namespace console {
+namespace backends::web {
 namespace {
 
 constexpr double nanoseconds_per_millisecond = 1e6;
@@ -38,16 +38,17 @@ constexpr double nanoseconds_per_millisecond = 1e6;
 constexpr double lag_ms = 300;
 // While catching up, the page gets the main thread back this often.
 constexpr double catch_up_slice_ms = 25;
-constexpr Nanoseconds tick_length = tick_period.rounded_up();
+constexpr console::Nanoseconds tick_length = console::tick_period.rounded_up();
 
-double milliseconds(Nanoseconds at) {
+double milliseconds(console::Nanoseconds at) {
     return static_cast<double>(at.count()) / nanoseconds_per_millisecond;
 }
 
 }  // namespace
 
-LiveClock::LiveClock(KeyQueue& keys, ToneService& tones) : keys_(keys), tones_(tones) {
-    stream_.sample_rate = rendered_sound_rate;
+LiveClock::LiveClock(console::KeyQueue& keys, console::ToneService& tones)
+    : keys_(keys), tones_(tones) {
+    stream_.sample_rate = console::rendered_sound_rate;
     tones_.port = this;
 }
 
@@ -55,8 +56,8 @@ LiveClock::~LiveClock() {
     if (tones_.port == this) tones_.port = nullptr;
 }
 
-void LiveClock::add_news(std::span<const ScriptedKey> keys, Nanoseconds known_until, bool ended,
-                         double arrived_ms) {
+void LiveClock::add_news(std::span<const console::ScriptedKey> keys,
+                         console::Nanoseconds known_until, bool ended, double arrived_ms) {
     script_.insert(script_.end(), keys.begin(), keys.end());
     known_until_ = std::max(known_until_, known_until);
     ended_ = ended_ || ended;
@@ -67,11 +68,11 @@ void LiveClock::add_news(std::span<const ScriptedKey> keys, Nanoseconds known_un
     paced_ = true;
 }
 
-void LiveClock::pace_to(Nanoseconds at) {
+void LiveClock::pace_to(console::Nanoseconds at) {
     if (at <= now_) return;
     // The stretch's sound goes out before it is waited, as the presenter's clock sends it; a
     // page catching up is silent until it is in step.
-    const std::int64_t end = rendered_sample_at(at);
+    const std::int64_t end = console::rendered_sample_at(at);
     const bool in_step = origin_ms_ + milliseconds(now_) - emscripten_get_now() > -lag_ms;
     if (samples_done_ < end && in_step && player_active(tones_) && sound_running &&
         sound_running() && play) {
@@ -83,7 +84,7 @@ void LiveClock::pace_to(Nanoseconds at) {
     }
     samples_done_ = std::max(samples_done_, end);
     for (;;) {
-        if (quit_requested(keys_)) throw QuitRequested{};
+        if (quit_requested(keys_)) throw console::QuitRequested{};
         const double left = origin_ms_ + milliseconds(at) - emscripten_get_now();
         if (left <= 0) break;
         page_live_sleep(std::ceil(left));
@@ -92,28 +93,28 @@ void LiveClock::pace_to(Nanoseconds at) {
     if (emscripten_get_now() - last_yield_ms_ > catch_up_slice_ms) {
         page_live_yield();
         last_yield_ms_ = emscripten_get_now();
-        if (quit_requested(keys_)) throw QuitRequested{};
+        if (quit_requested(keys_)) throw console::QuitRequested{};
     }
     now_ = at;
 }
 
 void LiveClock::end_of_talk() {
     pace_to(std::max(now_, known_until_));
-    throw QuitRequested{};
+    throw console::QuitRequested{};
 }
 
-void LiveClock::sleep_until(Nanoseconds deadline) {
+void LiveClock::sleep_until(console::Nanoseconds deadline) {
     if (before_wait) before_wait(false);
     for (;;) {
-        if (quit_requested(keys_)) throw QuitRequested{};
+        if (quit_requested(keys_)) throw console::QuitRequested{};
         // The keys of one moment that the queue can't hold wait for room, in their order, as the
         // replay of a recording keeps them.
         while (next_key_ < script_.size() && script_[next_key_].at <= deadline &&
-               keys_waiting(keys_) < key_queue_capacity) {
-            const ScriptedKey key = script_[next_key_++];
+               keys_waiting(keys_) < console::key_queue_capacity) {
+            const console::ScriptedKey key = script_[next_key_++];
             const bool ends_talk = ends_talk_inside(key, now_, deadline);
             pace_to(key.at);
-            if (ends_talk) throw QuitRequested{};
+            if (ends_talk) throw console::QuitRequested{};
             push_key(keys_, key.press);
         }
         if (deadline <= known_until_) break;
@@ -128,11 +129,11 @@ void LiveClock::wait_for_tick() { sleep_until(now_ + tick_length); }
 void LiveClock::wait_for_key() {
     if (before_wait) before_wait(true);
     for (;;) {
-        const PressWait found = look_for_press(keys_);
-        if (found == PressWait::quit) throw QuitRequested{};
-        if (found == PressWait::press) return;
+        const console::PressWait found = look_for_press(keys_);
+        if (found == console::PressWait::quit) throw console::QuitRequested{};
+        if (found == console::PressWait::press) return;
         if (next_key_ < script_.size()) {
-            const ScriptedKey key = script_[next_key_++];
+            const console::ScriptedKey key = script_[next_key_++];
             pace_to(std::max(key.at, now_));
             push_key(keys_, key.press);
             continue;
@@ -142,4 +143,4 @@ void LiveClock::wait_for_key() {
     }
 }
 
-}  // namespace console
+}  // namespace backends::web

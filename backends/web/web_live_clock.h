@@ -21,13 +21,15 @@
 #include "console/tones/tone_port.h"
 
 namespace console {
-
 struct ToneService;
+}  // namespace console
 
-class LiveClock final : public Clock, public TonePort {
+namespace backends::web {
+
+class LiveClock final : public console::Clock, public console::TonePort {
 public:
     // Becomes the tone service's port; the destructor unsets it.
-    LiveClock(KeyQueue& keys, ToneService& tones);
+    LiveClock(console::KeyQueue& keys, console::ToneService& tones);
     ~LiveClock() override;
     LiveClock(const LiveClock&) = delete;
     LiveClock& operator=(const LiveClock&) = delete;
@@ -35,38 +37,38 @@ public:
     // The page's calls: more keys (in order after those already given), every key up to
     // `known_until` now known, and when `ended` the talk's end at that moment. `arrived_ms` is
     // the page's clock as the newest message came.
-    void add_news(std::span<const ScriptedKey> keys, Nanoseconds known_until, bool ended,
-                  double arrived_ms);
+    void add_news(std::span<const console::ScriptedKey> keys, console::Nanoseconds known_until,
+                  bool ended, double arrived_ms);
     // Run before every wait, as WebClock's: `key_wait` true before a wait for a key.
     std::function<void(bool key_wait)> before_wait;
     // Whether the page's sound runs, and where the samples go (rendered_sound_rate, mono).
     std::function<bool()> sound_running;
     std::function<void(std::span<const std::int16_t> samples)> play;
 
-    Nanoseconds now() override { return now_; }
-    void sleep_until(Nanoseconds deadline) override;
+    console::Nanoseconds now() override { return now_; }
+    void sleep_until(console::Nanoseconds deadline) override;
     void wait_for_key() override;
     void wait_for_tick() override;
 
 private:
     // To `at` on the virtual time, waiting on the real clock when ahead of the talk's pace.
-    void pace_to(Nanoseconds at);
+    void pace_to(console::Nanoseconds at);
     [[noreturn]] void end_of_talk();
 
-    KeyQueue& keys_;
-    ToneService& tones_;
-    std::vector<ScriptedKey> script_;
+    console::KeyQueue& keys_;
+    console::ToneService& tones_;
+    std::vector<console::ScriptedKey> script_;
     std::size_t next_key_ = 0;
-    Nanoseconds known_until_{0};
+    console::Nanoseconds known_until_{0};
     bool ended_ = false;
 
-    Nanoseconds now_{0};
+    console::Nanoseconds now_{0};
     bool paced_ = false;    // the origin is set once the first message came
     double origin_ms_ = 0;  // the page's clock at time 0 of the talk, as this page types it
     double last_yield_ms_ = 0;
     std::int64_t samples_done_ = 0;
-    ToneStream stream_;
+    console::ToneStream stream_;
     std::vector<std::int16_t> samples_;
 };
 
-}  // namespace console
+}  // namespace backends::web
