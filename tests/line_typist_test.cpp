@@ -45,7 +45,7 @@ constexpr int gauge_probe_y = 25;  // a pixel row inside the speed bar
 // that unit, whatever its length.
 class UnitWatchingClock final : public console::Clock {
 public:
-    UnitWatchingClock(console::VirtualClock& inner, std::function<void()> at_unit)
+    UnitWatchingClock(backends::headless::VirtualClock& inner, std::function<void()> at_unit)
         : inner_(inner), at_unit_(std::move(at_unit)) {}
     console::Nanoseconds now() override { return inner_.now(); }
     void sleep_until(console::Nanoseconds deadline) override {
@@ -55,7 +55,7 @@ public:
     void wait_for_key() override { inner_.wait_for_key(); }
 
 private:
-    console::VirtualClock& inner_;
+    backends::headless::VirtualClock& inner_;
     std::function<void()> at_unit_;
 };
 

@@ -232,7 +232,7 @@ private:
 
 // The rows of every page of `bytes` presented as a FILE.
 std::vector<std::u32string> presented_rows(const fs::path& file) {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     presenter::Records records{display};
     PageReadingClock clock{records.keys};
     test_support::SilentTerminal terminal;
