@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 bool named(const char* variable) {
@@ -57,4 +57,4 @@ std::string steer_clear_of_seatless_wayland() {
            "and no X display is set";
 }
 
-}  // namespace console
+}  // namespace backends::sdl

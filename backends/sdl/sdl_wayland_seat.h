@@ -5,11 +5,11 @@
 
 #include <string>
 
-namespace console {
+namespace backends::sdl {
 
 // Before SDL's video starts, on the main thread: when SDL would take native Wayland and the
 // compositor offers no wl_seat, tells SDL to take X11 (Xwayland) if an X display is named;
 // without one, returns the reason the window cannot open. Empty when SDL may go on as it would.
 std::string steer_clear_of_seatless_wayland();
 
-}  // namespace console
+}  // namespace backends::sdl
