@@ -1,7 +1,7 @@
 # The program asked for native Wayland (SDL_VIDEODRIVER=wayland) on a compositor that offers no
 # seat, weston's headless back end, where SDL 2.26 crashes at start-up: with an X display beside
 # it (Xvfb here, as Xwayland is on a desktop) the window opens there and ESC ends the program;
-# without one, the one line why, status 1.
+# without one, the one line why (read in English), status 1.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 command -v weston >/dev/null || e2e_fail "weston missing (scripts/install-deps installs it)"
@@ -19,7 +19,7 @@ export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=seatless
 printf 'Hello\r\n' >"$E2E_WORK/teksti.txt"
 
 status=0
-(cd "$E2E_WORK" && exec timeout 20 env -u DISPLAY SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" \
+(cd "$E2E_WORK" && exec timeout 20 env -u DISPLAY LANGUAGE=en SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" \
     teksti.txt </dev/null >/dev/null 2>"$E2E_WORK/err.txt") || status=$?
 err=$(cat "$E2E_WORK/err.txt")
 [ "$status" -eq 1 ] && [ "$err" = "sunvarolmi: cannot open a window: the Wayland compositor \
