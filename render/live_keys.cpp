@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/named_keys.h"
+#include "console/keys/named_keys.h"
 #include "presenter/key_script.h"
 #include "render/render_run.h"
 
