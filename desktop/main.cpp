@@ -74,21 +74,22 @@ struct ProgramRecords : presenter::Records {
                 // The replay of a recorded talk types the text of the command line: a talk
                 // that changed its text would replay as one the audience never saw.
                 if (recording || broadcast.log) {
-                    std::fprintf(stderr,
-                                 "sunvarolmi: cannot present %s: a talk being %s keeps its "
-                                 "text (%s)\n",
-                                 common::escaped_for_terminal(path).c_str(),
-                                 broadcast.log ? "broadcast" : "recorded",
-                                 broadcast.log ? "--broadcast" : "--record");
+                    const std::string line = common::message(
+                        broadcast.log ? "cannot present %s: a talk being broadcast keeps its text "
+                                        "(--broadcast)"
+                                      : "cannot present %s: a talk being recorded keeps its text "
+                                        "(--record)",
+                        {common::escaped_for_terminal(path)});
+                    std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
                     return;
                 }
                 presenter::choose_text(choice, keys, path);
             },
             [](int left) {
-                std::fprintf(stderr,
-                             "sunvarolmi: %d files dropped at once; only the first is taken, one "
-                             "text at a time\n",
-                             left + 1);
+                const std::string line = common::message(
+                    "%s files dropped at once; only the first is taken, one text at a time",
+                    {std::to_string(left + 1)});
+                std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
             });
     }
     console::Clock& clock() {
@@ -148,9 +149,9 @@ struct PresentationSetUp {
 // The files a recording must never replace: the text and the key script.
 std::vector<presenter::KeptFile> files_kept_from_recording(const presenter::CommandLine& command) {
     std::vector<presenter::KeptFile> kept{
-        {"the text", command.file ? text_source::person_text_path(*command.file)
-                                  : std::string(presenter::text_file_name)}};
-    if (command.key_script) kept.push_back({"the key script", *command.key_script});
+        {"is the text %s", command.file ? text_source::person_text_path(*command.file)
+                                        : std::string(presenter::text_file_name)}};
+    if (command.key_script) kept.push_back({"is the key script %s", *command.key_script});
     return kept;
 }
 
@@ -180,15 +181,19 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
                 set_up.interrupted = true;
                 return set_up;
             }
-            return refuse("sunvarolmi: cannot read " + shown_name + ": " +
-                          common::escaped_for_terminal(error.reason) + "\n");
+            return refuse(
+                "sunvarolmi: " +
+                common::message("cannot read %s: %s",
+                                {shown_name, common::escaped_for_terminal(error.reason)}) +
+                "\n");
         }
         try {
             int cut_line = 0;
             set_up.key_script = presenter::parse_key_script(text, &cut_line);
             if (cut_line != 0) {
-                std::fprintf(stderr, "sunvarolmi: %s: line %d is cut off and left out\n",
-                             shown_name.c_str(), cut_line);
+                const std::string line = common::message("%s: line %s is cut off and left out",
+                                                         {shown_name, std::to_string(cut_line)});
+                std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
             }
         } catch (const presenter::KeyScriptError& error) {
             return refuse("sunvarolmi: " + shown_name + ": " +
@@ -205,9 +210,11 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
                 set_up.interrupted = true;
                 return set_up;
             }
-            return refuse("sunvarolmi: cannot write " +
-                          common::escaped_for_terminal(*command.record) + ": " +
-                          std::strerror(error.code().value()) + "\n");
+            return refuse("sunvarolmi: " +
+                          common::message("cannot write %s: %s",
+                                          {common::escaped_for_terminal(*command.record),
+                                           common::system_reason(error.code().value())}) +
+                          "\n");
         }
     }
     if (command.broadcast) {
@@ -278,9 +285,10 @@ int run_presenter_thread(presenter::Presenter& presenter) {
     try {
         return presenter::run_presenter(presenter);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "sunvarolmi: unexpected failure: %s\n", error.what());
+        const std::string line = common::message("unexpected failure: %s", {error.what()});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
     } catch (...) {
-        std::fprintf(stderr, "sunvarolmi: unexpected failure\n");
+        std::fprintf(stderr, "sunvarolmi: %s\n", common::message("unexpected failure").c_str());
     }
     return failure_status;
 }
@@ -354,8 +362,11 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
                 const std::string notice =
                     text_source::no_glyph_notices("sunvarolmi", records->decoding.glyph_counts());
                 if (recording && recording->write_error() != 0 && !recording->write_error_told()) {
-                    line += "sunvarolmi: cannot write " + *command.record + ": " +
-                            std::strerror(recording->write_error()) + "\n";
+                    line += "sunvarolmi: " +
+                            common::message("cannot write %s: %s",
+                                            {common::escaped_for_terminal(*command.record),
+                                             common::system_reason(recording->write_error())}) +
+                            "\n";
                 }
                 console::restore_terminal_settings();
                 std::fputs(notice.c_str(), stderr);
@@ -379,6 +390,9 @@ int main(int argc, char* argv[]) {
     if (command.example && !command.file) command.file = presenter::example_path(program_path());
     // The classic run speaks Finnish only, and reads no settings.
     if (!command.classic) choose_languages(command);
+    // A refusal read again, now that its language is known.
+    if (command.action == presenter::CommandAction::refuse)
+        command = presenter::parse_command_line(argc, argv);
     switch (command.action) {
         case presenter::CommandAction::run:
             break;
@@ -412,11 +426,15 @@ int main(int argc, char* argv[]) {
     try {
         return run_program(command, std::move(set_up));
     } catch (const std::system_error& error) {
-        std::fprintf(stderr, "sunvarolmi: cannot run: %s\n", error.what());
+        const std::string line = common::message("cannot run: %s", {error.what()});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "sunvarolmi: cannot run: out of memory\n");
+        const std::string line =
+            common::message("cannot run: %s", {common::message("out of memory")});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "sunvarolmi: cannot run: %s\n", error.what());
+        const std::string line = common::message("cannot run: %s", {error.what()});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
     }
     console::restore_terminal_settings();
     return failure_status;
