@@ -23,7 +23,7 @@ std::int64_t sample_at(console::Nanoseconds at) {
 }
 
 RecordingClock::RecordingClock(console::KeyQueue& keys, console::ToneService& tones,
-                               const console::HeadlessDisplay& display,
+                               const backends::headless::HeadlessDisplay& display,
                                const console::TextScreen& screen, Recording& recording)
     : keys_(keys),
       tones_(tones),

@@ -123,7 +123,7 @@ console::Nanoseconds play(const RenderOptions& options,
                           const std::vector<console::ScriptedKey>& script, Recording& recording,
                           std::size_t& without_glyph, presenter::TypingLog* typing = nullptr,
                           LiveKeys* live = nullptr) {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     presenter::Records records{display};
     RecordingClock clock(records.keys, records.tones, display, records.screen, recording);
     KeptTerminal terminal;

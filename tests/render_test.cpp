@@ -360,7 +360,7 @@ TEST_F(RenderTest, AUtf8FileIsDecodedAsThePresenterDecodesIt) {
 // Greek and Cyrillic in the page pictures, each letter its own glyph, and one line on the
 // standard error for the characters that have none.
 TEST_F(RenderTest, EveryScriptShowsItsGlyphsAndTheMissingOnesAreTold) {
-    const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文 😀—\n");
+    const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文 😀—\nשלום עולם\n");
     const std::string out = (folder / "pages").string() + "/";
     const RenderRun run = render(
         {"--language", "fi", "--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
@@ -385,6 +385,13 @@ TEST_F(RenderTest, EveryScriptShowsItsGlyphsAndTheMissingOnesAreTold) {
     const std::string vtt((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(vtt.find("\nΚαλημέρα Ωψ\n"), std::string::npos) << vtt;
     EXPECT_NE(vtt.find("\nПривет, мир ĳ 中文 😀—\n"), std::string::npos) << vtt;
+    EXPECT_NE(vtt.find("\nשלום עולם\n"), std::string::npos) << vtt;
+    // The Hebrew line reads right to left and ends at the right edge.
+    const std::u32string hebrew = U"םלוע םולש";
+    for (std::size_t c = 0; c < hebrew.size(); ++c)
+        EXPECT_TRUE(test_support::cell_shows(picture, 6, 71 + static_cast<int>(c),
+                                             console::glyph_of_character(hebrew[c]), console::red))
+            << "column " << 71 + c;
 
     // The ideographs take two cells each, the emoji shows `?`, the dash its console spelling.
     const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ 中文 ?-"};
