@@ -1,12 +1,15 @@
-// The page in the system's headless Chromium, driven through the DevTools protocol: the first
-// visit's hint, the first picture, the whole scale, the gauge, the clicks, the canvas at the first
-// prompt against the headless presenter's picture, only changed cells painted while typing, no
-// work at the prompt, the live region, axe, the end by ESC and the start again by ENTER, a text
-// picked in the bar and one named in the address, a text held once and one too large, a phone
-// with touch, the share link's round trip and its faults, a missing text, and the offline reload.
-//   node page_test.mjs SITE_DIR PICTURE_TOOL OUTPUT_DIR
-// The browser is SUNVAROLMI_CHROMIUM, or chromium on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a
-// PNG file for the page as it stands at the first prompt (the README's picture).
+// The page in the system's headless Chromium (through the DevTools protocol) or Firefox ESR
+// (through WebDriver BiDi), the same steps in both: the first visit's hint, the first picture, the
+// whole scale, the gauge, the clicks, the canvas at the first prompt against the headless
+// presenter's picture, only changed cells painted while typing, no work at the prompt, the live
+// region, axe, the end by ESC and the start again by ENTER, help, a text picked in the bar and one
+// named in the address, a text held once and one too large, the share link's round trip and its
+// faults, a missing text, a phone with touch, reduced motion, one download on a first visit, a
+// new build taken, and the offline reload.
+//   node page_test.mjs SITE_DIR PICTURE_TOOL OUTPUT_DIR [chromium|firefox]
+// The browser is SUNVAROLMI_CHROMIUM or chromium on the PATH, or SUNVAROLMI_FIREFOX or firefox-esr
+// on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a PNG file for the page as it stands at the first
+// prompt (the README's picture).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,9 +17,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
-import { chromiumArgs, findChromium, serve, serveAs } from './static_server.mjs';
+import { launchBrowser, serve, serveAs } from './static_server.mjs';
 
-const [siteDir, pictureTool, outputDir] = process.argv.slice(2);
+const [siteDir, pictureTool, outputDir, engine = 'chromium'] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const sample = path.join(here, '../../examples/teksti.txt');
 const chosenText = 'chosen_utf8.txt';
@@ -115,9 +118,8 @@ async function pressKeys(page, key, count) {
 fs.mkdirSync(outputDir, { recursive: true });
 const server = await serve(siteDir, here);
 const origin = `http://127.0.0.1:${server.address().port}`;
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
-                                         userDataDir: profile, args: chromiumArgs() });
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), `sunvarolmi-${engine}-`));
+const browser = await launchBrowser(puppeteer, engine, profile);
 try {
   const page = await browser.newPage();
   page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });
@@ -171,7 +173,7 @@ try {
   check(gaugeRows !== null && !rowsOf(beforeRight, gaugeRows).equals(rowsOf(afterRight, gaugeRows)),
         'Right changes the gauge');
 
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await page.waitForFunction(() => Page.soundPeak > 0.05, { timeout: 10000 }).catch(() => {});
   check(await page.evaluate(() => Page.soundPeak > 0.05), 'space and the typed line click audibly');
 
@@ -240,36 +242,6 @@ try {
         !helpAfterKey.shown && helpAfterKey.speed === helpAgain.speed - 100,
         'Help, F1 and ? show the hint over the presentation; the next key is the presenter\'s ' +
         JSON.stringify([helpOpened, helpClosed, helpAgain, helpAfterKey]));
-
-  // Reduced motion: each line comes whole, so no character about to be typed (yellow) is ever
-  // drawn below the header; the first prompt's picture is the typed one.
-  const still = await browser.newPage();
-  await still.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  await still.goto(origin + '/index.html');
-  await still.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
-  await still.keyboard.press('Enter');  // ends the start-up pause
-  const yellowSeen = await still.evaluate(async () => {
-    const context = document.getElementById('picture').getContext('2d');
-    let yellow = 0;
-    for (let look = 0; look < 30; ++look) {
-      const data = context.getImageData(0, 48, 640, 432).data;
-      for (let i = 0; i < data.length; i += 4)
-        if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 85) ++yellow;
-      await new Promise(resolve => setTimeout(resolve, 50));
-    }
-    return yellow;
-  });
-  const redRows = await still.evaluate(() => {
-    const data = document.getElementById('picture').getContext('2d').getImageData(0, 48, 640, 432).data;
-    return data.some((value, i) => i % 4 === 0 && value === 170 && data[i + 1] === 0);
-  });
-  await pressKeys(still, 'ArrowRight', 24);
-  await atPrompt(still);
-  await pause(settleMs);
-  check(yellowSeen === 0 && redRows, `with reduced motion each line comes whole (${yellowSeen} yellow pixels)`);
-  await comparePicture(still, expectedPicture('sample', sample, Array(24).fill('right')),
-                       'with reduced motion, the canvas at the first prompt');
-  await still.close();
 
   // One who comes by a link, in a browser that has not seen the page: the hint shows once, and
   // the presentation starts without waiting for it.
@@ -448,6 +420,44 @@ try {
   await phone.waitForFunction(() => Page.ended, { timeout: 10000 }).catch(() => {});
   check(await phone.evaluate(() => Page.ended), 'the ESC button ends the presentation');
   await phone.close();
+
+  // Reduced motion: each line comes whole, so no character about to be typed (yellow) is ever
+  // drawn below the header; the first prompt's picture is the typed one.
+  const stillProfile = fs.mkdtempSync(path.join(os.tmpdir(), `sunvarolmi-${engine}-`));
+  const stillBrowser = await launchBrowser(puppeteer, engine, stillProfile, { reducedMotion: true });
+  try {
+    const still = await stillBrowser.newPage();
+    await still.evaluateOnNewDocument(() => localStorage.setItem('sunvarolmi.hint-seen', '1'));
+    await still.goto(origin + '/index.html');
+    await still.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+    await still.keyboard.press('Enter');  // ends the start-up pause
+    const yellowSeen = await still.evaluate(async () => {
+      const context = document.getElementById('picture').getContext('2d');
+      let yellow = 0;
+      for (let look = 0; look < 30; ++look) {
+        const data = context.getImageData(0, 48, 640, 432).data;
+        for (let i = 0; i < data.length; i += 4)
+          if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 85) ++yellow;
+        await new Promise(resolve => setTimeout(resolve, 50));
+      }
+      return yellow;
+    });
+    const redRows = await still.evaluate(() => {
+      const data = document.getElementById('picture').getContext('2d')
+          .getImageData(0, 48, 640, 432).data;
+      return data.some((value, i) => i % 4 === 0 && value === 170 && data[i + 1] === 0);
+    });
+    await pressKeys(still, 'ArrowRight', 24);
+    await atPrompt(still);
+    await pause(settleMs);
+    check(yellowSeen === 0 && redRows,
+          `with reduced motion each line comes whole (${yellowSeen} yellow pixels)`);
+    await comparePicture(still, expectedPicture('sample', sample, Array(24).fill('right')),
+                         'with reduced motion, the canvas at the first prompt');
+  } finally {
+    await stillBrowser.close();
+    fs.rmSync(stillProfile, { recursive: true, force: true });
+  }
 } finally {
   await browser.close();
   server.close();
@@ -464,9 +474,8 @@ try {
                                : name === 'page.js' ? 'max-age=2592000' : 'no-cache';
   const offlineServer = await serveAs(cacheControl, siteDir, here);
   const offlineOrigin = `http://127.0.0.1:${offlineServer.address().port}`;
-  const offlineProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
-  const offlineBrowser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
-                                                  userDataDir: offlineProfile, args: chromiumArgs() });
+  const offlineProfile = fs.mkdtempSync(path.join(os.tmpdir(), `sunvarolmi-${engine}-`));
+  const offlineBrowser = await launchBrowser(puppeteer, engine, offlineProfile);
   try {
     const page = await offlineBrowser.newPage();
     page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });
@@ -495,11 +504,13 @@ try {
     check(manifest.id && manifest.name && manifest.start_url && manifest.display &&
           manifest.icons.length > 0 && iconsThere,
           'the web app manifest names the page, its id, start, display and icons');
-    const session = await page.createCDPSession();
-    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-    check(installabilityErrors.length === 0,
-          `Chromium finds the page installable (${JSON.stringify(installabilityErrors)})`);
-    await session.detach();
+    if (engine === 'chromium') {
+      const session = await page.createCDPSession();
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      check(installabilityErrors.length === 0,
+            `Chromium finds the page installable (${JSON.stringify(installabilityErrors)})`);
+      await session.detach();
+    }
 
     // A new build on the server, its page.js still fresh in the browser's cache for a month.
     offlineServer.replaced.set('page.js', Buffer.concat([fs.readFileSync(path.join(siteDir, 'page.js')),
