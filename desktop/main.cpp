@@ -214,6 +214,7 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     records->recording = std::move(set_up.recording);
     records->presenter.key_log = records->recording.get();
     if (command.full_screen) records->window.start_in_full_screen();
+    if (command.whole_factors_only) records->window.keep_whole_factors();
 
     // The threads, in the order they start; they end the other way round. The exit guard's
     // watch: from here on every end is bounded, down to the last line on the standard error.
@@ -253,9 +254,9 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
                      .text_name = records->choice.presented_name,
                      .open_error = records->decoding.last_open_error(),
                      .error_number = presenter.trap.error_number});
-                const std::string notice = text_source::no_glyph_notice(
-                    "sunvarolmi", records->decoding.characters_without_glyph(),
-                    records->choice.presented_name);
+                // Every text presented (a dropped one too), each for the lines it showed.
+                const std::string notice =
+                    text_source::no_glyph_notices("sunvarolmi", records->decoding.glyph_counts());
                 if (recording && recording->write_error() != 0) {
                     line += "sunvarolmi: cannot write " + *command.record + ": " +
                             std::strerror(recording->write_error()) + "\n";

@@ -32,6 +32,10 @@ constexpr std::string_view usage =
     "                lines are wrapped. Without FILE: teksti.txt here.\n"
     "  --fullscreen  start in full screen (Alt+Enter switches at any time)\n"
     "  --window      start in a window (the default)\n"
+    "  --scale fill|whole\n"
+    "                full screen fills the screen's height, sharply scaled (fill,\n"
+    "                the default), or shows the picture at a whole multiple (whole);\n"
+    "                a window always shows a whole multiple\n"
     "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
     "  --clicks      start with the key clicks on\n"
     "  --start-page N\n"
@@ -62,6 +66,7 @@ constexpr std::string_view usage_hint =
 enum OptionCode : int {
     full_screen_option = 1000,
     window_option,
+    scale_option,
     speed_option,
     clicks_option,
     start_page_option,
@@ -76,6 +81,7 @@ enum OptionCode : int {
 constexpr option long_options[] = {
     {"fullscreen", no_argument, nullptr, full_screen_option},
     {"window", no_argument, nullptr, window_option},
+    {"scale", required_argument, nullptr, scale_option},
     {"speed", required_argument, nullptr, speed_option},
     {"clicks", no_argument, nullptr, clicks_option},
     {"start-page", required_argument, nullptr, start_page_option},
@@ -135,6 +141,13 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 break;
             case window_option:
                 command.full_screen = false;
+                break;
+            case scale_option:
+                if (std::string_view(optarg) != "fill" && std::string_view(optarg) != "whole") {
+                    return refuse(command,
+                                  "--scale wants fill or whole, not '" + std::string(optarg) + "'");
+                }
+                command.whole_factors_only = std::string_view(optarg) == "whole";
                 break;
             case speed_option:
                 if (!parse_speed(optarg, command.speed)) {

@@ -31,6 +31,8 @@ struct CommandLine {
     bool classic = true;
     std::optional<std::string> file;  // FILE; none: teksti.txt in the current directory
     bool full_screen = false;
+    // --scale whole: whole factors in full screen too; by default full screen fills the screen.
+    bool whole_factors_only = false;
     int speed = default_start_speed;
     bool clicks = false;
     int start_page = 1;  // --start-page: the page the first start begins at

@@ -75,6 +75,13 @@ TEST_P(Accepted, AsThePersonMeantIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, Accepted, testing::ValuesIn(run_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Full screen fills the screen unless whole factors are asked for; the last word counts.
+TEST(CommandLine, ScaleFillOrWhole) {
+    EXPECT_FALSE(parse({"--fullscreen"}).whole_factors_only);
+    EXPECT_TRUE(parse({"--scale", "whole", "--fullscreen"}).whole_factors_only);
+    EXPECT_FALSE(parse({"--scale=whole", "--scale=fill"}).whole_factors_only);
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> words;
@@ -93,6 +100,7 @@ const std::vector<RefusedCase> refused_cases = {
     {"SpeedHuge", {"--speed", "99999999999999999999"},
      "--speed wants a whole number from 50 to 2560, not '99999999999999999999'"},
     {"ValueForAFlag", {"--clicks=yes"}, "--clicks takes no value"},
+    {"ScaleUnknown", {"--scale", "2"}, "--scale wants fill or whole, not '2'"},
     {"TwoFiles", {"a.txt", "b.txt"}, "one text at a time, not 'a.txt' and 'b.txt'"},
     {"EmptyName", {""}, "the name of the text is empty"},
     {"PageWaitNegative", {"--page-wait", "-1"},
@@ -373,6 +381,29 @@ TEST(PersonalText, CharactersWithoutAGlyphAreCountedForOneLine) {
     EXPECT_EQ(text_source::no_glyph_notice("sunvarolmi", 0, "a.txt"), "");
     EXPECT_EQ(text_source::no_glyph_notice("sunvarolmi", 1, "a\nb.txt"),
               "sunvarolmi: 1 character of a\\nb.txt has no glyph and shows as ?\n");
+}
+
+// The count is of what was shown: a page not yet typed has none of its characters counted, though
+// it was read and decoded already; a text read again counts once.
+TEST(PersonalText, CharactersWithoutAGlyphAreCountedAsTheyAreShown) {
+    // Bells show as `?`, whatever the fonts hold: one on page 1, two on page 2.
+    const std::string text = "Kello \a\n" + utf8_lines(2, 22) + "Kaksi \a\a\nLoppu\n";
+    for (const int prompts : {1, 2, 3}) {
+        PersonalRun run;
+        run.write("kellot.txt", text);
+        run.start({"--speed", "2560", run.path("kellot.txt")});
+        for (int prompt = 1; prompt < prompts; ++prompt) run.session.key_on_wait(keys::enter);
+        ASSERT_FALSE(run.session.run().ended);
+        // At page 1's prompt; at the end of the text; at page 1's again, the text read anew.
+        const std::size_t shown = prompts == 1 ? 1u : 3u;
+        EXPECT_EQ(run.files.characters_without_glyph(), shown) << prompts << " prompts";
+        ASSERT_EQ(run.files.glyph_counts().size(), 1u);
+        EXPECT_EQ(
+            text_source::no_glyph_notices("sunvarolmi", run.files.glyph_counts()),
+            "sunvarolmi: " + std::to_string(shown) + " character" +
+                (shown == 1 ? " of " + run.path("kellot.txt") + " has no glyph and shows as ?\n"
+                            : "s of " + run.path("kellot.txt") + " have no glyph and show as ?\n"));
+    }
 }
 
 // The classic run reads the same file by its old rules: its bytes undecoded.

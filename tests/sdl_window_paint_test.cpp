@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -112,13 +113,15 @@ TEST_P(SurfacePaint, HoldsTheScaledCentredPictureInABlackBorder) {
     const console::SurfaceColours colours = console::map_colours(*surface->format);
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
 
+    const console::PictureLayout layout =
+        console::lay_out_picture(c.width, c.height, console::ScaleMode::whole);
     Picture picture = patterned();
-    console::paint_all(*surface, colours, picture);
+    console::paint_all(*surface, colours, layout, picture);
     const Picture shown = picture;
     for (int x = 100; x < 300; ++x) set(picture, x, 200, 14);
     set(picture, 0, 0, 12);
     for (const SDL_Rect& part : console::changed_rects(shown, picture))
-        console::paint_part(*surface, colours, picture, part);
+        console::paint_part(*surface, colours, layout, picture, part);
 
     const console::Placement at = console::place_picture(c.width, c.height);
     int wrong = 0;
@@ -148,5 +151,122 @@ INSTANTIATE_TEST_SUITE_P(
                       // Smaller than the picture (a tiny full screen): its middle is shown.
                       SurfaceCase{SDL_PIXELFORMAT_ARGB8888, 600, 401}),
     [](const auto& info) { return info.param.name(); });
+
+// Full screen fills the screen's height (or width) at 4:3, sharply: every pixel whose
+// neighbours all show one colour of the picture is exactly that colour, and only the pixels
+// along a colour edge are mixed. A change painted alone gives what painting everything gives.
+class FilledPaint : public ::testing::TestWithParam<SurfaceCase> {};
+
+TEST_P(FilledPaint, FillsTheBindingSideWithEdgesOnlyMixed) {
+    const SurfaceCase& c = GetParam();
+    using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+    Surface painted(SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, c.format),
+                    &SDL_FreeSurface);
+    Surface fresh(SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, c.format),
+                  &SDL_FreeSurface);
+    ASSERT_NE(painted, nullptr) << SDL_GetError();
+    ASSERT_NE(fresh, nullptr) << SDL_GetError();
+    const console::SurfaceColours colours = console::map_colours(*painted->format);
+    const Uint32 black = SDL_MapRGB(painted->format, 0, 0, 0);
+    const console::PictureLayout layout =
+        console::lay_out_picture(c.width, c.height, console::ScaleMode::fill);
+    const console::Placement& at = layout.at;
+    const bool height_binds = c.width * 3 >= c.height * 4;
+    EXPECT_EQ(height_binds ? at.height : at.width, height_binds ? c.height : c.width);
+    EXPECT_NEAR(at.width * 3, at.height * 4, 4);
+
+    Picture picture = patterned();
+    console::paint_all(*painted, colours, layout, picture);
+    const Picture shown = picture;
+    // Lone pixels and one-pixel lines, as glyphs have them, at the edges too.
+    for (int x = 100; x < 300; ++x) set(picture, x, 200, 14);
+    for (int y = 0; y < picture_height; ++y) set(picture, 321, y, 15);
+    set(picture, 0, 0, 12);
+    set(picture, picture_width - 1, picture_height - 1, 9);
+    for (const SDL_Rect& part : console::changed_rects(shown, picture))
+        console::paint_part(*painted, colours, layout, picture, part);
+    console::paint_all(*fresh, colours, layout, picture);
+
+    auto picture_x = [&](int x) {
+        return std::clamp((x - at.left) * picture_width / at.width, 0, picture_width - 1);
+    };
+    auto picture_y = [&](int y) {
+        return std::clamp((y - at.top) * picture_height / at.height, 0, picture_height - 1);
+    };
+    int wrong = 0;
+    int mixed = 0;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const Uint32 pixel = pixel_at(*painted, x, y);
+            if (pixel != pixel_at(*fresh, x, y) && ++wrong <= 3)
+                ADD_FAILURE() << "pixel " << x << "," << y << " differs from a whole repaint";
+            const bool inside =
+                x >= at.left && x < at.left + at.width && y >= at.top && y < at.top + at.height;
+            if (!inside) {
+                if (pixel != black && ++wrong <= 3) ADD_FAILURE() << "border " << x << "," << y;
+                continue;
+            }
+            const int x0 = picture_x(std::max(x - 1, at.left));
+            const int x1 = picture_x(std::min(x + 1, at.left + at.width - 1));
+            const int y0 = picture_y(std::max(y - 1, at.top));
+            const int y1 = picture_y(std::min(y + 1, at.top + at.height - 1));
+            const std::uint8_t colour = picture[static_cast<std::size_t>(y0 * picture_width + x0)];
+            bool one_colour = true;
+            for (int py = y0; py <= y1; ++py)
+                for (int px = x0; px <= x1; ++px)
+                    one_colour =
+                        one_colour &&
+                        picture[static_cast<std::size_t>(py * picture_width + px)] == colour;
+            if (one_colour && pixel != colours[colour] && ++wrong <= 3)
+                ADD_FAILURE() << "pixel " << x << "," << y << " mixed away from an edge";
+            mixed += std::find(colours.begin(), colours.end(), pixel) == colours.end() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(mixed, 0);  // not nearest neighbour alone: the edges are smoothed
+
+    // Sharp, not merely linear: along a row that shows one picture row, each colour edge of
+    // that row is at most one mixed pixel wide.
+    for (int y = at.top; y < at.top + at.height; ++y) {
+        const console::FillStep& step = layout.rows[static_cast<std::size_t>(y - at.top)];
+        if (step.first != step.second) continue;
+        const std::uint8_t* row = picture.data() + std::size_t{step.first} * picture_width;
+        int edges = 0;
+        for (int x = 1; x < picture_width; ++x) edges += row[x] != row[x - 1] ? 1 : 0;
+        int row_mixed = 0;
+        for (int x = at.left; x < at.left + at.width; ++x) {
+            const Uint32 pixel = pixel_at(*painted, x, y);
+            row_mixed += std::find(colours.begin(), colours.end(), pixel) == colours.end() ? 1 : 0;
+        }
+        ASSERT_LE(row_mixed, edges) << "row " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProjectorsAndScreens, FilledPaint,
+                         ::testing::Values(SurfaceCase{SDL_PIXELFORMAT_ARGB8888, 1024, 768},
+                                           SurfaceCase{SDL_PIXELFORMAT_XBGR8888, 1366, 768},
+                                           SurfaceCase{SDL_PIXELFORMAT_RGB888, 1920, 1080},
+                                           SurfaceCase{SDL_PIXELFORMAT_RGB565, 1280, 800},
+                                           SurfaceCase{SDL_PIXELFORMAT_RGB24, 1080, 1920}),
+                         [](const auto& info) { return info.param.name(); });
+
+// At a whole multiple filling is plain nearest neighbour, pixel for pixel what the window shows.
+TEST(FilledPaint, AtAWholeMultipleIsTheWholeFactor) {
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> filled(
+        SDL_CreateRGBSurfaceWithFormat(0, 1400, 960, 32, SDL_PIXELFORMAT_ARGB8888),
+        &SDL_FreeSurface);
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> whole(
+        SDL_CreateRGBSurfaceWithFormat(0, 1400, 960, 32, SDL_PIXELFORMAT_ARGB8888),
+        &SDL_FreeSurface);
+    const console::SurfaceColours colours = console::map_colours(*filled->format);
+    const Picture picture = patterned();
+    console::paint_all(*filled, colours,
+                       console::lay_out_picture(1400, 960, console::ScaleMode::fill), picture);
+    console::paint_all(*whole, colours,
+                       console::lay_out_picture(1400, 960, console::ScaleMode::whole), picture);
+    EXPECT_EQ(std::memcmp(filled->pixels, whole->pixels,
+                          static_cast<std::size_t>(filled->pitch * filled->h)),
+              0);
+}
 
 }  // namespace

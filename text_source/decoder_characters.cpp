@@ -141,7 +141,7 @@ void put_non_ascii(TextDecoder& decoder, char32_t character, std::string& out) {
         put_byte(decoder, static_cast<char>(character - full_width_offset), out);
         return;
     }
-    ++decoder.no_glyph_count;
+    count_no_glyph(decoder);
     put_byte(decoder, unknown, out);
 }
 
@@ -156,7 +156,7 @@ void put_character(TextDecoder& decoder, char32_t character, std::string& out) {
     if (character == tab) {
         put_tab(decoder, out);
     } else if (character < static_cast<char32_t>(space) || character == delete_byte) {
-        ++decoder.no_glyph_count;
+        count_no_glyph(decoder);
         put_byte(decoder, unknown, out);  // a control character shows nothing meant
     } else {
         put_byte(decoder, static_cast<char>(character), out);

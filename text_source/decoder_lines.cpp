@@ -10,6 +10,7 @@ namespace {
 void end_line(TextDecoder& decoder, std::string& out) {
     out.append(decoder.line.data(), decoder.line_length);
     out += line_end;
+    ++decoder.lines_out;
     decoder.line_length = 0;
 }
 
@@ -30,6 +31,16 @@ void reach_end_mark(TextDecoder& decoder, std::string& out) {
     decoder.line_length = 0;
     out += static_cast<char>(end_mark);
     decoder.ended = true;
+}
+
+void count_no_glyph(TextDecoder& decoder) {
+    ++decoder.no_glyph_count;
+    auto& runs = decoder.no_glyph_lines;
+    if (!runs.empty() && runs.back().first == decoder.lines_out) {
+        ++runs.back().second;
+    } else {
+        runs.emplace_back(decoder.lines_out, 1);
+    }
 }
 
 void keep_text_from_pausing(TextDecoder& decoder) {
@@ -55,6 +66,7 @@ void wrap_line(TextDecoder& decoder, char byte, std::string& out) {
     } else {
         out.append(line, cut);
         out += line_end;
+        ++decoder.lines_out;
         const std::size_t kept = wrap_width - cut - 1;
         std::memmove(line, line + cut + 1, kept);
         decoder.line_length = kept;

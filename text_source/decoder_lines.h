@@ -22,6 +22,9 @@ inline constexpr char unknown = '?';
 inline constexpr std::string_view line_end = "\r\n";
 inline constexpr std::string_view pause_marker = "TAUKO";
 
+// A character that no glyph shows, about to be put as `?`: counted, with the line it goes into.
+void count_no_glyph(TextDecoder& decoder);
+
 // The rest of a wrapped line must not turn into a pause marker: the reader's exact "TAUKO"
 // gets the space back that the wrap took.
 // So does a line that only reads "TAUKO" once a character was dropped from it or changed.

@@ -21,6 +21,11 @@ struct DecodingFiles::OpenFile {
     std::string decoded;            // decoded, handed out from `handed` on
     std::size_t handed = 0;
     bool finished = false;  // the physical end has been decoded
+    // The lines handed out, and the characters without a glyph in them: the reader takes one
+    // line a read, so these are the lines it has given the presenter to show.
+    std::size_t lines_handed = 0;
+    std::size_t next_run = 0;  // the decoder's first run of no_glyph_lines not yet counted
+    std::size_t shown_without_glyph = 0;
 };
 
 namespace {
@@ -76,11 +81,12 @@ DecodingFiles::~DecodingFiles() = default;
 
 int DecodingFiles::open_for_reading(const std::string& path) {
     const std::string& opened = pinned_path.empty() ? path : pinned_path;
-    // Another file (a new one chosen) is counted afresh.
-    if (opened != counted_path_) {
-        counted_path_ = opened;
-        without_glyph_ = 0;
-    }
+    // Each text is counted on its own, once: a text opened again keeps its count.
+    counting_ = static_cast<std::size_t>(
+        std::find_if(counts_.begin(), counts_.end(),
+                     [&](const GlyphCount& count) { return count.path == opened; }) -
+        counts_.begin());
+    if (counting_ == counts_.size()) counts_.push_back({opened, 0});
     // The reader holds one file at a time; a second is refused as too many open files.
     if (open_) return last_open_error_ = -EMFILE;
     std::unique_ptr<OpenFile> file;
@@ -138,10 +144,18 @@ long DecodingFiles::read_bytes(int descriptor, std::span<char> into) {
             return -ENOMEM;
         }
     }
-    without_glyph_ = std::max(without_glyph_, file.decoder.no_glyph_count);
-    const std::size_t count = std::min(into.size(), file.decoded.size() - file.handed);
+    // One line at a time, so that what is handed out is what the presenter is about to show.
+    std::size_t count = std::min(into.size(), file.decoded.size() - file.handed);
+    const std::size_t line_end = file.decoded.find(line_feed, file.handed);
+    if (line_end != std::string::npos && line_end + 1 - file.handed < count) {
+        count = line_end + 1 - file.handed;
+    }
+    file.lines_handed += static_cast<std::size_t>(std::count(
+        file.decoded.begin() + static_cast<std::ptrdiff_t>(file.handed),
+        file.decoded.begin() + static_cast<std::ptrdiff_t>(file.handed + count), line_feed));
     std::memcpy(into.data(), file.decoded.data() + file.handed, count);
     file.handed += count;
+    count_shown_without_glyph(file);
     return static_cast<long>(count);
 }
 
@@ -152,6 +166,30 @@ std::string no_glyph_notice(std::string_view program, std::size_t count, std::st
     line += common::escaped_for_terminal(name);
     line += count == 1 ? " has no glyph and shows as ?\n" : " have no glyph and show as ?\n";
     return line;
+}
+
+void DecodingFiles::count_shown_without_glyph(OpenFile& file) {
+    auto& runs = file.decoder.no_glyph_lines;
+    // A text's last line may end without a line break: at the end it is handed out whole.
+    const bool all_out =
+        (file.finished || file.decoder.ended) && file.handed == file.decoded.size();
+    while (file.next_run < runs.size() &&
+           (all_out || runs[file.next_run].first < file.lines_handed)) {
+        file.shown_without_glyph += runs[file.next_run++].second;
+    }
+    if (file.next_run == runs.size()) {
+        runs.clear();
+        file.next_run = 0;
+    }
+    std::size_t& counted = counts_[counting_].count;
+    counted = std::max(counted, file.shown_without_glyph);
+}
+
+std::string no_glyph_notices(std::string_view program, const std::vector<GlyphCount>& counts) {
+    std::string lines;
+    for (const GlyphCount& count : counts)
+        lines += no_glyph_notice(program, count.count, count.path);
+    return lines;
 }
 
 int DecodingFiles::close_file(int descriptor) {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_source/system_files.h"
 #include "text_source/text_decoder.h"
@@ -25,6 +26,12 @@ inline constexpr std::size_t decoding_chunk_size = 16 * 1024;
 // How much of a file's beginning is read to settle its encoding; a plain-ASCII beginning leaves
 // the choice to the first byte from 128 on (make_text_decoder).
 inline constexpr std::size_t sniffed_prefix_size = 4 * decoding_chunk_size;
+
+// How many characters of the text at `path` showed as `?` for want of a glyph.
+struct GlyphCount {
+    std::string path;
+    std::size_t count = 0;
+};
 
 class DecodingFiles final : public SystemFiles {
 public:
@@ -60,18 +67,25 @@ public:
     // line that names the cause on the standard error.
     int last_open_error() const { return last_open_error_; }
 
-    // How many characters of the file showed as `?` for want of a glyph, in the reading of it
-    // that went furthest (the presenter opens its text more than once); a file opened by another
-    // path than the last starts the count again.
-    std::size_t characters_without_glyph() const { return without_glyph_; }
+    // How many characters of the text opened last showed as `?` for want of a glyph: of the
+    // lines handed to the reader (one a read, so the lines it gave the presenter to show), in
+    // the reading of it that went furthest (the presenter opens its text more than once).
+    std::size_t characters_without_glyph() const {
+        return counts_.empty() ? 0 : counts_[counting_].count;
+    }
+    // The same for every text opened, in the order of their first opening (a text dropped onto
+    // the window is one more).
+    const std::vector<GlyphCount>& glyph_counts() const { return counts_; }
 
     struct OpenFile;
 
 private:
+    void count_shown_without_glyph(OpenFile& file);
+
     SystemFiles& lower_;
     int last_open_error_ = 0;
-    std::size_t without_glyph_ = 0;
-    std::string counted_path_;  // the file `without_glyph_` counts
+    std::vector<GlyphCount> counts_;
+    std::size_t counting_ = 0;  // the entry of the text open now, or opened last
     std::unique_ptr<OpenFile> open_;
 };
 
@@ -81,6 +95,8 @@ inline constexpr std::string_view folder_text_name = "teksti.txt";
 // The line for the standard error that tells of characters without a glyph, e.g.
 // "sunvarolmi: 12 characters of my.txt have no glyph and show as ?"; empty for none.
 std::string no_glyph_notice(std::string_view program, std::size_t count, std::string_view name);
+// Those lines for every text counted, in order: one for each text that had such characters.
+std::string no_glyph_notices(std::string_view program, const std::vector<GlyphCount>& counts);
 
 // Makes `reader` read the person's `path` decoded through `files`. A folder means its
 // teksti.txt, found in any letter case as the classic run finds it; anything else is opened by

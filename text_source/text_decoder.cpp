@@ -215,7 +215,7 @@ void decode_eight_bit(TextDecoder& decoder, std::string_view bytes, std::string&
         } else if (byte == tab) {
             put_tab(decoder, out);
         } else if (acts_instead_of_showing(byte)) {
-            ++decoder.no_glyph_count;
+            count_no_glyph(decoder);
             put_byte(decoder, unknown, out);
         } else {
             put_byte(decoder, static_cast<char>(nordic_letter_conversion[byte]), out);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/font.h"
@@ -72,6 +73,11 @@ struct TextDecoder {
     bool at_start = true;  // nothing decoded yet: a byte-order mark here is the file's own
     // Characters that no glyph shows, shown as `?`; counted over the whole decoding.
     std::size_t no_glyph_count = 0;
+    // The lines given out so far, and for the `?` of missing glyphs the line each went into (by
+    // that count: the line then being made), as runs of one line and how many; whoever reads
+    // the decoder takes them out as it goes, so they stay few.
+    std::size_t lines_out = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> no_glyph_lines;
     // Eight-bit only because the beginning looked at held nothing but ASCII: the first byte
     // from 128 on that starts a UTF-8 sequence makes the rest of the file UTF-8.
     bool may_turn_utf8 = false;

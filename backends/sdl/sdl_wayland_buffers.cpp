@@ -154,8 +154,8 @@ bool start_wayland_buffers(WaylandBuffers& wayland, SDL_Window* window) {
     return true;
 }
 
-bool show_on_wayland(WaylandBuffers& wayland, SDL_Window* window, const Picture& picture,
-                     const std::vector<SDL_Rect>& parts, bool whole) {
+bool show_on_wayland(WaylandBuffers& wayland, SDL_Window* window, const PictureLayout& layout,
+                     const Picture& picture, const std::vector<SDL_Rect>& parts, bool whole) {
     SDL_Point size{};
     SDL_GetWindowSizeInPixels(window, &size.x, &size.y);
     if (size.x <= 0 || size.y <= 0) return true;  // nothing to show on yet
@@ -177,11 +177,12 @@ bool show_on_wayland(WaylandBuffers& wayland, SDL_Window* window, const Picture&
     // What it lacks is what changed since the buffer shown now was painted, or more: the
     // damage the compositor is told of.
     if (buffer->whole_owed) {
-        paint_all(*buffer->view, wayland.colours, picture);
+        paint_all(*buffer->view, wayland.colours, layout, picture);
         damage(wayland, SDL_Rect{0, 0, size.x, size.y});
     } else {
         for (const SDL_Rect& part : buffer->owed) {
-            const SDL_Rect covered = paint_part(*buffer->view, wayland.colours, picture, part);
+            const SDL_Rect covered =
+                paint_part(*buffer->view, wayland.colours, layout, picture, part);
             if (covered.w > 0 && covered.h > 0) damage(wayland, covered);
         }
     }

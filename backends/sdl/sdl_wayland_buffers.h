@@ -50,11 +50,12 @@ bool start_wayland_buffers(WaylandBuffers& wayland, SDL_Window* window);
 bool wayland_buffers_up(const WaylandBuffers& wayland);
 
 // Paints the `parts` of `picture` (in picture coordinates; everything, border and all, with
-// `whole`) into a free buffer of the window's pixel size and hands it to the compositor. False
+// `whole`) as `layout` places them into a free buffer of the window's pixel size and hands it
+// to the compositor. False
 // when the compositor still holds every buffer: the parts are kept, and the next call (with no
 // new parts if none came) shows them.
-bool show_on_wayland(WaylandBuffers& wayland, SDL_Window* window, const Picture& picture,
-                     const std::vector<SDL_Rect>& parts, bool whole);
+bool show_on_wayland(WaylandBuffers& wayland, SDL_Window* window, const PictureLayout& layout,
+                     const Picture& picture, const std::vector<SDL_Rect>& parts, bool whole);
 
 // Before the window is destroyed.
 void end_wayland_buffers(WaylandBuffers& wayland);

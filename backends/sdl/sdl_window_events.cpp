@@ -42,6 +42,9 @@ void SdlWindow::State::handle(const SDL_Event& event) {
 }
 
 void SdlWindow::State::handle_window_event(const SDL_WindowEvent& event) {
+    // Whatever changed, the window system knows the window's size better than SDL: a window
+    // manager that grants full screen late, or not at all, sends no size SDL would not expect.
+    real_size_unknown = true;
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
             request_quit(keys);
@@ -122,6 +125,7 @@ void SdlWindow::State::toggle_full_screen() {
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+    real_size_unknown = true;
     needs_repaint = true;
     needs_present = true;
 }

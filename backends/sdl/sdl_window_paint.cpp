@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "backends/sdl/sdl_window_fill.h"
+
 namespace console {
 namespace {
 
@@ -51,12 +53,31 @@ void scale_row_bytes(std::uint8_t* line, const std::uint8_t* source, int count, 
 
 }  // namespace
 
-Placement place_picture(int target_width, int target_height) {
+Placement place_picture(int target_width, int target_height, ScaleMode mode) {
     Placement placement;
     placement.scale =
         std::max(1, std::min(target_width / picture_width, target_height / picture_height));
-    placement.left = (target_width - picture_width * placement.scale) / 2;
-    placement.top = (target_height - picture_height * placement.scale) / 2;
+    placement.width = picture_width * placement.scale;
+    placement.height = picture_height * placement.scale;
+    if (mode == ScaleMode::fill) {
+        // The binding side is the target's; the other follows at 4:3, rounded.
+        const long wide = long{target_width} * picture_height;
+        const long tall = long{target_height} * picture_width;
+        const int width = wide >= tall
+                              ? static_cast<int>((tall + picture_height / 2) / picture_height)
+                              : target_width;
+        const int height = wide >= tall
+                               ? target_height
+                               : static_cast<int>((wide + picture_width / 2) / picture_width);
+        if (width > placement.width && height > placement.height) {
+            placement.width = width;
+            placement.height = height;
+            placement.scale = std::max((width + picture_width - 1) / picture_width,
+                                       (height + picture_height - 1) / picture_height);
+        }
+    }
+    placement.left = (target_width - placement.width) / 2;
+    placement.top = (target_height - placement.height) / 2;
     return placement;
 }
 
@@ -116,14 +137,30 @@ SurfaceColours map_colours(const SDL_PixelFormat& format) {
     return colours;
 }
 
-SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours, const Picture& picture,
-                    const SDL_Rect& part) {
-    const Placement at = place_picture(surface.w, surface.h);
-    // Only a surface smaller than the picture (scale 1) cuts it; its cut-off pixels are skipped.
+PictureLayout lay_out_picture(int width, int height, ScaleMode mode) {
+    PictureLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.mode = mode;
+    layout.at = place_picture(width, height, mode);
+    if (layout.at.width != picture_width * layout.at.scale) {
+        layout.columns = fill_steps(picture_width, layout.at.width, layout.at.scale);
+        layout.rows = fill_steps(picture_height, layout.at.height, layout.at.scale);
+    }
+    return layout;
+}
+
+SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours,
+                    const PictureLayout& layout, const Picture& picture, const SDL_Rect& part) {
+    if (!layout.columns.empty()) return paint_filled_part(surface, colours, layout, picture, part);
+    const Placement& at = layout.at;
+    const int target_width = std::min(surface.w, layout.width);
+    const int target_height = std::min(surface.h, layout.height);
+    // Only a target smaller than the picture (scale 1) cuts it; its cut-off pixels are skipped.
     const int visible_left = at.left < 0 ? (at.scale - 1 - at.left) / at.scale : 0;
     const int visible_top = at.top < 0 ? (at.scale - 1 - at.top) / at.scale : 0;
-    const int visible_right = std::min(picture_width, (surface.w - at.left) / at.scale);
-    const int visible_bottom = std::min(picture_height, (surface.h - at.top) / at.scale);
+    const int visible_right = std::min(picture_width, (target_width - at.left) / at.scale);
+    const int visible_bottom = std::min(picture_height, (target_height - at.top) / at.scale);
     const int x0 = std::max(part.x, visible_left);
     const int y0 = std::max(part.y, visible_top);
     const int x1 = std::min(part.x + part.w, visible_right);
@@ -161,9 +198,10 @@ SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours, const P
                     (y1 - y0) * at.scale};
 }
 
-void paint_all(SDL_Surface& surface, const SurfaceColours& colours, const Picture& picture) {
+void paint_all(SDL_Surface& surface, const SurfaceColours& colours, const PictureLayout& layout,
+               const Picture& picture) {
     SDL_FillRect(&surface, nullptr, SDL_MapRGB(surface.format, 0, 0, 0));
-    paint_part(surface, colours, picture, SDL_Rect{0, 0, picture_width, picture_height});
+    paint_part(surface, colours, layout, picture, SDL_Rect{0, 0, picture_width, picture_height});
 }
 
 }  // namespace console

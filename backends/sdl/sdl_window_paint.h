@@ -1,8 +1,8 @@
 #pragma once
-// Drawing the picture into the window: where the whole-factor scaled picture lies, which of its
-// rectangles changed, the colours as pixels, and painting rectangles, scaled, into an SDL surface
-// of any pixel format. Pure apart from the surface written; the window's main thread calls it,
-// tests call it on plain surfaces.
+// Drawing the picture into the window: where the scaled picture lies, which of its rectangles
+// changed, the colours as pixels, and painting rectangles, scaled, into an SDL surface of any
+// pixel format. Pure apart from the surface written; the window's main thread calls it, tests
+// call it on plain surfaces.
 
 #include <SDL.h>
 
@@ -14,14 +14,43 @@
 
 namespace console {
 
-// The picture scaled by the largest whole factor that fits (at least 1), centred; the rest of
-// the target is the black border.
+// How the picture is scaled: by the largest whole factor that fits (at least 1), or filling the
+// target's height or width, whichever binds, at 4:3. Filling is sharp: each picture pixel
+// becomes a square of the next whole factor above, and one linear step takes that down to the
+// target, so only the pixels along a colour edge are mixed. At a whole factor both are the same.
+enum class ScaleMode { whole, fill };
+
+// The picture centred in the target; the rest of the target is the black border.
 struct Placement {
-    int scale = 1;
+    int scale = 1;  // the whole factor; filling, the factor before the linear step
     int left = 0;
     int top = 0;
+    int width = picture_width;  // the picture's size in the target
+    int height = picture_height;
 };
-Placement place_picture(int target_width, int target_height);
+Placement place_picture(int target_width, int target_height, ScaleMode mode = ScaleMode::whole);
+
+// One pixel of a filled picture along one axis: it lies between the picture pixels `first` and
+// `second` (the same one away from an edge), `weight` of fill_weight_one being the second's.
+inline constexpr int fill_weight_one = 256;
+struct FillStep {
+    std::uint16_t first = 0;
+    std::uint16_t second = 0;
+    std::uint16_t weight = 0;
+};
+
+// Where and how the picture is painted into a target of `width` x `height` pixels at a
+// surface's top left: the window's real size, which can be less than its surface while a window
+// manager has not (or will not) give the window the size SDL asked for.
+struct PictureLayout {
+    int width = 0;
+    int height = 0;
+    ScaleMode mode = ScaleMode::whole;
+    Placement at;
+    std::vector<FillStep> columns;  // filling only: one for each column, row of the picture
+    std::vector<FillStep> rows;     // in the target
+};
+PictureLayout lay_out_picture(int width, int height, ScaleMode mode);
 
 // Picture pixels that differ between `shown` and `now`, as rectangles in picture coordinates:
 // each run of consecutive changed rows is one rectangle spanning the union of their changed
@@ -47,11 +76,12 @@ inline std::uint32_t argb_pixel(int colour) {
 using SurfaceColours = std::array<Uint32, 16>;
 SurfaceColours map_colours(const SDL_PixelFormat& format);
 
-// Paints the picture rectangle `part` of `picture`, scaled and placed for `surface`'s size,
-// and returns the rectangle of the surface it covered (clipped to the surface).
-SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours, const Picture& picture,
-                    const SDL_Rect& part);
+// Paints the picture rectangle `part` of `picture` as `layout` places it, and returns the
+// rectangle of the surface it covered (clipped to the layout's target and the surface).
+SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours,
+                    const PictureLayout& layout, const Picture& picture, const SDL_Rect& part);
 // The whole surface: the border black, the picture painted.
-void paint_all(SDL_Surface& surface, const SurfaceColours& colours, const Picture& picture);
+void paint_all(SDL_Surface& surface, const SurfaceColours& colours, const PictureLayout& layout,
+               const Picture& picture);
 
 }  // namespace console

@@ -5,10 +5,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "backends/sdl/sdl_window_state.h"
+#include "backends/sdl/sdl_x11_window_manager.h"
 
 namespace console {
 namespace {
@@ -21,6 +23,23 @@ constexpr int bytes_per_texel = 4;  // the texture's ARGB8888
 // rectangles.
 std::vector<SDL_Rect> SdlWindow::State::take_picture() {
     return region_rects(take_changes(screen, snapshot));
+}
+
+// The layout for the window's real size now, within a surface (or buffer) of `surface_pixels`;
+// true when it changed, and with it where every pixel of the picture goes.
+bool SdlWindow::State::update_layout(SDL_Point surface_pixels) {
+    if (real_size_unknown) {
+        real_size = real_window_size(window);
+        real_size_unknown = false;
+    }
+    const int width = std::min(real_size.x, surface_pixels.x);
+    const int height = std::min(real_size.y, surface_pixels.y);
+    const bool full =
+        covering_screen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    const ScaleMode mode = full ? full_screen_scale : ScaleMode::whole;
+    if (width == layout.width && height == layout.height && mode == layout.mode) return false;
+    layout = lay_out_picture(width, height, mode);
+    return true;
 }
 
 // The rectangles of the picture that the window must get anew.
@@ -45,15 +64,16 @@ void SdlWindow::State::show_on_surface() {
         surface_colours = map_colours(*now->format);
         needs_repaint = true;
     }
+    if (update_layout(surface_size)) needs_repaint = true;
     const std::vector<SDL_Rect> parts = parts_to_show();
     int result = 0;
     if (needs_repaint) {
-        paint_all(*surface, surface_colours, snapshot);
+        paint_all(*surface, surface_colours, layout, snapshot);
         result = SDL_UpdateWindowSurface(window);
     } else {
         std::vector<SDL_Rect> pushed;
         for (const SDL_Rect& part : parts) {
-            const SDL_Rect covered = paint_part(*surface, surface_colours, snapshot, part);
+            const SDL_Rect covered = paint_part(*surface, surface_colours, layout, snapshot, part);
             if (covered.w > 0 && covered.h > 0) pushed.push_back(covered);
         }
         if (needs_present) {
@@ -85,7 +105,7 @@ void SdlWindow::State::show_on_renderer() {
     int height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
     const Placement at = place_picture(width, height);
-    const SDL_Rect target{at.left, at.top, picture_width * at.scale, picture_height * at.scale};
+    const SDL_Rect target{at.left, at.top, at.width, at.height};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, &target);
@@ -93,11 +113,14 @@ void SdlWindow::State::show_on_renderer() {
 }
 
 void SdlWindow::State::show_on_wayland_buffers() {
+    SDL_Point pixels{};
+    SDL_GetWindowSizeInPixels(window, &pixels.x, &pixels.y);
+    if (update_layout(pixels)) needs_repaint = true;
     const bool whole = needs_repaint || needs_present;
     const std::vector<SDL_Rect> parts = parts_to_show();
     needs_repaint = false;
     if (parts.empty() && !whole && !wayland_owed) return;
-    wayland_owed = !show_on_wayland(wayland, window, snapshot, parts, whole);
+    wayland_owed = !show_on_wayland(wayland, window, layout, snapshot, parts, whole);
 }
 
 void SdlWindow::State::show() {

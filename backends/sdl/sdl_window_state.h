@@ -76,12 +76,19 @@ struct SdlWindow::State {
     bool full_screen_at_open = false;
     std::string open_failure;      // the library's reason why the last open failed
     bool covering_screen = false;  // full screen by the window's own size (no window manager)
-    SDL_Rect windowed_place{};     // where the window was before it covered the screen
-    bool needs_repaint = false;    // everything again: a new surface or texture, a resize
-    bool needs_present = false;    // push the whole window again (exposed, shown)
-    bool work_seen = false;        // work is waiting for `show_after_ms`
-    bool was_idle = true;          // the last round slept without a timeout
-    Uint32 last_show_ms = 0;       // when the picture was last shown
+    ScaleMode full_screen_scale = ScaleMode::fill;
+    // The picture's layout for the window's real size, asked of the window system again after
+    // each window event: SDL takes a full-screen size for granted before (or whether or not) a
+    // window manager gives it, and its surface has that size.
+    PictureLayout layout;
+    bool real_size_unknown = true;
+    SDL_Point real_size{};
+    SDL_Rect windowed_place{};   // where the window was before it covered the screen
+    bool needs_repaint = false;  // everything again: a new surface or texture, a resize
+    bool needs_present = false;  // push the whole window again (exposed, shown)
+    bool work_seen = false;      // work is waiting for `show_after_ms`
+    bool was_idle = true;        // the last round slept without a timeout
+    Uint32 last_show_ms = 0;     // when the picture was last shown
     Uint32 show_after_ms = 0;
     Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
     Uint32 next_present_ms = 0;
@@ -118,6 +125,7 @@ struct SdlWindow::State {
     void show_on_renderer();
     void show_on_wayland_buffers();
     void show();
+    bool update_layout(SDL_Point surface_pixels);
 
     // The events (sdl_window_events.cpp), main thread.
     void handle(const SDL_Event& event);

@@ -12,6 +12,7 @@
 #include "backends/sdl/quiet_standard_error.h"
 #include "backends/sdl/sdl_window_state.h"
 #include "backends/sdl/sdl_x11_errors.h"
+#include "backends/sdl/sdl_x11_window_manager.h"
 #include "console/program_icon.h"
 
 namespace console {
@@ -111,6 +112,12 @@ bool SdlWindow::State::open_video() {
     if (window != nullptr) {
         SDL_SetWindowMinimumSize(window, picture_width, picture_height);
         set_window_icon(window);
+        // No window manager to grant full screen: as Alt+Enter does then, the window itself
+        // covers the screen.
+        if (full_screen_at_open && !full_screen_granted(window)) {
+            SDL_SetWindowFullscreen(window, 0);
+            toggle_covering_screen();
+        }
         // The system's own framebuffer, not one SDL would build from a GL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         has_surface =
@@ -132,6 +139,8 @@ bool SdlWindow::State::open_video() {
     }
     picture_dirty = true;
     needs_repaint = true;
+    real_size_unknown = true;
+    layout = PictureLayout{};
     return true;
 }
 

@@ -49,4 +49,19 @@ bool full_screen_granted(SDL_Window* window) {
     return supported;
 }
 
+SDL_Point real_window_size(SDL_Window* window) {
+    SDL_Point size{};
+    SDL_GetWindowSizeInPixels(window, &size.x, &size.y);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return size;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0 &&
+        attributes.width > 0 && attributes.height > 0) {
+        size = SDL_Point{attributes.width, attributes.height};
+    }
+    return size;
+}
+
 }  // namespace console

@@ -142,14 +142,15 @@ grep -qx "sunvarolmi: teksti.txt looks like UTF-8 text with LF line ends, .*'sun
     "$E2E_WORK/stderr.txt" || e2e_fail "classic: stderr $(cat "$E2E_WORK/stderr.txt")"
 [ "$(wc -l <"$E2E_WORK/stderr.txt")" -eq 1 ] || e2e_fail "classic: more than one line on stderr"
 
-# --fullscreen, which needs a window manager to grant it: the picture fills the whole display,
-# twice its size in a black border; a folder means its teksti.txt.
+# --fullscreen, which needs a window manager to grant it: the picture fills the display's
+# width at 4:3, in a black border above and below; a folder means its teksti.txt.
 e2e_start_window_manager
 cp "$file" "$E2E_WORK/texts/Teksti.txt"
 e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" --fullscreen "$E2E_WORK/texts"
 e2e_find_window
+E2E_FILL=1
 e2e_wait_until 20 "the first line in full screen" e2e_row_is 4 $'\xda\xc4'" Hyv$a$a p${a}iv$a$a "$'\xc4\xbf'
-[ "$(e2e_read geometry)" = "1400 1100 2 60 70" ] || e2e_fail "not full screen: $(e2e_read geometry)"
+[ "$(e2e_read geometry)" = "1400 1100 2.1875 0 25" ] || e2e_fail "not full screen: $(e2e_read geometry)"
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "full screen: exit status $E2E_STATUS"

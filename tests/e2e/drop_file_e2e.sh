@@ -82,7 +82,8 @@ PYTHON
 mkdir -p "$E2E_WORK/talk" "$E2E_WORK/elsewhere"
 printf 'Klassinen teksti\r\n' >"$E2E_WORK/talk/teksti.txt"
 # Today's UTF-8 with LF line ends, in a folder and under a name the classic reader never reads.
-printf 'Pudotettu teksti\nToinen rivi \xc3\xa4\n' >"$E2E_WORK/elsewhere/oma esitys.txt"
+# Its bell has no glyph: the count of it is told at the end, after the later drops too.
+printf 'Pudotettu teksti\nToinen rivi \xc3\xa4\nKello \a\n' >"$E2E_WORK/elsewhere/oma esitys.txt"
 printf 'Kolmas\r\n' >"$E2E_WORK/elsewhere/kolmas.txt"
 
 e2e_start "$E2E_WORK/talk" "$E2E_PROGRAM"
@@ -91,6 +92,7 @@ e2e_wait_until 20 "the classic text typed" e2e_row_is 4 "Klassinen teksti"
 drop_file "$E2E_WORK/elsewhere/oma esitys.txt"
 e2e_wait_until 20 "the dropped text's second line" e2e_row_is 5 $'Toinen rivi \x84'
 e2e_row_is 4 "Pudotettu teksti" || e2e_fail "row 4 reads '$(e2e_read text 4)'"
+e2e_wait_until 20 "the dropped text's bell" e2e_row_is 6 "Kello ?"
 
 drop_file "$E2E_WORK/elsewhere/puuttuu.txt"
 e2e_wait_until 10 "the refusal on the standard error" \
@@ -107,6 +109,8 @@ e2e_wait_until 10 "the line about the other" \
 e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
+grep -qxF "sunvarolmi: 1 character of $E2E_WORK/elsewhere/oma esitys.txt has no glyph and shows as ?" \
+    "$E2E_WORK/stderr.txt" || e2e_fail "no count of the first drop's bell: $(cat "$E2E_WORK/stderr.txt")"
 
 # While a talk is recorded its text stays: the replay types the text of the command line.
 printf 'Nauhoitettu\r\n' >"$E2E_WORK/talk/esitys.txt"

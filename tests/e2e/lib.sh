@@ -6,6 +6,7 @@
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_init "$@"                   # $1 the program, $2 the tools dir; makes $E2E_WORK, sets traps
 #   e2e_start_display               # Xvfb 1400x1100x24 on a free display; exports DISPLAY
+#                                   # (e2e_start_display 1024x768: that size; e2e_stop_display)
 #   printf 'Hello\r\n' >"$E2E_WORK/teksti.txt"
 #   e2e_start "$E2E_WORK" "$E2E_PROGRAM"   # in the background: stdin /dev/null, output to
 #                                   # $E2E_WORK/stdout.txt and stderr.txt; sets E2E_PID
@@ -28,7 +29,8 @@
 # console_demo_tool (in the tools dir) is the real backend with a tiny program: it prints each
 # poll_key result in hex ("61", "00 4B", "none") on rows 6 to 29 in turn; ESC ends it.
 #
-# read_screen_tool commands (see e2e_read): geometry, text ROW [COL LEN], colour ROW COL (-1 blank,
+# read_screen_tool commands (see e2e_read; with E2E_FILL=1 the picture is read as full screen
+# fills the screen, at 4:3 and sharply scaled, and sharp counts the pixels blurred): geometry, sharp, text ROW [COL LEN], colour ROW COL (-1 blank,
 # -2 mixed), pixel X Y (picture coordinates), count COLOUR, picture OUT.png. Text is the code page
 # 437 bytes shown: write a-umlaut as $'\x84'. Everything is cleaned up on exit (the program,
 # the helpers, Xvfb, $E2E_WORK). A failing script says what failed, prints the program's output
@@ -52,6 +54,7 @@ E2E_PTY_DIR=""     # where e2e_pty_start runs the program: $E2E_WORK/run
 E2E_PTY_RESULT=""  # the pty runner's result file; what the program wrote is in $E2E_PTY_RESULT.out
 E2E_PTY_RUNNER=""  # the pty runner's process
 E2E_SILENT_DISPLAY=""
+E2E_FILL="${E2E_FILL:-}"  # set: e2e_read reads a picture that fills the screen (full screen)
 # The program's last output on a terminal: clear and home; and the end of the fatal report's key
 # prompt (the terminal turns each line feed into CR LF, so the program's CR LF arrives as CR CR LF).
 E2E_CLEAR_HOME=$'\e[H\e[2J'
@@ -151,9 +154,10 @@ e2e_pass() {
 # Starts Xvfb on a free display and waits until it answers. Xvfb picks the number itself
 # (-displayfd), so scripts started at the same moment (ctest -j) never share a display.
 e2e_start_display() {
-    local number_file="$E2E_WORK/display-number" tries
+    local number_file="$E2E_WORK/display-number" tries size="${1:-1400x1100}"
     command -v Xvfb >/dev/null || e2e_fail "Xvfb missing (scripts/install-deps installs it)"
-    Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp -noreset \
+    rm -f "$number_file"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
         3>"$number_file" >"$E2E_WORK/xvfb.txt" 2>&1 &
     E2E_XVFB_PID=$!
     for tries in $(seq 100); do
@@ -168,6 +172,25 @@ e2e_start_display() {
         sleep 0.1
     done
     e2e_fail "Xvfb did not come up (or ended) within 10 s"
+}
+
+# e2e_stop_display: ends the program, the helpers and Xvfb, for a script that starts another.
+e2e_stop_display() {
+    local helper
+    if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+        kill "$E2E_PID" 2>/dev/null
+        wait "$E2E_PID" 2>/dev/null
+    fi
+    E2E_PID=""
+    for helper in "${E2E_HELPERS[@]}"; do
+        kill "${helper#* }" 2>/dev/null
+    done
+    E2E_HELPERS=()
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    fi
+    E2E_XVFB_PID=""
 }
 
 # e2e_helper NAME COMMAND [ARGS...]: starts a program the test needs beside the one it tests,
@@ -197,6 +220,46 @@ e2e_start_window_manager() {
         sleep 0.1
     done
     e2e_fail "the window manager did not take over the display within 10 s"
+}
+
+# e2e_start_refusing_window_manager: what a window manager that announces full screen and never
+# grants it looks like to a program: the root window's properties say a manager runs and
+# supports full screen, and nobody acts on them.
+e2e_start_refusing_window_manager() {
+    e2e_helper refusing_wm python3 -c '
+import ctypes, time
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+display = x11.XOpenDisplay(None)
+root = x11.XDefaultRootWindow(display)
+atom = lambda name: x11.XInternAtom(display, name, 0)
+XA_ATOM, XA_WINDOW, PROP_MODE_REPLACE = 4, 33, 0
+check = (ctypes.c_ulong * 1)(root)
+x11.XChangeProperty(display, root, atom(b"_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32,
+                    PROP_MODE_REPLACE, check, 1)
+supported = (ctypes.c_ulong * 2)(atom(b"_NET_WM_STATE"), atom(b"_NET_WM_STATE_FULLSCREEN"))
+x11.XChangeProperty(display, root, atom(b"_NET_SUPPORTED"), XA_ATOM, 32, PROP_MODE_REPLACE,
+                    supported, 2)
+x11.XSync(display, 0)
+print("announced", flush=True)
+while True:
+    time.sleep(60)
+'
+    local tries
+    for tries in $(seq 100); do
+        grep -q announced "$E2E_WORK/refusing_wm.txt" 2>/dev/null && return 0
+        kill -0 "$E2E_HELPER_PID" 2>/dev/null || e2e_fail "the refusing window manager ended at once"
+        sleep 0.1
+    done
+    e2e_fail "the refusing window manager did not announce itself within 10 s"
 }
 
 # e2e_pty_start [RUNNER OPTIONS...] [-- COMMAND...]: on a pty in $E2E_PTY_DIR, in the
@@ -322,7 +385,7 @@ e2e_shot() {
 e2e_read() {
     local command="$1"
     shift
-    "$E2E_TOOLS/read_screen_tool" "$command" "$E2E_SHOT" "$@"
+    "$E2E_TOOLS/read_screen_tool" ${E2E_FILL:+--fill} "$command" "$E2E_SHOT" "$@"
 }
 
 # e2e_row_is ROW TEXT: the row of the last screenshot shows TEXT (trailing blanks ignored).

@@ -100,6 +100,7 @@ wl_key() {
 printf 'Hello Wayland, one letter at a time, slowly enough for every check.\r\n' \
     >"$E2E_WORK/teksti.txt"
 shown() { [[ "$(e2e_read text 4)" == Hel* ]]; }
+shown_full() { E2E_FILL=1 shown; }  # full screen fills the output
 
 for lane in "${lanes[@]}"; do
     if [ "$lane" = wayland ]; then
@@ -120,7 +121,7 @@ for lane in "${lanes[@]}"; do
     e2e_start "$E2E_WORK" "${start[@]}"
     e2e_wait_until 20 "$lane: the text shown" shown
     wl_key Return alt
-    e2e_wait_until 10 "$lane: full screen after Alt+Enter" eval '[ "$(wl_window fullscreen)" = 1 ] && shown'
+    e2e_wait_until 10 "$lane: full screen after Alt+Enter" eval '[ "$(wl_window fullscreen)" = 1 ] && shown_full'
     wl_key Return alt
     e2e_wait_until 10 "$lane: back in a window" eval '[ "$(wl_window fullscreen)" = 0 ] && shown'
     swaymsg output HEADLESS-1 resolution 800x600 >/dev/null

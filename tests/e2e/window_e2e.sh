@@ -110,18 +110,21 @@ e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "ESC: exit status $E2E_STATUS"
 e2e_window_gone || e2e_fail "window still there after ESC"
 
-# Full screen needs a window manager to grant it. Alt+Enter fills the 1400x1100 screen with the
-# picture at twice its size, centred in a black border, and gives the demo no key; a second
-# Alt+Enter brings the window back.
+# Full screen needs a window manager to grant it. Alt+Enter fills the 1400x1100 screen's width
+# with the picture, centred in a black border, sharply scaled, and gives the demo no key; a
+# second Alt+Enter brings the window back.
 e2e_start_window_manager
 wm_pid=$E2E_HELPER_PID
 e2e_start "$E2E_WORK" "$E2E_TOOLS/console_demo_tool"
 e2e_find_window
 e2e_wait_until 10 "the demo under a window manager" e2e_row_is 4 "Keys:"
 e2e_key alt+Return
-e2e_wait_until 10 "full screen" eval '[ "$(e2e_read geometry)" = "1400 1100 2 60 70" ]'
+E2E_FILL=1
+e2e_wait_until 10 "full screen" eval '[ "$(e2e_read geometry)" = "1400 1100 2.1875 0 25" ]'
 e2e_row_is 1 "Console demo" || e2e_fail "full screen: row 1 reads '$(e2e_read text 1)'"
 [ "$(e2e_read colour 3 1)" = "10" ] || e2e_fail "full screen: row 3 not light green"
+[ "$(e2e_read sharp)" = "0" ] || e2e_fail "full screen: $(e2e_read sharp) pixels blurred"
+E2E_FILL=""
 e2e_key alt+Return
 e2e_wait_until 10 "back to a window" eval '[ "$(e2e_read geometry)" = "1280 960 2 0 0" ]'
 e2e_key a

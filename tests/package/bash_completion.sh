@@ -59,6 +59,7 @@ cases=(
     "sunvarolmi --speed 5|50 500"
     "sunvarolmi --fullscreen t|talk.gif talk.txt talks teksti.txt"
     "sunvarolmi n|notes"
+    "sunvarolmi --scale w|whole"
     "sunvarolmi-render --sc|--scale"
     "sunvarolmi-render --scale 1|1 10 11 12 13 14 15 16"
     "sunvarolmi-render --keys f|first-page.keys"
