@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "backends/posix/terminal.h"
 #include "backends/sdl/sdl_program_threads.h"
 #include "backends/sdl/sdl_window.h"
+#include "common/catalogue.h"
+#include "common/gettext_language.h"
 #include "common/message_text.h"
 #include "presenter/command_line.h"
 #include "presenter/error_routing.h"
@@ -32,6 +35,7 @@
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
 #include "presenter/records.h"
+#include "presenter/run_texts.h"
 #include "presenter/screen_texts.h"
 #include "presenter/text_choice.h"
 #include "text_source/decoding_files.h"
@@ -86,11 +90,22 @@ struct ProgramRecords : presenter::Records {
     }
 };
 
-// The example --example shows: beside the program as it is installed or built.
-std::string example_text_path() {
+// Where the program is, as installed or built: its example and its catalogues are beside it.
+std::string program_path() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return presenter::example_path(error ? "/usr/bin/sunvarolmi" : program.string());
+    return error ? "/usr/bin/sunvarolmi" : program.string();
+}
+
+// The languages a run of a person's text speaks, from the command line or the environment.
+void choose_languages(const presenter::CommandLine& command) {
+    const auto variable = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
+    common::use_languages(common::asked_languages(command.language, variable),
+                          common::locale_folder_of(program_path()));
 }
 
 // A quit signal while the command line's files are opened and read, before any thread: a FIFO
@@ -207,6 +222,12 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     auto records = std::make_unique<ProgramRecords>(presenter::on_presentation_time(command));
     records->choice.presented_name =
         presenter::set_up_run(command, records->presenter, records->decoding);
+    if (!command.classic) {
+        records->presenter.texts = presenter::make_run_texts(
+            common::gettext_translated, {.title = command.title,
+                                         .author = command.author,
+                                         .text_name = records->choice.presented_name});
+    }
     if (records->presentation_clock) {
         if (command.page_wait) records->presentation_clock->set_page_wait(*command.page_wait);
         records->presentation_clock->set_key_script(std::move(set_up.key_script));
@@ -280,7 +301,9 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
 int main(int argc, char* argv[]) {
     console::handle_ending_signals();
     presenter::CommandLine command = presenter::parse_command_line(argc, argv);
-    if (command.example && !command.file) command.file = example_text_path();
+    if (command.example && !command.file) command.file = presenter::example_path(program_path());
+    // The classic run speaks Finnish only, and reads no settings.
+    if (!command.classic) choose_languages(command);
     switch (command.action) {
         case presenter::CommandAction::run:
             break;

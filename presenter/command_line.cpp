@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/catalogue.h"
 #include "common/message_text.h"
 #include "common/program_error.h"
 #include "presenter/key_script.h"
@@ -47,6 +48,12 @@ constexpr std::string_view usage =
     "  --page-wait SECONDS\n"
     "                each prompt stands SECONDS, then goes on as ENTER does; at the\n"
     "                end of the text that starts again, so the text loops unattended\n"
+    "  --title TEXT  show TEXT as the header's title (empty: none)\n"
+    "  --author NAME show NAME as the header's author (empty: none)\n"
+    "  --language CODE\n"
+    "                the language of the header, the prompts and the messages, such\n"
+    "                as fi, sv or de (the default comes from LANGUAGE, LC_ALL,\n"
+    "                LC_MESSAGES and LANG; English where there is no catalogue)\n"
     "  --example     without FILE, show the example that comes with the program\n"
     "                (the menu entry starts it so)\n"
     "  --help        show this text and end\n"
@@ -74,6 +81,9 @@ enum OptionCode : int {
     keys_option,
     page_wait_option,
     example_option,
+    title_option,
+    author_option,
+    language_option,
     help_option = 'h',
     version_option = 'V',
 };
@@ -89,6 +99,9 @@ constexpr option long_options[] = {
     {"keys", required_argument, nullptr, keys_option},
     {"page-wait", required_argument, nullptr, page_wait_option},
     {"example", no_argument, nullptr, example_option},
+    {"title", required_argument, nullptr, title_option},
+    {"author", required_argument, nullptr, author_option},
+    {"language", required_argument, nullptr, language_option},
     {"help", no_argument, nullptr, help_option},
     {"version", no_argument, nullptr, version_option},
     {nullptr, 0, nullptr, 0},
@@ -190,6 +203,21 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             }
             case example_option:
                 command.example = true;
+                break;
+            case title_option:
+                command.title = optarg;
+                break;
+            case author_option:
+                command.author = optarg;
+                break;
+            case language_option:
+                if (!common::language_name_is_valid(optarg)) {
+                    return refuse(command,
+                                  "--language wants a language's code, such as fi or "
+                                  "pt_BR, not '" +
+                                      std::string(optarg) + "'");
+                }
+                command.language = optarg;
                 break;
             case help_option:
                 command.action = CommandAction::show_help;

@@ -42,7 +42,11 @@ struct CommandLine {
     std::optional<std::string> key_script;          // --keys SCRIPT: keys pressed at their moments
     std::optional<console::Nanoseconds> page_wait;  // --page-wait: a prompt's ENTER after this
     bool example = false;  // without FILE, the example that comes with the program
-    std::string refusal;   // why the command line was refused, one line without the name
+    // The header's title and author in place of the program's own, UTF-8 as given.
+    std::optional<std::string> title;
+    std::optional<std::string> author;
+    std::optional<std::string> language;  // --language: in place of the environment's
+    std::string refusal;  // why the command line was refused, one line without the name
 };
 
 // Reads the arguments the way getopt_long does (options and FILE in any order, `--` ending the

@@ -7,6 +7,7 @@
 #include "presenter/controls.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
+#include "presenter/page_header.h"
 #include "presenter/screen_texts.h"
 #include "text_source/text_reader.h"
 
@@ -19,7 +20,7 @@ constexpr int message_colour = console::light_green;
     presenter.section = end_of_text_section;
     console::set_colour(presenter.screen, message_colour);
     // No locate: the message lands below whatever was printed last.
-    console::print_text(presenter.screen, end_of_text_message, true);
+    print_run_text(presenter.screen, presenter.texts.end_of_text_message, true);
     text_source::close_text(presenter.reader);
     if (presenter.book.enabled) presenter.book.last_page = to_console_int(presenter.state.page);
     page_presented(presenter);
@@ -33,7 +34,7 @@ constexpr int message_colour = console::light_green;
 [[noreturn]] void on_file_missing(Presenter& presenter) {
     presenter.section = file_missing_section;
     console::set_colour(presenter.screen, message_colour);
-    console::print_text(presenter.screen, file_missing_message, true);
+    print_run_text(presenter.screen, presenter.texts.file_missing_message, true);
     wait_for_prompt_key(presenter);
     end_program(presenter);
 }

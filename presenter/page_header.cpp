@@ -8,18 +8,10 @@
 
 #include "console/colours.h"
 #include "console/figures.h"
+#include "console/screen_text.h"
 
 namespace presenter {
 namespace {
-
-// Texts as the code page 437 bytes they are shown with (a-umlaut 132, A-umlaut 142).
-constexpr std::string_view speed_label = "Tekstin nopeus:";
-constexpr std::string_view program_title = "Sunvarolmipeskadorinuva v 1.0";
-constexpr std::string_view author_credit = "Tekij\x84: Ouvol";
-constexpr std::string_view clicks_label = "\x8e\x84net:";
-constexpr std::string_view clicks_on = "P\x84\x84ll\x84";
-constexpr std::string_view clicks_off = "Poissa";
-constexpr std::string_view page_label = "Sivu:";
 
 struct Place {
     int row;
@@ -51,7 +43,7 @@ void print_at(console::TextScreen& screen, int colour, Place place, std::string_
               bool end_line) {
     console::set_colour(screen, colour);
     console::locate(screen, place.row, place.column);
-    console::print_text(screen, text, end_line);
+    print_run_text(screen, text, end_line);
 }
 
 void draw_bars(console::TextScreen& screen, float speed) {
@@ -71,19 +63,25 @@ void draw_frame(console::TextScreen& screen) {
 
 }  // namespace
 
+void print_run_text(console::TextScreen& screen, std::string_view text, bool end_line) {
+    console::print_glyphs(screen, console::screen_text_glyphs(text), end_line);
+}
+
 void draw_header(Presenter& presenter) {
     console::TextScreen& screen = presenter.screen;
-    print_at(screen, console::light_green, speed_label_place, speed_label, true);
+    const ScreenTexts& texts = presenter.texts;
+    print_at(screen, console::light_green, speed_label_place, texts.speed_label, true);
     draw_bars(screen, presenter.state.speed);
     console::set_colour(screen, console::light_green);
     console::draw_line(screen, console::integer_point(separator_left, separator_row),
                        console::integer_point(separator_right, separator_row));
     draw_frame(screen);
-    print_at(screen, console::light_green, title_place, program_title, true);
-    print_at(screen, console::red, author_place, author_credit, true);
-    print_at(screen, console::light_green, clicks_place, clicks_label, false);
-    console::print_text(screen, clicks_are_on(presenter.state) ? clicks_on : clicks_off, true);
-    print_at(screen, console::yellow, page_place, page_label, false);
+    print_at(screen, console::light_green, title_place, texts.title, true);
+    print_at(screen, console::red, author_place, texts.author_credit, true);
+    print_at(screen, console::light_green, clicks_place, texts.clicks_label, false);
+    print_run_text(screen, clicks_are_on(presenter.state) ? texts.clicks_on : texts.clicks_off,
+                   true);
+    print_at(screen, console::yellow, page_place, texts.page_label, false);
     console::print_number(screen, presenter.state.page);
 }
 

@@ -52,7 +52,7 @@ constexpr std::size_t reads_of_a_text_line = 3;
         presenter.section = page_loop_section;
         console::set_colour(presenter.screen, prompt_colour);
         console::locate(presenter.screen, prompt_row, prompt_column);
-        console::print_text(presenter.screen, page_prompt, true);
+        print_run_text(presenter.screen, presenter.texts.page_prompt, true);
         page_presented(presenter);
         for (;;) {
             const std::string key = prompt_key(presenter);

@@ -15,6 +15,7 @@
 #include "console/key_queue.h"
 #include "console/terminal_port.h"
 #include "console/text_screen.h"
+#include "presenter/screen_texts.h"
 #include "text_source/text_reader.h"
 
 namespace console {
@@ -138,6 +139,10 @@ struct Presenter {
     // Each line shown whole at its first delay unit, its other units passing as if typed: the
     // page, for a reader who asks for reduced motion. The desktop and the renderer never set it.
     bool whole_lines = false;
+
+    // The header's, the prompts' and the messages' texts: the classic ones unless the run
+    // was given its own title, author or language (presenter/run_texts.h).
+    ScreenTexts texts;
 };
 
 // A presenter as it is at program start, working on the given records.
@@ -161,7 +166,8 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .tone_waits_seen = 0,
                      .choice = nullptr,
                      .book = {},
-                     .whole_lines = false};
+                     .whole_lines = false,
+                     .texts = {}};
 }
 
 // A single-precision value as an integer argument of a console call: to nearest, halves to even.

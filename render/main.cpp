@@ -7,7 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 
+#include "common/catalogue.h"
+#include "common/gettext_language.h"
 #include "common/message_text.h"
 #include "output/output_file.h"
 #include "render/render_options.h"
@@ -42,11 +48,28 @@ void handle_ending_signals() {
     }
 }
 
+// The languages of the header, the prompts and the chapter titles: --language, else the
+// environment's; the catalogues beside the program, as installed or built.
+void choose_languages(render::RenderOptions& options) {
+    const auto variable = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    };
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    common::use_languages(
+        common::asked_languages(options.language, variable),
+        common::locale_folder_of(error ? "/usr/bin/sunvarolmi-render" : program.string()));
+    options.translate = common::gettext_translated;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     handle_ending_signals();
-    const render::ParsedCommandLine parsed = render::parse_command_line(argc, argv);
+    render::ParsedCommandLine parsed = render::parse_command_line(argc, argv);
+    choose_languages(parsed.options);
     if (!parsed.mistake.empty()) {
         std::fprintf(stderr, "%s: %s (see sunvarolmi-render --help)\n", program_name,
                      common::escaped_for_terminal(parsed.mistake).c_str());

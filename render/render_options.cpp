@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "common/catalogue.h"
 #include "console/text_screen.h"
 #include "presenter/key_script.h"
 
@@ -35,6 +36,9 @@ enum Option {
     end_hold,
     constant_frame_rate,
     captions,
+    title,
+    author,
+    language,
     help,
     version
 };
@@ -51,6 +55,9 @@ const option long_options[] = {
     {"end-hold", required_argument, nullptr, end_hold},
     {"constant-frame-rate", no_argument, nullptr, constant_frame_rate},
     {"captions", no_argument, nullptr, captions},
+    {"title", required_argument, nullptr, title},
+    {"author", required_argument, nullptr, author},
+    {"language", required_argument, nullptr, language},
     {"help", no_argument, nullptr, help},
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
@@ -117,6 +124,11 @@ const char* const usage_text =
     "  --captions          each line of text as a caption in a WebVTT file beside a GIF\n"
     "                      or video (talk.mp4: talk.vtt), from its typing to its page's end;\n"
     "                      a video's subtitle track too\n"
+    "  --title TEXT        the header's title in place of the program's (empty: none)\n"
+    "  --author NAME       the header's author in place of the program's (empty: none)\n"
+    "  --language CODE     the language of the header, prompts, messages and chapter\n"
+    "                      titles, such as fi or de (default: from LANGUAGE, LC_ALL,\n"
+    "                      LC_MESSAGES and LANG; English where there is no catalogue)\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n";
 
@@ -208,6 +220,21 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 break;
             case captions:
                 options.captions = true;
+                break;
+            case title:
+                options.title = optarg;
+                break;
+            case author:
+                options.author = optarg;
+                break;
+            case language:
+                if (!common::language_name_is_valid(optarg)) {
+                    return mistake(
+                        "--language wants a language's code, such as fi or pt_BR, "
+                        "not '" +
+                        std::string(optarg) + "'");
+                }
+                options.language = optarg;
                 break;
             case help:
             case 'h':

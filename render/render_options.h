@@ -7,6 +7,7 @@
 
 #include "console/clock.h"
 #include "presenter/command_line.h"
+#include "presenter/run_texts.h"
 
 namespace render {
 
@@ -31,6 +32,12 @@ struct RenderOptions {
     bool constant_frame_rate = false;
     bool captions = false;   // a WebVTT file beside a GIF or video
     std::string key_script;  // a path; empty: no keys but the prompts' own
+    // The header's own title and author (UTF-8), and the language's texts; with none of the
+    // three the presenter's own Finnish texts.
+    std::optional<std::string> title;
+    std::optional<std::string> author;
+    std::optional<std::string> language;  // --language, as given
+    presenter::Translate translate;
     std::string file;
     std::string output;
     OutputKind kind = OutputKind::pages;

@@ -137,6 +137,14 @@ console::Nanoseconds play(const RenderOptions& options,
     clock.set_key_script(script);
     clock.set_prompts_wait_for_script(!options.page_wait_given);
     presenter.typing_log = typing;
+    if (options.translate || options.title || options.author) {
+        const presenter::Translate english = [](std::string_view text) {
+            return std::string(text);
+        };
+        presenter.texts = presenter::make_run_texts(
+            options.translate ? options.translate : english,
+            {.title = options.title, .author = options.author, .text_name = options.file});
+    }
     try {
         presenter::run_presenter(presenter);
     } catch (const RecordingOver&) {
@@ -297,7 +305,11 @@ void run_render(const RenderOptions& options, bool progress) {
                                 2};
         }
         end = range.finish(end, options.end_hold);
-        if (video) video->set_chapters(range.page_starts());
+        if (video) {
+            video->set_chapters(range.page_starts(), options.translate
+                                                         ? options.translate("Page %s")
+                                                         : std::string("Page %s"));
+        }
         const std::vector<Cue> cues =
             typing ? captions.cues(options.first_page, options.last_page, range.offset(), end)
                    : std::vector<Cue>{};

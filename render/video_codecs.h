@@ -58,6 +58,7 @@ struct VideoRecording::Codecs {
     bool picture_stale = true;
     bool constant_frame_rate = false;
     std::vector<PageStart> chapters;
+    std::string chapter_title;  // %s: the page number
     AVCodecContext* subtitles = nullptr;
     AVStream* subtitle_stream = nullptr;
     std::vector<Cue> cues;

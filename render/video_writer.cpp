@@ -308,7 +308,9 @@ void VideoRecording::Codecs::write_chapters(console::Nanoseconds end) {
         chapter->start = chapters[i].at.count() / nanoseconds_per_microsecond;
         const console::Nanoseconds until = i + 1 < chapters.size() ? chapters[i + 1].at : end;
         chapter->end = std::max(chapter->start, until.count() / nanoseconds_per_microsecond);
-        const std::string title = "Page " + std::to_string(chapters[i].page);
+        std::string title = chapter_title;
+        if (const std::size_t slot = title.find("%s"); slot != std::string::npos)
+            title.replace(slot, 2, std::to_string(chapters[i].page));
         check(av_dict_set(&chapter->metadata, "title", title.c_str(), 0), "out of memory");
     }
 }
@@ -347,8 +349,9 @@ void VideoRecording::set_constant_frame_rate(bool constant) {
 
 void VideoRecording::set_captions(std::vector<Cue> cues) { codecs_->cues = std::move(cues); }
 
-void VideoRecording::set_chapters(std::vector<PageStart> starts) {
+void VideoRecording::set_chapters(std::vector<PageStart> starts, std::string title) {
     codecs_->chapters = std::move(starts);
+    codecs_->chapter_title = std::move(title);
 }
 
 void VideoRecording::finish(console::Nanoseconds end) {

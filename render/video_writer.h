@@ -38,8 +38,8 @@ public:
     // Every frame on the grid is sent, none left out (for video editors).
     void set_constant_frame_rate(bool constant);
     // One chapter a page, "Page N" from its start to the next one's (or the end), written with
-    // the file.
-    void set_chapters(std::vector<PageStart> starts);
+    // the file; `title` is the chapter's title with %s for the page number.
+    void set_chapters(std::vector<PageStart> starts, std::string title = "Page %s");
     // The cues of the subtitle track, written with the file.
     void set_captions(std::vector<Cue> cues);
     // Fills the video up to `end`, drains the encoders, writes the trailer and puts the file

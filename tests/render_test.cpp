@@ -288,8 +288,8 @@ TEST_F(RenderTest, EachPageAtItsPromptAsThePresenterShowsIt) {
     const std::string text = lines(50, "Rivi");  // three pages, the last one partly filled
     const std::string file = write("teksti.txt", text);
     const std::string out = (folder / "pages").string() + "/";
-    const RenderRun run =
-        render({"--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
+    const RenderRun run = render(
+        {"--language", "fi", "--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
     ASSERT_EQ(run.status, 0) << run.errors;
     const Presentation shown = present(text, 2560, false, 500ms);
     ASSERT_EQ(shown.prompts.size(), 3u);
@@ -307,8 +307,8 @@ TEST_F(RenderTest, EachPageAtItsPromptAsThePresenterShowsIt) {
     // Byte for byte the same on a second run, here at scale 2.
     const std::string again = (folder / "again").string() + "/";
     const std::string twice = (folder / "twice").string() + "/";
-    ASSERT_EQ(render({"--speed", "2560", file, again}).status, 0);
-    ASSERT_EQ(render({"--speed", "2560", file, twice}).status, 0);
+    ASSERT_EQ(render({"--language", "fi", "--speed", "2560", file, again}).status, 0);
+    ASSERT_EQ(render({"--language", "fi", "--speed", "2560", file, twice}).status, 0);
     for (const std::string& name : entries(again)) {
         EXPECT_EQ(output_of("cmp " + shell_quoted(again + name) + " " + shell_quoted(twice + name) +
                             " && echo same"),
@@ -323,8 +323,8 @@ TEST_F(RenderTest, AUtf8FileIsDecodedAsThePresenterDecodesIt) {
     const std::string file =
         write("notes.txt", "Hyv\xC3\xA4\xC3\xA4 p\xC3\xA4iv\xC3\xA4\xC3\xA4\nW\xC3\xB6rld\n");
     const std::string out = (folder / "pages").string() + "/";
-    const RenderRun run =
-        render({"--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
+    const RenderRun run = render(
+        {"--language", "fi", "--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
     ASSERT_EQ(run.status, 0) << run.errors;
     const Presentation shown =
         present("Hyv\x84\x84 p\x84iv\x84\x84\r\nW\x94rld\r\n", 2560, false, 500ms);
@@ -338,8 +338,8 @@ TEST_F(RenderTest, AUtf8FileIsDecodedAsThePresenterDecodesIt) {
 TEST_F(RenderTest, GreekAndCyrillicShowTheirGlyphsAndTheMissingOnesAreTold) {
     const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文\n");
     const std::string out = (folder / "pages").string() + "/";
-    const RenderRun run =
-        render({"--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
+    const RenderRun run = render(
+        {"--language", "fi", "--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors,
               "sunvarolmi-render: 2 characters of " + file + " have no glyph and show as ?\n");
@@ -355,7 +355,7 @@ TEST_F(RenderTest, GreekAndCyrillicShowTheirGlyphsAndTheMissingOnesAreTold) {
                 : 0;
     // The captions of a GIF hold the letters as written.
     const std::string gif = (folder / "talk.gif").string();
-    ASSERT_EQ(render({"--speed", "2560", "--captions", file, gif}).status, 0);
+    ASSERT_EQ(render({"--language", "fi", "--speed", "2560", "--captions", file, gif}).status, 0);
     std::ifstream in(folder / "talk.vtt");
     const std::string vtt((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(vtt.find("\nΚαλημέρα Ωψ\n"), std::string::npos) << vtt;
@@ -378,8 +378,8 @@ TEST_F(RenderTest, GifFramesAreThePicturesOfTheirMoments) {
     const std::string text = "Ensimm\x84inen rivi\r\nToinen rivi\r\nTAUKO\r\nKolmas\r\n";
     const std::string file = write("teksti.txt", text);
     const std::string gif = (folder / "talk.gif").string();
-    const RenderRun run =
-        render({"--speed", "1000", "--scale", "1", "--page-wait", "1", file, gif});
+    const RenderRun run = render(
+        {"--language", "fi", "--speed", "1000", "--scale", "1", "--page-wait", "1", file, gif});
     ASSERT_EQ(run.status, 0) << run.errors;
     const Presentation shown = present(text, 1000, false, 1s);
 
@@ -419,7 +419,9 @@ TEST_F(RenderTest, GifFramesAreThePicturesOfTheirMoments) {
     }
     // The same bytes again.
     const std::string again = (folder / "again.gif").string();
-    ASSERT_EQ(render({"--speed", "1000", "--scale", "1", "--page-wait", "1", file, again}).status,
+    ASSERT_EQ(render({"--language", "fi", "--speed", "1000", "--scale", "1", "--page-wait", "1",
+                      file, again})
+                  .status,
               0);
     EXPECT_EQ(output_of("cmp " + shell_quoted(gif) + " " + shell_quoted(again) + " && echo same"),
               "same\n");
@@ -441,8 +443,8 @@ TEST_P(RenderVideoTest, FramesAndClicksAreThePresenters) {
     const std::string text = "Hei maailma\r\nxy\r\n";
     const std::string file = write("teksti.txt", text);
     const std::string video = (folder / (std::string("talk.") + kind.extension)).string();
-    const std::vector<std::string> arguments{"--speed", "100", "--clicks", "--page-wait",
-                                             "0.3",     file,  video};
+    const std::vector<std::string> arguments{"--language",  "fi",  "--speed", "100", "--clicks",
+                                             "--page-wait", "0.3", file,      video};
     const RenderRun run = render(arguments);
     ASSERT_EQ(run.status, 0) << run.errors;
     const Presentation shown = present(text, 100, true, 300ms);
@@ -601,7 +603,8 @@ TEST_F(RenderTest, PagesLoopsHoldFramesAndChapters) {
     const std::string file = write("teksti.txt", text);
     const Presentation shown = present(text, 2560, false, 500ms);
     ASSERT_EQ(shown.prompts.size(), 3u);
-    const std::vector<std::string> common{"--speed", "2560", "--page-wait", "0.5"};
+    const std::vector<std::string> common{"--language", "fi",          "--speed",
+                                          "2560",       "--page-wait", "0.5"};
     const auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> arguments = common;
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -641,7 +644,7 @@ TEST_F(RenderTest, PagesLoopsHoldFramesAndChapters) {
         << page_two_chapter;
     EXPECT_EQ(chapter_start, 0.0);
     EXPECT_NEAR(chapter_end, page_two_seconds, 0.001);
-    EXPECT_STREQ(title, "Page 2");
+    EXPECT_STREQ(title, "Sivu 2");  // the chapters speak the language too
 
     // The whole text in WebM: a chapter for each page, at its start.
     const std::string whole = (folder / "whole.webm").string();
@@ -656,7 +659,7 @@ TEST_F(RenderTest, PagesLoopsHoldFramesAndChapters) {
         ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%31[^\n]", &at, name), 2) << line;
         const double wanted = page == 1 ? 0.0 : (shown.prompts[page - 2] + 500ms).count() / 1e9;
         EXPECT_NEAR(at, wanted, 1e-6) << line;
-        EXPECT_EQ(std::string(name), "Page " + std::to_string(page));
+        EXPECT_EQ(std::string(name), "Sivu " + std::to_string(page));
     }
     EXPECT_EQ(page, 3);
 

@@ -13,7 +13,7 @@ usage_hint="Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more."
 # to open would end it with status 1; sets status, out and err.
 run_without_display() {
     status=0
-    (cd "$E2E_WORK" && exec timeout 20 env -u DISPLAY "$E2E_PROGRAM" "$@" \
+    (cd "$E2E_WORK" && exec timeout 20 env -u DISPLAY LANGUAGE=en "$E2E_PROGRAM" "$@" \
         </dev/null >"$E2E_WORK/out.txt" 2>"$E2E_WORK/err.txt") || status=$?
     out="$(cat "$E2E_WORK/out.txt")"
     err="$(cat "$E2E_WORK/err.txt")"
@@ -97,7 +97,7 @@ mkfifo "$E2E_WORK/texts/putki"
 while IFS='|' read -r folder name reason; do
     args=("$name")
     [ "$name" = "--clicks" ] && name=teksti.txt
-    (cd "$E2E_WORK/$folder" && exec timeout 10 env -u DISPLAY "$E2E_PROGRAM" "${args[@]}" \
+    (cd "$E2E_WORK/$folder" && exec timeout 10 env -u DISPLAY LANGUAGE=en "$E2E_PROGRAM" "${args[@]}" \
         </dev/null >"$E2E_WORK/out.txt" 2>"$E2E_WORK/err.txt") && status=0 || status=$?
     [ "$status" -eq 1 ] || e2e_fail "'${args[*]}': status $status, stderr $(cat "$E2E_WORK/err.txt")"
     [ ! -s "$E2E_WORK/out.txt" ] || e2e_fail "'${args[*]}': wrote on the standard output"

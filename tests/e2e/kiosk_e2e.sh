@@ -8,7 +8,7 @@ e2e_init "$@"
 # run_without_display ARGS...: the program with no display; sets status, out and err.
 run_without_display() {
     status=0
-    (cd "$E2E_WORK" && env -u DISPLAY "$E2E_PROGRAM" "$@" </dev/null >out.txt 2>err.txt) ||
+    (cd "$E2E_WORK" && env -u DISPLAY LANGUAGE=en "$E2E_PROGRAM" "$@" </dev/null >out.txt 2>err.txt) ||
         status=$?
     out="$(cat "$E2E_WORK/out.txt")"
     err="$(cat "$E2E_WORK/err.txt")"

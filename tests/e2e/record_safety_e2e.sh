@@ -121,8 +121,9 @@ awk -v lasts="$length" -v ended="$ended" \
 
 # A disk that fills during the talk (a file size limit fails the writes as a full disk does,
 # SIGXFSZ ignored): the talk goes on, the recording ends with its last whole line, the end says
-# why with status 1, and the replay takes the recording without a word.
-e2e_start "$talk" bash -c 'trap "" XFSZ; ulimit -f 1; exec "$0" "$@"' "$E2E_PROGRAM" \
+# why with status 1, and the replay takes the recording without a word. (The system's reason is
+# read in English.)
+e2e_start "$talk" env LANGUAGE=en bash -c 'trap "" XFSZ; ulimit -f 1; exec "$0" "$@"' "$E2E_PROGRAM" \
     --speed 2560 --record full.keys talk.txt
 e2e_find_window
 e2e_wait_until 20 "the line typed" typing

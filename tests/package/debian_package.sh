@@ -53,7 +53,8 @@ contains sunvarolmi usr/bin/sunvarolmi usr/share/applications/sunvarolmi.desktop
     usr/share/doc/sunvarolmi/copyright usr/share/doc/sunvarolmi/changelog.gz \
     usr/share/man/man1/sunvarolmi.1.gz usr/share/icons/hicolor/scalable/apps/sunvarolmi.svg \
     usr/share/metainfo/org.sunvarolmi.sunvarolmi.metainfo.xml usr/share/sunvarolmi/example.txt \
-    usr/share/bash-completion/completions/sunvarolmi
+    usr/share/bash-completion/completions/sunvarolmi usr/share/locale/fi/LC_MESSAGES/sunvarolmi.mo \
+    usr/share/locale/ru/LC_MESSAGES/sunvarolmi.mo
 if [ ${#names[@]} -eq 2 ]; then
     contains sunvarolmi-render usr/bin/sunvarolmi-render usr/share/man/man1/sunvarolmi-render.1.gz \
         usr/share/doc/sunvarolmi-render/copyright usr/share/doc/sunvarolmi-render/changelog.gz \

@@ -30,6 +30,10 @@ expected_files=(
     share/metainfo/org.sunvarolmi.sunvarolmi.metainfo.xml
     share/sunvarolmi/example.txt
 )
+# A catalogue for each language the texts are translated into, where gettext looks.
+for po in "$(dirname "$0")"/../../po/*.po; do
+    expected_files+=("share/locale/$(basename "$po" .po)/LC_MESSAGES/sunvarolmi.mo")
+done
 # The renderer comes where FFmpeg's libraries were found.
 render=false
 if [ -x "$build/render/sunvarolmi-render" ]; then

@@ -414,7 +414,9 @@ try {
   check(await phone.evaluate(() => Module._web_current_speed()) === 400, 'a swipe right is faster');
   await phone.tap('#controls button[data-key-name="Left"]');
   await phone.tap('#controls button[data-key-name="Left"]');
-  await pause(settleMs);
+  // Keys are taken one a character, so on a busy machine the second press may take longer than
+  // a fixed pause: wait for its effect, as for the swipe.
+  await phone.waitForFunction(() => Module._web_current_speed() === 200, { timeout: 5000 }).catch(() => {});
   check(await phone.evaluate(() => Module._web_current_speed()) === 200, 'the Slower button is slower');
   await phone.tap('#controls button[data-key-name="Escape"]');
   await phone.waitForFunction(() => Page.ended, { timeout: 10000 }).catch(() => {});
