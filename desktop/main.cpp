@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "backends/posix/file_watch.h"
 #include "backends/posix/system_clock.h"
 #include "backends/posix/system_exit_guard.h"
 #include "backends/posix/system_presentation_clock.h"
@@ -207,6 +208,33 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
     return set_up;
 }
 
+// A person's text is read again when it changes on disk; none for the classic run.
+std::unique_ptr<console::FileWatch> watch_text(const presenter::CommandLine& command,
+                                               ProgramRecords& records) {
+    if (command.classic) return nullptr;
+    const std::string path = command.file.value_or(".");
+    std::string folder = path;
+    std::string name(presenter::text_file_name);
+    const bool folder_text = std::filesystem::is_directory(path);
+    if (!folder_text) {
+        const std::size_t slash = path.rfind('/');
+        folder = slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+        name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    records.decoding.keeps_last_text = true;
+    const std::string shown = records.choice.presented_name;
+    try {
+        return std::make_unique<console::FileWatch>(
+            folder, name, folder_text, [&records, path, shown] {
+                presenter::text_changed(records.choice, records.keys, path, shown);
+            });
+    } catch (const std::system_error&) {
+        // Without a watch (no inotify left, nothing that can be watched) the talk goes on as
+        // before; it is no mistake of the person's worth a line.
+    }
+    return nullptr;
+}
+
 int run_presenter_thread(presenter::Presenter& presenter) {
     try {
         return presenter::run_presenter(presenter);
@@ -236,6 +264,8 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     records->presenter.key_log = records->recording.get();
     if (command.full_screen) records->window.start_in_full_screen();
     if (command.whole_factors_only) records->window.keep_whole_factors();
+    // Ended after the presenter thread, whose records it tells of a change.
+    const std::unique_ptr<console::FileWatch> watch = watch_text(command, *records);
 
     // The threads, in the order they start; they end the other way round. The exit guard's
     // watch: from here on every end is bounded, down to the last line on the standard error.

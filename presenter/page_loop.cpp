@@ -163,8 +163,14 @@ int run_presenter(Presenter& presenter) {
             return ending_status(presenter);
         } catch (const console::QuitRequested&) {
             // A text dropped onto the window: everything left, it is presented from the start.
-            if (take_chosen_text(presenter)) {
+            const ChosenStart chosen = take_chosen_text(presenter);
+            if (chosen == ChosenStart::start_up) {
                 step = Step::start_up;
+                continue;
+            }
+            // The text changed on disk: read again, on the page it was at.
+            if (chosen == ChosenStart::same_page) {
+                step = Step::turn_point;
                 continue;
             }
             // The window closed or a signal came: the same orderly end as ESC, and a recording

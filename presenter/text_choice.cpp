@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/message_text.h"
 #include "common/program_error.h"
 #include "presenter/presenter.h"
 #include "text_source/text_reader.h"
@@ -22,15 +23,56 @@ bool choose_text(TextChoice& choice, console::KeyQueue& keys, const std::string&
     return true;
 }
 
-bool take_chosen_text(Presenter& presenter) {
-    if (presenter.choice == nullptr || !console::take_restart(presenter.keys)) return false;
+bool text_changed(TextChoice& choice, console::KeyQueue& keys, const std::string& path,
+                  const std::string& name) {
+    {
+        std::lock_guard lock(choice.mutex);
+        if (choice.replaced) return false;
+    }
+    const std::string shown = common::escaped_for_terminal(name);
+    if (const std::string reason = text_source::person_text_refusal(path); !reason.empty()) {
+        std::fprintf(stderr, "sunvarolmi: cannot read %s again: %s; the text already read stays\n",
+                     shown.c_str(), reason.c_str());
+        return false;
+    }
+    {
+        std::lock_guard lock(choice.mutex);
+        choice.reload = true;
+    }
+    console::request_restart(keys);
+    return true;
+}
+
+ChosenStart take_chosen_text(Presenter& presenter) {
+    if (presenter.choice == nullptr || !console::take_restart(presenter.keys))
+        return ChosenStart::none;
     TextChoice& choice = *presenter.choice;
     std::optional<std::string> path;
+    bool reload = false;
     {
         std::lock_guard lock(choice.mutex);
         path.swap(choice.chosen);
+        std::swap(reload, choice.reload);
     }
-    if (!path) return false;
+    if (!path && reload) {
+        // The same page number of the text as it is now: whole when it was presented.
+        const int page = to_console_int(presenter.state.page);
+        presenter.book.target = page >= 1 ? page : presenter.book.start_page;
+        presenter.book.last_page = 0;
+        presenter.book.next_whole = false;
+        presenter.trap.in_handler = false;
+        presenter.trap.error_number = 0;
+        presenter.pace_started = false;
+        std::fprintf(stderr, "sunvarolmi: %s changed; read again, at page %d\n",
+                     common::escaped_for_terminal(choice.presented_name).c_str(),
+                     presenter.book.target);
+        return ChosenStart::same_page;
+    }
+    if (!path) return ChosenStart::none;
+    {
+        std::lock_guard lock(choice.mutex);
+        choice.replaced = true;
+    }
     try {
         text_source::close_text(presenter.reader);
     } catch (const common::ProgramError&) {
@@ -45,7 +87,7 @@ bool take_chosen_text(Presenter& presenter) {
     presenter.book.start_page = 1;  // a chosen text is presented from its start
     presenter.trap = {};
     presenter.pace_started = false;
-    return true;
+    return ChosenStart::start_up;
 }
 
 }  // namespace presenter

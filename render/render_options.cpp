@@ -112,6 +112,7 @@ const char* const usage_text =
     "  --fps N             video frames a second, 1-120 (default 30)\n"
     "  --page-wait SECONDS how long each prompt stands before ENTER (default 3)\n"
     "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape,\n"
+    "                      PageDown, PageUp, Home, End, 0-9, b, period, p, Pause,\n"
     "                      Other), as a talk's recording holds them; without\n"
     "                      --page-wait each prompt waits for the script's next key\n"
     "  --pages A-B, --pages N\n"

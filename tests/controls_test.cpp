@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "presenter/screen_texts.h"
+#include "presenter/text_choice.h"
 #include "support/session.h"
 
 namespace {
@@ -233,6 +234,57 @@ TEST(Controls, StartPageTypesThatPageFirst) {
     EXPECT_EQ(present(text, {}, {}, true, start_at(40)).page, 4);
     // The pages before it were never presented: back to them, they are shown whole anyway.
     EXPECT_EQ(present(text, {page_up}, {}, true, start_at(3)).page, 2);
+}
+
+// The text changed on disk at a moment: read again at the same page number, whole when that
+// page was presented, typed when not; a text that vanished is kept.
+TEST(Controls, ChangedTextIsReadAgainAtTheSamePage) {
+    struct ReloadCase {
+        const char* name;
+        std::vector<console::KeyPress> keys;  // before the change
+        bool remove;                          // the text vanishes rather than changes
+        float page;
+        const char* first_line;
+        bool whole;  // the page's prompt stands a second after the change
+    };
+    const std::vector<ReloadCase> cases = {
+        {"at a presented page", {keys::enter}, false, 2, "Uusi 2", true},
+        {"typing a page", {keys::enter, keys::enter}, false, 3, "Uusi 3", false},
+        {"vanished", {keys::enter}, true, 2, "Sivu 2 rivi 1", true},
+    };
+    std::string new_text;
+    for (int line = 0; line < 3 * presenter::lines_per_page; ++line)
+        new_text += "Uusi " + std::to_string(line / presenter::lines_per_page + 1) + "\r\n";
+    // Four pages of about 19 s each: page 2's prompt stands from about 40 s, page 3 is typed
+    // from then to about 60 s.
+    constexpr int change_second = 50;
+    for (const ReloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session(pages_text(4));
+        session.presenter.book.enabled = true;
+        presenter::TextChoice choice(session.decoding);
+        session.presenter.choice = &choice;
+        int second = 0;
+        bool prompt_after = false;
+        session.clock.add_periodic(1'000'000'000, 1, [&] {
+            ++second;
+            if (second == change_second + 1) prompt_after = !session.row(prompt_row).empty();
+            if (second != change_second) return;
+            const std::string path = (session.directory() / "teksti.txt").string();
+            if (c.remove) {
+                session.remove_text();
+            } else {
+                session.write_text(new_text);
+            }
+            EXPECT_EQ(presenter::text_changed(choice, session.keys, path, "teksti.txt"), !c.remove);
+        });
+        for (const console::KeyPress press : c.keys) session.key_on_wait(press);
+        session.key_at(200s, keys::letter_a);
+        EXPECT_FALSE(session.run().ended);
+        EXPECT_EQ(session.presenter.state.page, c.page);
+        EXPECT_EQ(session.row(first_text_row), c.first_line);
+        EXPECT_EQ(prompt_after, c.whole);
+    }
 }
 
 // The classic run: the new keys, at the prompts and while typing, are keys without a use.

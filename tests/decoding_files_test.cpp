@@ -93,6 +93,37 @@ TEST_F(DecodingFilesTest, AFileReplacedWhileClosedIsReadInItsNewForm) {
     close_text(reader);
 }
 
+// A text being edited may vanish for a while or for good: the text read last stands in for it,
+// from its start, and a new one is read as soon as there is one; without the keeping the open
+// fails as ever.
+TEST_F(DecodingFilesTest, AVanishedTextIsKeptWhenAsked) {
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "kept" : "not kept");
+        write("oma.txt", "eka\r\ntoka\r\n");
+        DecodingFiles files;
+        files.keeps_last_text = keeps;
+        TextReader reader;
+        read_person_text(reader, files, path("oma.txt"));
+        open_text(reader, "teksti.txt");
+        EXPECT_EQ(read_line(reader), "eka");
+        close_text(reader);
+        std::filesystem::remove(path("oma.txt"));
+        if (!keeps) {
+            EXPECT_THROW(open_text(reader, "teksti.txt"), common::ProgramError);
+            continue;
+        }
+        for (int open = 0; open < 2; ++open) {
+            open_text(reader, "teksti.txt");
+            EXPECT_EQ(all_lines(reader), (std::vector<std::string>{"eka", "toka"}));
+            close_text(reader);
+        }
+        write("oma.txt", "uusi\n");
+        open_text(reader, "teksti.txt");
+        EXPECT_EQ(all_lines(reader), std::vector<std::string>{"uusi"});
+        close_text(reader);
+    }
+}
+
 // A file of NUL bytes without end, as `truncate -s 1T` makes one.
 class EndlessNuls final : public SystemFiles {
 public:

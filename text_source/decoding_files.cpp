@@ -77,7 +77,18 @@ bool same_letters_ignoring_case(std::string_view left, std::string_view right) {
 }  // namespace
 
 DecodingFiles::DecodingFiles(SystemFiles& lower) : lower_(lower) {}
-DecodingFiles::~DecodingFiles() = default;
+DecodingFiles::~DecodingFiles() {
+    if (kept_ >= 0) ::close(kept_);
+}
+
+int DecodingFiles::open_lower(const std::string& path) {
+    const int descriptor = lower_.open_for_reading(path);
+    if (descriptor >= 0 || kept_ < 0 || pinned_path.empty()) return descriptor;
+    // The kernel opens the file behind a descriptor anew, with an offset of its own, even once
+    // its name has gone.
+    const int kept = lower_.open_for_reading("/proc/self/fd/" + std::to_string(kept_));
+    return kept >= 0 ? kept : descriptor;
+}
 
 int DecodingFiles::open_for_reading(const std::string& path) {
     const std::string& opened = pinned_path.empty() ? path : pinned_path;
@@ -98,7 +109,7 @@ int DecodingFiles::open_for_reading(const std::string& path) {
     }
     const std::span<char> chunk(file->chunk.get(), decoding_chunk_size);
 
-    int descriptor = lower_.open_for_reading(opened);
+    int descriptor = open_lower(opened);
     if (descriptor < 0) return last_open_error_ = descriptor;
     last_open_error_ = 0;
     // A directory or a FIFO is not read here: the reader refuses it by its mode.
@@ -110,9 +121,16 @@ int DecodingFiles::open_for_reading(const std::string& path) {
     lower_.close_file(descriptor);
     if (sniffed < 0) return last_open_error_ = static_cast<int>(sniffed);
 
-    descriptor = lower_.open_for_reading(opened);
+    descriptor = open_lower(opened);
     if (descriptor < 0) return last_open_error_ = descriptor;
     if (!is_regular(lower_, descriptor)) return descriptor;
+    if (keeps_last_text) {
+        const int kept = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (kept >= 0) {
+            if (kept_ >= 0) ::close(kept_);
+            kept_ = kept;
+        }
+    }
     file->descriptor = descriptor;
     file->decoder = make_text_decoder(sniffer, whole_file);
     open_ = std::move(file);

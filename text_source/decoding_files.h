@@ -46,6 +46,11 @@ public:
     // rules never see it.
     std::string pinned_path;
 
+    // When set, the text opened last stands in for a pinned one that can no longer be opened
+    // (it vanished, was renamed away or made unreadable, as a file being edited may be), read
+    // again from its start: the presenter keeps the text it has.
+    bool keeps_last_text = false;
+
     // Called before every further read that one read_bytes makes because what it read so far
     // decoded to nothing (a long run of NUL bytes): it may throw to abandon the read, as the
     // reader's own before_read does.
@@ -87,6 +92,10 @@ private:
     std::vector<GlyphCount> counts_;
     std::size_t counting_ = 0;  // the entry of the text open now, or opened last
     std::unique_ptr<OpenFile> open_;
+    int kept_ = -1;  // a descriptor of the text opened last, while keeps_last_text
+
+    // Opens `path` below, or else the text kept.
+    int open_lower(const std::string& path);
 };
 
 // The text of a folder given as the person's text.

@@ -80,6 +80,7 @@ struct Presentation : presenter::Records {
     explicit Presentation(bool chosen) : presenter::Records(display) {
         if (chosen) text_source::read_person_text(reader, decoding, chosen_copy);
         const int speed = page_start_speed();
+        presenter.book.enabled = true;  // a person's text, with the controls of one
         if (speed > 0) presenter.start.speed = static_cast<float>(std::clamp(speed, 50, 2560));
         if (page_start_clicks() != 0) presenter.start.sound_on = presenter::clicks_on_value;
         presenter.whole_lines = page_reduced_motion() != 0;
@@ -202,6 +203,10 @@ EMSCRIPTEN_KEEPALIVE void web_reduced_motion(int reduced) {
 // The speed and click state of the presentation now (0 between presentations), for its link.
 EMSCRIPTEN_KEEPALIVE int web_current_speed() {
     return current == nullptr ? 0 : presenter::to_console_int(current->presenter.state.speed);
+}
+// The page number in the header now (0 between presentations).
+EMSCRIPTEN_KEEPALIVE int web_current_page() {
+    return current == nullptr ? 0 : presenter::to_console_int(current->presenter.state.page);
 }
 EMSCRIPTEN_KEEPALIVE int web_clicks_on() {
     return current != nullptr && presenter::clicks_are_on(current->presenter.state) ? 1 : 0;

@@ -418,6 +418,27 @@ try {
   // a fixed pause: wait for its effect, as for the swipe.
   await phone.waitForFunction(() => Module._web_current_speed() === 200, { timeout: 5000 }).catch(() => {});
   check(await phone.evaluate(() => Module._web_current_speed()) === 200, 'the Slower button is slower');
+  // Page Down finishes the page and turns it; a swipe down and the Back button go back a page.
+  const onPage = async (n, what) => {
+    await phone.waitForFunction(n => Module._web_current_page() === n, { timeout: 10000 }, n)
+        .catch(() => {});
+    check(await phone.evaluate(() => Module._web_current_page()) === n, what);
+  };
+  await phone.keyboard.press('PageDown');
+  await atPrompt(phone);
+  await phone.keyboard.press('PageDown');
+  await onPage(2, 'Page Down finishes the page, and again turns it');
+  await pause(settleMs);
+  await phone.touchscreen.touchStart(picture.x, picture.y - 60);
+  await phone.touchscreen.touchMove(picture.x, picture.y);
+  await phone.touchscreen.touchMove(picture.x, picture.y + 60);
+  await phone.touchscreen.touchEnd();
+  await onPage(1, 'a swipe down is back a page');
+  await phone.keyboard.press('PageDown');
+  await onPage(2, 'Page Down at the prompt turns the page');
+  await pause(settleMs);
+  await phone.tap('#controls button[data-key-name="PageUp"]');
+  await onPage(1, 'the Back button is back a page');
   await phone.tap('#controls button[data-key-name="Escape"]');
   await phone.waitForFunction(() => Page.ended, { timeout: 10000 }).catch(() => {});
   check(await phone.evaluate(() => Page.ended), 'the ESC button ends the presentation');
