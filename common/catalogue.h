@@ -1,9 +1,9 @@
 #pragma once
 // The program's catalogues of translated texts: which languages a person asked for (the
 // variables gettext reads, or --language), and a compiled catalogue (GNU gettext's .mo format)
-// read from memory, for the page, which has no gettext, and for the tests that look at every
-// language. The desktop program and the renderer read the installed catalogues through
-// gettext itself (common/gettext_language.h). Pure; any thread.
+// read from memory: the ones built in, for the page and for the tests that look at every
+// language, and the installed ones the desktop program and the renderer read
+// (common/gettext_language.h). Pure; any thread.
 
 #include <functional>
 #include <optional>

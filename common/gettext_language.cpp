@@ -1,44 +1,55 @@
-// gettext reads LANGUAGE only when the messages' locale is not "C", and a locale the system has
-// not installed leaves it at "C": so the messages' category is set to C.UTF-8 there, which
-// every glibc has built in, and LANGUAGE to the languages asked for, so that the catalogues
-// decide and not the locales the machine happens to have.
+// The installed catalogues are read here rather than through glibc's gettext: gettext takes its
+// language from the process's locale, and a locale set for this program's texts would turn the
+// system's messages (strerror's) and, with LC_ALL, the numbers with them; it also needs a locale
+// of that language installed, which many machines lack. The files and their layout are
+// gettext's own, so a translator's new catalogue works the same for both.
 
 #include "common/gettext_language.h"
 
-#include <libintl.h>
-
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "common/catalogue.h"
 
 namespace common {
 namespace {
 
-const std::string domain(text_domain);
-constexpr const char* fallback_messages_locale = "C.UTF-8";
-
 #ifndef SUNVAROLMI_LOCALE_FOLDER
 #define SUNVAROLMI_LOCALE_FOLDER "share/locale"
 #endif
 
+// A catalogue is a few kilobytes; anything larger is not one of ours.
+constexpr std::streamsize largest_catalogue = 1 << 20;
+
+// Written once on the main thread before the others start; read-only afterwards.
+std::vector<unsigned char> chosen_catalogue;
+
+std::optional<std::vector<unsigned char>> read_catalogue(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<unsigned char> bytes;
+    char chunk[4096];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + file.gcount());
+        if (static_cast<std::streamsize>(bytes.size()) > largest_catalogue) return std::nullopt;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 void use_languages(const std::vector<std::string>& asked, const std::string& locale_folder) {
-    const char* messages = std::setlocale(LC_MESSAGES, "");
-    if (messages == nullptr || std::strcmp(messages, "C") == 0 ||
-        std::strcmp(messages, "POSIX") == 0) {
-        std::setlocale(LC_MESSAGES, fallback_messages_locale);
-    }
-    std::string list;
+    chosen_catalogue.clear();
     for (const std::string& language : asked) {
-        if (!list.empty()) list += ':';
-        list += language;
+        if (language == source_language || language.starts_with("en_")) return;
+        const std::string path =
+            locale_folder + "/" + language + "/LC_MESSAGES/" + std::string(text_domain) + ".mo";
+        if (auto bytes = read_catalogue(path)) {
+            chosen_catalogue = std::move(*bytes);
+            return;
+        }
     }
-    setenv("LANGUAGE", list.c_str(), 1);
-    bindtextdomain(domain.c_str(), locale_folder.c_str());
-    bind_textdomain_codeset(domain.c_str(), "UTF-8");
 }
 
 std::string locale_folder_of(std::string_view program_path) {
@@ -51,8 +62,8 @@ std::string locale_folder_of(std::string_view program_path) {
 }
 
 std::string gettext_translated(std::string_view english) {
-    const std::string key(english);
-    return dgettext(domain.c_str(), key.c_str());
+    if (const auto text = look_up(chosen_catalogue, english)) return std::string(*text);
+    return std::string(english);
 }
 
 }  // namespace common

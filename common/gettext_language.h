@@ -1,7 +1,9 @@
 #pragma once
-// The program's texts through gettext: the installed catalogues (<prefix>/share/locale) in the
-// languages a person asked for (common/catalogue.h). Set up on the main thread before any other
-// thread starts; read from any thread afterwards.
+// The program's texts from the installed catalogues: <prefix>/share/locale/LANGUAGE/
+// LC_MESSAGES/sunvarolmi.mo, as gettext lays them out, in the languages a person asked for
+// (common/catalogue.h). Read on the main thread before any other thread starts, and only read
+// from afterwards. The process's locale is left alone: only this program's texts change
+// language, so numbers, and the system's own messages, read as they always did.
 
 #include <string>
 #include <string_view>
@@ -9,14 +11,13 @@
 
 namespace common {
 
-// Points gettext at the catalogues under `locale_folder` and at the `asked` languages, also
-// where the system has no locale of that language installed. Only the messages' category is
-// touched: numbers are read and written as before.
+// Reads the catalogue of the first `asked` language that has one under `locale_folder`;
+// English, the texts' own language, needs none and ends the search.
 void use_languages(const std::vector<std::string>& asked, const std::string& locale_folder);
 // <prefix>/share/locale for the program at `program_path` (<prefix>/bin/NAME), as installed and
 // as the build tree lays it out.
 std::string locale_folder_of(std::string_view program_path);
-// The text's translation in the languages set up, or the text itself.
+// The text's translation in the language set up, or the text itself.
 std::string gettext_translated(std::string_view english);
 
 }  // namespace common

@@ -11,20 +11,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "backends/web/web_audio.h"
 #include "backends/web/web_clock.h"
 #include "backends/web/web_display.h"
 #include "backends/web/web_keyboard.h"
+#include "common/catalogue.h"
 #include "console/key_queue.h"
 #include "console/named_keys.h"
 #include "console/terminal_port.h"
 #include "presenter/presenter.h"
 #include "presenter/records.h"
+#include "presenter/run_texts.h"
 #include "text_source/decoding_files.h"
 
 // clang-format off
@@ -43,6 +48,16 @@ EM_JS(int, page_start_clicks, (), { return Page.startClicks ? 1 : 0; });
 EM_ASYNC_JS(void, page_presentation_ended, (), { await Page.presentationEnded(); });
 // The page's sound: its sample rate while it runs, 0 while it does not.
 EM_JS(int, page_sound_rate, (), { return Page.soundRate(); });
+// The share link's title (0) and author (1), and the languages asked for (2) as gettext lists
+// them, in UTF-8 from malloc for the caller to free; null when the link gave none.
+EM_JS(char*, page_text_option, (int which), {
+    const value = [Page.linkTitle, Page.linkAuthor, Page.languages()][which];
+    if (value === null || value === undefined) return 0;
+    const size = lengthBytesUTF8(value) + 1;
+    const at = _malloc(size);
+    stringToUTF8(value, at, size);
+    return at;
+});
 // Whether the reader asks for reduced motion: then each line is shown whole.
 EM_JS(int, page_reduced_motion, (), { return Page.reducedMotion() ? 1 : 0; });
 // clang-format on
@@ -53,6 +68,33 @@ constexpr const char* bundled_sample = "/bundled/teksti.txt";
 constexpr const char* presented_directory = "/presenting";
 constexpr const char* sample_copy = "/presenting/teksti.txt";
 constexpr const char* chosen_copy = "/presenting/chosen";
+constexpr int link_title = 0;
+constexpr int link_author = 1;
+constexpr int asked_languages = 2;
+
+std::optional<std::string> page_option(int which) {
+    char* const value = page_text_option(which);
+    if (value == nullptr) return std::nullopt;
+    std::string text(value);
+    std::free(value);
+    return text;
+}
+
+// A person's text speaks the reader's language (the link's, else the browser's), from the
+// catalogues built in: the page has no gettext. The sample stays the classic run.
+presenter::ScreenTexts person_texts() {
+    const std::string languages = page_option(asked_languages).value_or("");
+    const auto catalogue = common::catalogue_for(
+        common::asked_languages(std::nullopt, [&](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "LANGUAGE") return languages;
+            return std::nullopt;
+        }));
+    return presenter::make_run_texts(
+        [&](std::string_view text) { return common::translated(catalogue, text); },
+        {.title = page_option(link_title),
+         .author = page_option(link_author),
+         .text_name = "the chosen text"});
+}
 
 // The fatal report's lines go to the browser's console; there is no terminal to wait on.
 class PageTerminal final : public console::TerminalPort {
@@ -78,7 +120,10 @@ struct Presentation : presenter::Records {
     // `chosen`: the text is the person's, read decoded as the command line reads a FILE;
     // otherwise it is the sample, read as the classic run reads its teksti.txt.
     explicit Presentation(bool chosen) : presenter::Records(display) {
-        if (chosen) text_source::read_person_text(reader, decoding, chosen_copy);
+        if (chosen) {
+            text_source::read_person_text(reader, decoding, chosen_copy);
+            presenter.texts = person_texts();
+        }
         const int speed = page_start_speed();
         presenter.book.enabled = true;  // a person's text, with the controls of one
         if (speed > 0) presenter.start.speed = static_cast<float>(std::clamp(speed, 50, 2560));

@@ -1,9 +1,11 @@
 // Writes the picture the headless presenter shows at its first prompt, as the page's canvas
 // holds it (RGBA, row by row), for the page test to compare with:
-//   page_picture_tool sample|chosen TEXT_FILE OUT_FILE [KEY...]
+//   page_picture_tool sample|chosen TEXT_FILE OUT_FILE [KEY...] [lang=CODE title=T author=A]
 // `sample` presents the file as the classic run reads it, `chosen` decodes it as the page (and
 // the command line) does a text the person chose. An ENTER ends the start-up pause at once; then
-// the keys (right, left, space) arrive far enough apart for the typist to take each one.
+// the keys (right, left, space) arrive far enough apart for the typist to take each one. A
+// chosen text speaks Finnish, as the page test's browser does, unless lang= says otherwise, and
+// shows the program's title and author unless title= and author= give others.
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/catalogue.h"
+#include "presenter/run_texts.h"
 #include "support/session.h"
 
 namespace {
@@ -45,10 +49,31 @@ int main(int argc, char** argv) {
     test_support::Session session(text);
     if (chosen) session.reader.system = &session.decoding;
     session.key_at(pause_skipped_at, test_support::keys::enter);
+    std::string language = "fi";
+    presenter::RunTextChoice texts{.text_name = "the chosen text"};
+    int key_count = 0;
     for (int i = 4; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.starts_with("lang=")) {
+            language = word.substr(5);
+            continue;
+        }
+        if (word.starts_with("title=")) {
+            texts.title = word.substr(6);
+            continue;
+        }
+        if (word.starts_with("author=")) {
+            texts.author = word.substr(7);
+            continue;
+        }
         const auto key = key_names.find(argv[i]);
         if (key == key_names.end()) return fail(std::string("unknown key ") + argv[i]);
-        session.key_at(key_spacing * (i - 3), key->second);
+        session.key_at(key_spacing * ++key_count, key->second);
+    }
+    if (chosen) {
+        const auto catalogue = common::catalogue_for({language});
+        session.presenter.texts = presenter::make_run_texts(
+            [&](std::string_view text) { return common::translated(catalogue, text); }, texts);
     }
     session.run();
 

@@ -328,6 +328,18 @@ try {
   await pause(settleMs);
   await comparePicture(linked, expectedPicture('chosen', path.join(here, chosenText), ['right', 'right']),
                        'the share link opened: its text at its speed, at the first prompt');
+  // A link's own title, author and language: the header and the prompt speak them.
+  await linked.goto(link + '&lang=en&title=' + encodeURIComponent('Доклад о погоде') +
+                    '&author=' + encodeURIComponent('Åsa Öberg'));
+  await atPrompt(linked);
+  await pause(settleMs);
+  await comparePicture(linked, expectedPicture('chosen', path.join(here, chosenText),
+                                               ['right', 'right', 'lang=en', 'title=Доклад о погоде',
+                                                'author=Åsa Öberg']),
+                       'a link with its title, author and language (&title=, &author=, &lang=)');
+  const titled = new URLSearchParams(new URL(await linked.evaluate(() => Page.makeLink())).hash.slice(1));
+  check(titled.get('title') === 'Доклад о погоде' && titled.get('lang') === 'en',
+        'the link made from it keeps its title and language');
   await linked.goto(link + '&clicks=1');
   await atPrompt(linked);
   check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&

@@ -122,7 +122,10 @@ export function chromiumArgs() {
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--autoplay-policy=no-user-gesture-required',
                 // Containers often give /dev/shm only a few megabytes.
-                '--disable-dev-shm-usage'];
+                '--disable-dev-shm-usage',
+                // The pictures compared are of the program's Finnish texts, and a chosen text's
+                // header and prompts speak the browser's language: it speaks Finnish.
+                '--lang=fi-FI', '--accept-lang=fi-FI,fi'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   return args;
 }

@@ -183,6 +183,10 @@ const Page = {
       } else if (name) {
         this.currentText = await this.fetchText(name);
         arrived = true;
+        // The address may name the header's title and author and the language too.
+        const query = new URLSearchParams(location.search);
+        [this.linkTitle, this.linkAuthor] = [query.get('title'), query.get('author')];
+        this.linkLanguage = query.get('lang');
       } else if (kept) {
         this.currentText = kept;
       } else {
@@ -308,6 +312,8 @@ const Page = {
     this.pendingText = bytes;
     this.startSpeed = 0;
     this.startClicks = false;
+    this.linkTitle = null;  // a title belongs to the link that gave it
+    this.linkAuthor = null;
     if (this.hintResolve) {
       this.hideHint();
     } else if (this.ended) {

@@ -69,6 +69,16 @@ function textAsUtf8(bytes) {
 
 Object.assign(Page, {
   lastLink: null,        // the share link last made
+  linkTitle: null,       // the header's title and author a share link gave (&title=, &author=)
+  linkAuthor: null,
+  linkLanguage: null,    // the language a share link asks for (&lang=); null: the browser's
+
+  // The languages the header and the prompts speak, best first, as gettext lists them
+  // ("fi_FI:en"): the link's, else the browser's.
+  languages() {
+    const asked = this.linkLanguage !== null ? [this.linkLanguage] : (navigator.languages || []);
+    return asked.map(language => language.replace(/-/g, '_')).join(':');
+  },
 
   // The text of a share link (the part after '#'), and its speed and click state; null after
   // the message, once dismissed, when the link is too long or does not decode.
@@ -84,6 +94,12 @@ Object.assign(Page, {
         this.startSpeed = Number(speed);
       }
       this.startClicks = fields.get('clicks') === '1';
+      this.linkTitle = fields.get('title');
+      this.linkAuthor = fields.get('author');
+      const language = fields.get('lang');
+      if (language !== null && !/^[A-Za-z0-9_.@-]{1,32}$/.test(language))
+        throw new Error(`its language "${language}" is not a language's code such as fi or pt-BR`);
+      this.linkLanguage = language;
       let bytes;
       try {
         bytes = await inflateRaw(fromBase64Url(fields.get('t') || ''), linkTextLimit);
@@ -110,9 +126,11 @@ Object.assign(Page, {
     if (bytes) {
       const speed = this.startSpeed;
       const clicks = this.startClicks;
+      const [title, author] = [this.linkTitle, this.linkAuthor];
       this.choose(bytes);
       this.startSpeed = speed;
       this.startClicks = clicks;
+      [this.linkTitle, this.linkAuthor] = [title, author];
     }
   },
 
@@ -130,6 +148,10 @@ Object.assign(Page, {
     const speed = Module._web_current_speed ? Module._web_current_speed() : 0;
     if (speed > 0) fragment += '&speed=' + speed;
     if (Module._web_clicks_on && Module._web_clicks_on()) fragment += '&clicks=1';
+    for (const [name, value] of [['title', this.linkTitle], ['author', this.linkAuthor],
+                                 ['lang', this.linkLanguage]]) {
+      if (value !== null) fragment += '&' + name + '=' + encodeURIComponent(value);
+    }
     if (fragment.length > linkLimit)
       throw new Error(`its link would be ${fragment.length} characters; at most ${linkLimit} work`);
     return location.origin + location.pathname + '#' + fragment;
