@@ -340,6 +340,8 @@ try {
   const titled = new URLSearchParams(new URL(await linked.evaluate(() => Page.makeLink())).hash.slice(1));
   check(titled.get('title') === 'Доклад о погоде' && titled.get('lang') === 'en',
         'the link made from it keeps its title and language');
+  check(await linked.evaluate(() => document.getElementById('spoken').lang) === 'en',
+        'the live region speaks the language the link asks for');
   await linked.goto(link + '&clicks=1');
   await atPrompt(linked);
   check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&

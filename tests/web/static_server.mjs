@@ -84,8 +84,8 @@ export async function launchBrowser(puppeteer, engine, profile, { reducedMotion 
       browser: 'firefox', executablePath: findFirefox(), headless: true,
       userDataDir: path.join(profile, 'firefox'),
       env: { ...process.env, PULSE_SERVER: sound.address },
-      // Sound without a key first, as Chromium's switch allows it.
-      extraPrefsFirefox: { 'media.autoplay.default': 0,
+      // Sound without a key first, and Finnish, as Chromium's switches ask for them.
+      extraPrefsFirefox: { 'media.autoplay.default': 0, 'intl.accept_languages': 'fi-FI,fi',
                            ...(reducedMotion ? { 'ui.prefersReducedMotion': 1 } : {}) } });
     browser.on('disconnected', () => sound.server.kill());
     return browser;

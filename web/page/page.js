@@ -199,8 +199,9 @@ const Page = {
     }
     this.hideHint();
     if (arrived) this.firstVisitHint(false);
-    // The sample and the program's own lines are Finnish; a chosen text's language is not known.
-    spoken.lang = this.currentText ? '' : 'fi';
+    // The sample and its program's lines are Finnish; a chosen text is in the language its link
+    // or address asks for (&lang=), or one not known.
+    spoken.lang = !this.currentText ? 'fi' : (this.linkLanguage || '').replace(/_/g, '-');
     if (!this.currentText) return -1;
     this.chosenBytes = this.currentText;
     return this.currentText.length;
