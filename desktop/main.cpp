@@ -264,6 +264,7 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     records->presenter.key_log = records->recording.get();
     if (command.full_screen) records->window.start_in_full_screen();
     if (command.whole_factors_only) records->window.keep_whole_factors();
+    if (command.mirror) records->window.mirror_picture();
     // Ended after the presenter thread, whose records it tells of a change.
     const std::unique_ptr<console::FileWatch> watch = watch_text(command, *records);
 

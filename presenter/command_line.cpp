@@ -37,6 +37,7 @@ constexpr std::string_view usage =
     "                full screen fills the screen's height, sharply scaled (fill,\n"
     "                the default), or shows the picture at a whole multiple (whole);\n"
     "                a window always shows a whole multiple\n"
+    "  --mirror      show the picture flipped left to right (teleprompter glass)\n"
     "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
     "  --clicks      start with the key clicks on\n"
     "  --start-page N\n"
@@ -74,6 +75,7 @@ enum OptionCode : int {
     full_screen_option = 1000,
     window_option,
     scale_option,
+    mirror_option,
     speed_option,
     clicks_option,
     start_page_option,
@@ -92,6 +94,7 @@ constexpr option long_options[] = {
     {"fullscreen", no_argument, nullptr, full_screen_option},
     {"window", no_argument, nullptr, window_option},
     {"scale", required_argument, nullptr, scale_option},
+    {"mirror", no_argument, nullptr, mirror_option},
     {"speed", required_argument, nullptr, speed_option},
     {"clicks", no_argument, nullptr, clicks_option},
     {"start-page", required_argument, nullptr, start_page_option},
@@ -161,6 +164,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                                   "--scale wants fill or whole, not '" + std::string(optarg) + "'");
                 }
                 command.whole_factors_only = std::string_view(optarg) == "whole";
+                break;
+            case mirror_option:
+                command.mirror = true;
                 break;
             case speed_option:
                 if (!parse_speed(optarg, command.speed)) {

@@ -36,6 +36,7 @@ enum Option {
     end_hold,
     constant_frame_rate,
     captions,
+    mirror,
     title,
     author,
     language,
@@ -55,6 +56,7 @@ const option long_options[] = {
     {"end-hold", required_argument, nullptr, end_hold},
     {"constant-frame-rate", no_argument, nullptr, constant_frame_rate},
     {"captions", no_argument, nullptr, captions},
+    {"mirror", no_argument, nullptr, mirror},
     {"title", required_argument, nullptr, title},
     {"author", required_argument, nullptr, author},
     {"language", required_argument, nullptr, language},
@@ -125,6 +127,7 @@ const char* const usage_text =
     "  --captions          each line of text as a caption in a WebVTT file beside a GIF\n"
     "                      or video (talk.mp4: talk.vtt), from its typing to its page's end;\n"
     "                      a video's subtitle track too\n"
+    "  --mirror            every picture flipped left to right, for teleprompter glass\n"
     "  --title TEXT        the header's title in place of the program's (empty: none)\n"
     "  --author NAME       the header's author in place of the program's (empty: none)\n"
     "  --language CODE     the language of the header, prompts, messages and chapter\n"
@@ -221,6 +224,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 break;
             case captions:
                 options.captions = true;
+                break;
+            case mirror:
+                options.mirror = true;
                 break;
             case title:
                 options.title = optarg;

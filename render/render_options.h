@@ -31,6 +31,7 @@ struct RenderOptions {
     console::Nanoseconds end_hold{0};
     bool constant_frame_rate = false;
     bool captions = false;   // a WebVTT file beside a GIF or video
+    bool mirror = false;     // every picture flipped left to right
     std::string key_script;  // a path; empty: no keys but the prompts' own
     // The header's own title and author (UTF-8), and the language's texts; with none of the
     // three the presenter's own Finnish texts.

@@ -20,6 +20,7 @@
 #include "presenter/records.h"
 #include "render/captions.h"
 #include "render/gif_writer.h"
+#include "render/mirror_recording.h"
 #include "render/page_range.h"
 #include "render/page_recording.h"
 #include "render/recording_clock.h"
@@ -289,7 +290,9 @@ void run_render(const RenderOptions& options, bool progress) {
     }
     try {
         console::Nanoseconds end{0};
-        PageRange range(*output, options.first_page, options.last_page);
+        MirrorRecording flipped(*output);
+        PageRange range(options.mirror ? static_cast<Recording&>(flipped) : *output,
+                        options.first_page, options.last_page);
         CaptionLog captions;
         CaptionLog* const typing = options.captions ? &captions : nullptr;
         if (progress) {

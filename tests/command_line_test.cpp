@@ -80,6 +80,8 @@ TEST(CommandLine, ScaleFillOrWhole) {
     EXPECT_FALSE(parse({"--fullscreen"}).whole_factors_only);
     EXPECT_TRUE(parse({"--scale", "whole", "--fullscreen"}).whole_factors_only);
     EXPECT_FALSE(parse({"--scale=whole", "--scale=fill"}).whole_factors_only);
+    EXPECT_FALSE(parse({"--fullscreen"}).mirror);
+    EXPECT_TRUE(parse({"--mirror", "talk.txt"}).mirror);
 }
 
 struct RefusedCase {

@@ -26,6 +26,7 @@
 #include "backends/headless/headless_display.h"
 #include "console/colours.h"
 #include "console/font.h"
+#include "console/picture_mirror.h"
 #include "console/tone_player.h"
 #include "support/command_output.h"
 #include "support/screen_reader.h"
@@ -313,6 +314,26 @@ TEST_F(RenderTest, EachPageAtItsPromptAsThePresenterShowsIt) {
         EXPECT_EQ(output_of("cmp " + shell_quoted(again + name) + " " + shell_quoted(twice + name) +
                             " && echo same"),
                   "same\n")
+            << name;
+    }
+}
+
+// --mirror: each page flipped left to right, for teleprompter glass, and nothing else changed.
+TEST_F(RenderTest, MirrorFlipsEveryPageLeftToRight) {
+    const std::string text = lines(30, "Peili");
+    const std::string file = write("teksti.txt", text);
+    const std::string out = (folder / "mirrored").string() + "/";
+    const RenderRun run = render({"--mirror", "--language", "fi", "--speed", "2560", "--scale", "1",
+                                  "--page-wait", "0.5", file, out});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Presentation shown = present(text, 2560, false, 500ms);
+    ASSERT_EQ(shown.prompts.size(), 2u);
+    for (std::size_t page = 0; page < shown.prompts.size(); ++page) {
+        int w = 0, h = 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%03zu.png", page + 1);
+        EXPECT_TRUE(read_png_rgb(out + name, w, h) ==
+                    rgb_of(console::mirrored(shown.prompt_pictures[page]), 1))
             << name;
     }
 }

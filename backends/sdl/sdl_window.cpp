@@ -151,6 +151,8 @@ void SdlWindow::start_in_full_screen() { state_->full_screen_at_open = true; }
 
 void SdlWindow::keep_whole_factors() { state_->full_screen_scale = ScaleMode::whole; }
 
+void SdlWindow::mirror_picture() { state_->mirror = true; }
+
 void SdlWindow::on_dropped_file(std::function<void(const std::string&)> take,
                                 std::function<void(int)> left) {
     state_->dropped_file = std::move(take);

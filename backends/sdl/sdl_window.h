@@ -46,6 +46,8 @@ public:
     void start_in_full_screen();
     // Before run_event_loop: full screen shows the picture at whole factors too, not filled.
     void keep_whole_factors();
+    // Before run_event_loop: the picture is shown flipped left to right (teleprompter glass).
+    void mirror_picture();
     // Before run_event_loop: a file dropped onto the window (a file manager's drag) is handed
     // to `take`, on the main thread; only the first of several dropped at once, and `left` then
     // hears how many more that drop held, once it is over.

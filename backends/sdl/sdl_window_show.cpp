@@ -11,6 +11,7 @@
 
 #include "backends/sdl/sdl_window_state.h"
 #include "backends/sdl/sdl_x11_window_manager.h"
+#include "console/picture_mirror.h"
 
 namespace console {
 namespace {
@@ -19,10 +20,16 @@ constexpr int bytes_per_texel = 4;  // the texture's ARGB8888
 
 }  // namespace
 
-// Copies the region that changed since the last take into the snapshot; returns it as
-// rectangles.
+// Copies the region that changed since the last take into the snapshot (flipped, mirroring);
+// returns it as rectangles of the snapshot.
 std::vector<SDL_Rect> SdlWindow::State::take_picture() {
-    return region_rects(take_changes(screen, snapshot));
+    if (!mirror) return region_rects(take_changes(screen, snapshot));
+    std::vector<SDL_Rect> parts = region_rects(take_changes(screen, unmirrored));
+    for (SDL_Rect& part : parts) {
+        mirror_part(unmirrored, snapshot, part.x, part.x + part.w, part.y, part.y + part.h);
+        part.x = picture_width - part.x - part.w;
+    }
+    return parts;
 }
 
 // The layout for the window's real size now, within a surface (or buffer) of `surface_pixels`;

@@ -96,6 +96,9 @@ struct SdlWindow::State {
     // The window's own copy of the picture: the changed region is copied into it under the
     // picture's lock and painted from it after the lock is gone.
     Picture snapshot{};
+    // Mirroring (for teleprompter glass): the snapshot is flipped, copied from this one.
+    bool mirror = false;
+    Picture unmirrored{};
     // Set before the loop runs: what a file dropped onto the window is handed to; the first
     // file of each drop only.
     std::function<void(const std::string&)> dropped_file;

@@ -10,7 +10,7 @@
 // The browser is SUNVAROLMI_CHROMIUM or chromium on the PATH, or SUNVAROLMI_FIREFOX or firefox-esr
 // on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a PNG file for the page as it stands at the first
 // prompt (the README's picture).
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -347,6 +347,25 @@ try {
   check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&
                                     Module._web_current_speed() === 500),
         'a link with clicks=1 starts with the clicks on');
+  // &mirror=1, for a teleprompter's glass: the viewer sees the same picture flipped left to right.
+  const shots = [];
+  for (const [suffix, name] of [['', 'unmirrored'], ['&mirror=1', 'mirrored']]) {
+    const shown = await browser.newPage();
+    await shown.setViewport({ width: 1400, height: 1060 });  // scale 2: pixels flip exactly
+    await shown.goto(link + suffix);
+    await atPrompt(shown);
+    await pause(settleMs);
+    shots.push(path.join(outputDir, `link-${name}.png`));
+    await (await shown.$('#picture')).screenshot({ path: shots.at(-1) });
+    await shown.close();
+  }
+  const flopped = path.join(outputDir, 'link-mirrored-flopped.png');
+  execFileSync('convert', [shots[1], '-flop', flopped]);
+  // ImageMagick's count of differing pixels, on its standard error.
+  const differing = spawnSync('compare', ['-metric', 'AE', shots[0], flopped, 'null:'])
+      .stderr.toString().trim();
+  check(differing === '0',
+        `with &mirror=1 the picture shows flipped left to right (${differing} pixels differ)`);
   // Another link opened in the same tab (only the part after '#' changes): its text is presented.
   await linked.evaluate(() => { location.hash = '#t=y0jNyclXKM8vyknhAgA'; });
   await linked.waitForFunction(() => Page.currentText &&

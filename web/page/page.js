@@ -60,6 +60,10 @@ const Page = {
   showPicture() {
     message.style.display = 'none';
     canvas.style.display = 'block';
+    // &mirror=1 in the address or a share link: flipped left to right, for teleprompter glass.
+    const mirror = [location.search, location.hash].some(
+      part => new URLSearchParams(part.slice(1)).get('mirror') === '1');
+    canvas.style.transform = mirror ? 'scaleX(-1)' : '';
     this.fitPicture();
   },
 
