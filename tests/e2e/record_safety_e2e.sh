@@ -64,7 +64,11 @@ for entry in "--keys|TERM" "--keys|INT" "--keys|HUP" "--record|TERM" "--record|I
     (cd "$talk" && exec env -u DISPLAY "$E2E_PROGRAM" "$option" putki talk.txt </dev/null \
         >/dev/null 2>"$E2E_WORK/err.txt") &
     pid=$!
-    sleep 0.5
+    # Once it waits for the FIFO's other end (a loaded machine may take a while to get there).
+    for _ in $(seq 100); do
+        [ "$(cat "/proc/$pid/wchan" 2>/dev/null)" = wait_for_partner ] && break
+        sleep 0.1
+    done
     kill -"$signal" "$pid"
     ended=""
     for _ in $(seq 50); do

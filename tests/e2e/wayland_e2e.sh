@@ -140,6 +140,20 @@ for lane in "${lanes[@]}"; do
     swaymsg "[pid=$E2E_PID] kill" >/dev/null || e2e_fail "$lane: swaymsg kill"
     e2e_wait_exit 10
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$lane: closed by sway: exit status $E2E_STATUS"
+
+    # Started in full screen: the window covers the output, and the picture, laid out for it,
+    # fills its width sharply.
+    e2e_start "$E2E_WORK" "${start[@]}" --fullscreen
+    e2e_wait_until 20 "$lane: started in full screen" eval \
+        '[ "$(wl_window fullscreen)" = 1 ] && [ "$(wl_window geometry)" = "0,0 1400x1100" ] && shown_full'
+    E2E_FILL=1
+    [ "$(e2e_read geometry)" = "1400 1100 2.1875 0 25" ] ||
+        e2e_fail "$lane: full screen from the start: $(e2e_read geometry)"
+    [ "$(e2e_read sharp)" = 0 ] || e2e_fail "$lane: full screen from the start: blurred pixels"
+    E2E_FILL=""
+    wl_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$lane: full screen from the start: exit $E2E_STATUS"
 done
 
 # A page typed at the top speed on native Wayland, where the window's buffers take turns, each
