@@ -120,22 +120,4 @@ std::optional<std::string_view> look_up(std::span<const unsigned char> mo,
     return std::nullopt;
 }
 
-std::optional<EmbeddedCatalogue> catalogue_for(const std::vector<std::string>& asked) {
-    for (const std::string& language : asked) {
-        if (language == source_language || language.starts_with("en_")) return std::nullopt;
-        for (const EmbeddedCatalogue& catalogue : embedded_catalogues()) {
-            if (catalogue.language == language) return catalogue;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string translated(const std::optional<EmbeddedCatalogue>& catalogue,
-                       std::string_view english) {
-    if (catalogue) {
-        if (const auto text = look_up(catalogue->mo, english)) return std::string(*text);
-    }
-    return std::string(english);
-}
-
 }  // namespace common

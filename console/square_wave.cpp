@@ -74,6 +74,14 @@ void run_ticks(ToneService& tones, ToneStream& stream, std::size_t count, Sound 
     const std::uint32_t changes = player_changes(tones);
     while (count > 0) {
         const std::uint32_t starts = player_starts(tones);
+        if (starts != stream.starts_seen && stream.start_delay > 0) {
+            const std::size_t wait =
+                static_cast<std::size_t>(std::min<std::uint64_t>(stream.start_delay, count));
+            stream.start_delay -= wait;
+            sound(wait, std::uint16_t{0});
+            count -= wait;
+            continue;
+        }
         if (starts != stream.starts_seen) {
             stream.starts_seen = starts;
             stream.tick_accumulator = threshold - tone_clock_hz;

@@ -35,6 +35,9 @@ struct ToneStream {
     // The player's start count at the last look: a player found newly started gets its first
     // tick on the very next sample, so a click starts within the buffer being rendered.
     std::uint32_t starts_seen = 0;
+    // Samples of silence a newly seen start waits for before its first tick, set by an output
+    // that places the start on its own timeline; used up as they pass.
+    std::uint64_t start_delay = 0;
     SquareWave wave;
 };
 

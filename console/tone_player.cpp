@@ -1,5 +1,6 @@
 #include "console/tone_player.h"
 
+#include <chrono>
 #include <new>
 
 #include "common/program_error.h"
@@ -64,6 +65,9 @@ void TonePlayerSteps::start_player_locked(TonePlayer& player) {
     player.remaining_ticks.store(0, std::memory_order_relaxed);
     player.divisor.store(silent_divisor, std::memory_order_relaxed);
     player.player_active.store(true, std::memory_order_relaxed);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    player.started_at.store(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(),
+                            std::memory_order_release);
     player.starts.fetch_add(1, std::memory_order_relaxed);
 }
 

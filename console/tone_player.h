@@ -51,6 +51,10 @@ inline bool player_active(const ToneService& tones) {
 inline std::uint32_t player_starts(const ToneService& tones) {
     return tones.player.starts.load(std::memory_order_relaxed);
 }
+// The steady clock's nanoseconds at the start of the player's run (see TonePlayer::started_at).
+inline std::int64_t player_started_at(const ToneService& tones) {
+    return tones.player.started_at.load(std::memory_order_acquire);
+}
 // Raised at the moments a caller waiting for room or for silence has to look again (see
 // TonePlayer::changes). Acquire: a caller that reads the raised count also sees what the tick
 // changed.

@@ -54,6 +54,9 @@ class TonePlayer {
     std::atomic<std::uint16_t> tones_waiting{0};
     std::atomic<std::uint16_t> divisor{silent_divisor};  // the pitch of the sounding record
     std::atomic<std::uint32_t> starts{0};                // raised by every start of an idle player
+    // The steady clock's nanoseconds at the last start, written before `starts` is raised: an
+    // output that plays ahead places the first tick at that moment of its own timeline.
+    std::atomic<std::int64_t> started_at{0};
     // The system beep's ticks to go, counted down by every tick. It sounds beside the ring, on
     // the same output, and is none of the ring's records or counts: the player stays on for
     // it while the ring is empty, and it sounds while no record does.
@@ -75,6 +78,7 @@ class TonePlayer {
     friend inline bool ring_empty(const ToneService&);
     friend inline bool player_active(const ToneService&);
     friend inline std::uint32_t player_starts(const ToneService&);
+    friend inline std::int64_t player_started_at(const ToneService&);
     friend inline std::uint32_t player_changes(const ToneService&);
     friend inline std::uint16_t output_divisor(const ToneService&);
     friend bool service_sounding(const ToneService&);

@@ -339,7 +339,8 @@ int main(int argc, char* argv[]) {
         case presenter::CommandAction::run:
             break;
         case presenter::CommandAction::show_help:
-            return common::write_and_close_standard_output(presenter::usage_text(), "sunvarolmi");
+            return common::write_and_close_standard_output(
+                common::gettext_translated(presenter::usage_text()), "sunvarolmi");
         case presenter::CommandAction::show_version:
             return common::write_and_close_standard_output(presenter::version_text, "sunvarolmi");
         case presenter::CommandAction::refuse:

@@ -13,6 +13,7 @@
 #include "common/catalogue.h"
 #include "console/screen_text.h"
 #include "console/text_screen.h"
+#include "presenter/command_line.h"
 #include "presenter/page_header.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
@@ -206,6 +207,30 @@ TEST(RunTexts, TheFinnishCatalogueIsTheProgramsOwnTexts) {
     EXPECT_EQ(texts.page_prompt, classic.page_prompt);
     EXPECT_EQ(texts.end_of_text_message, classic.end_of_text_message);
     EXPECT_EQ(texts.file_missing_message, classic.file_missing_message);
+}
+
+// A translated --help names every option the English one names, and keeps to 80 columns.
+TEST(RunTexts, EveryCataloguesHelpNamesEveryOptionWithin80Columns) {
+    const std::string english(usage_text());
+    std::vector<std::string> options;
+    for (std::size_t at = english.find("--"); at != std::string::npos;
+         at = english.find("--", at + 2)) {
+        const std::size_t end = english.find_first_of(" \n]'", at);
+        options.push_back(english.substr(at, end - at));
+    }
+    ASSERT_GT(options.size(), 10u);
+    for (const common::EmbeddedCatalogue& catalogue : common::embedded_catalogues()) {
+        SCOPED_TRACE(catalogue.language);
+        const std::string help = common::translated(catalogue, english);
+        for (const std::string& option : options)
+            EXPECT_NE(help.find(option), std::string::npos) << option;
+        for (std::size_t start = 0; start < help.size();) {
+            const std::size_t end = help.find('\n', start);
+            const std::u32string line = utf8_characters(help.substr(start, end - start));
+            EXPECT_LE(line.size(), 80u) << help.substr(start, end - start);
+            start = end == std::string::npos ? help.size() : end + 1;
+        }
+    }
 }
 
 TEST(RunTexts, TheLanguageComesFromTheOptionOrTheUsualVariables) {

@@ -132,6 +132,26 @@ TEST(ToneStreamTest, OneClickLastsSixTicksWithinOneSample) {
     EXPECT_GE(std::abs(*peak), wave_amplitude * 9 / 10);
 }
 
+// An output that places a start on its own timeline delays the first tick by so many samples,
+// across buffers too: the click is as long as ever and starts exactly there.
+TEST(ToneStreamTest, AStartDelayedOnTheTimelineStartsAtThatSample) {
+    for (const std::uint64_t delay : {1u, 37u, 300u, 700u}) {
+        ToneService tones;
+        init_tones(tones);
+        ToneStream stream;
+        render(tones, stream, 100);
+        play_music(tones, click);
+        stream.start_delay = delay;
+        std::vector<std::int16_t> after = render(tones, stream, 512);
+        const std::vector<std::int16_t> rest = render(tones, stream, 4000);
+        after.insert(after.end(), rest.begin(), rest.end());
+        const SoundingRun run = sounding_run(after);
+        EXPECT_EQ(run.first, delay) << delay;
+        EXPECT_EQ(run.length, samples_to_tick(click_ticks, stream.sample_rate)) << delay;
+        EXPECT_EQ(stream.start_delay, 0u);
+    }
+}
+
 TEST(ToneStreamTest, RestsSoundAsSilenceWhileThePlayerRuns) {
     ToneService tones;
     init_tones(tones);

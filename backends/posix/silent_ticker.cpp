@@ -1,5 +1,6 @@
 #include "backends/posix/silent_ticker.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "console/tone_player.h"
@@ -11,12 +12,16 @@ using Time = std::chrono::steady_clock::time_point;
 
 // A ticker that woke this far behind (a suspended machine) starts counting afresh.
 constexpr std::uint64_t max_ticks_behind = 64;
+// One that takes over from a device that fell silent starts where the device left off, this
+// long ago at most (about a second of ticks), so the pace loses nothing to the takeover.
+constexpr std::uint64_t max_ticks_behind_device = 600;
 
 // The tick schedule of one run of the player.
 struct Schedule {
     Time origin;
     std::uint64_t ticks = 0;   // run since the origin
     std::uint32_t starts = 0;  // the player's start count the schedule began with
+    std::uint64_t max_behind = max_ticks_behind;
 
     Time due(std::uint64_t count) const {
         return origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -36,7 +41,7 @@ Schedule schedule_from_now(const ToneService& tones) {
 void run_due_ticks(ToneService& tones, SilentTicker& ticker, Schedule& schedule,
                    std::uint64_t meant_for) {
     const Time now = std::chrono::steady_clock::now();
-    if (schedule.due(meant_for + max_ticks_behind) < now) {
+    if (schedule.due(meant_for + schedule.max_behind) < now) {
         // Woken far too late: the ticks start counting afresh.
         schedule.origin = now;
         schedule.ticks = 0;
@@ -55,20 +60,27 @@ void run_due_ticks(ToneService& tones, SilentTicker& ticker, Schedule& schedule,
 }
 
 // The silent ticks of the player's runs, until it goes idle and stays so for the moment.
-void tick_silently(ToneService& tones, SilentTicker& ticker, std::stop_token& stop, Time origin) {
+// Without a `hand_over`, a look of zero: the ticker wakes only when a tick changes something.
+void tick_silently(ToneService& tones, SilentTicker& ticker, std::stop_token& stop, Time origin,
+                   std::chrono::steady_clock::duration look = {},
+                   const std::function<bool()>* hand_over = nullptr) {
     Schedule schedule = schedule_from(tones, origin);
+    if (hand_over) schedule.max_behind = max_ticks_behind_device;
     while (player_active(tones)) {
         // Only the tick that takes a record (or turns tones_busy false) changes anything a
         // caller waits for; the ones before it just count down, so they are run in one go.
         // A player stopped and started again meanwhile gets a schedule of its own: its first
         // tick comes one tick after its start.
         const std::uint64_t wake_at = schedule.ticks + ticks_to_next_change(tones);
-        if (wait_for_player_restart(tones, schedule.starts, schedule.due(wake_at), stop)) {
+        Time deadline = schedule.due(wake_at);
+        if (hand_over) deadline = std::min(deadline, std::chrono::steady_clock::now() + look);
+        if (wait_for_player_restart(tones, schedule.starts, deadline, stop)) {
             schedule = schedule_from_now(tones);
-            continue;
+        } else {
+            if (stop.stop_requested()) return;
+            run_due_ticks(tones, ticker, schedule, wake_at);
         }
-        if (stop.stop_requested()) return;
-        run_due_ticks(tones, ticker, schedule, wake_at);
+        if (hand_over && (*hand_over)()) return;
     }
 }
 
@@ -82,6 +94,16 @@ void run_silent_ticker(ToneService& tones, SilentTicker& ticker, std::stop_token
 
 void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop, Time origin) {
     tick_silently(tones, ticker, stop, origin);
+}
+
+}  // namespace console
+
+namespace console {
+
+void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop, Time origin,
+                      std::chrono::steady_clock::duration look,
+                      const std::function<bool()>& hand_over) {
+    tick_silently(tones, ticker, stop, origin, look, &hand_over);
 }
 
 }  // namespace console

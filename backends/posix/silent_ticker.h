@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 
 namespace console {
@@ -25,5 +26,12 @@ void run_silent_ticker(ToneService& tones, SilentTicker& ticker, std::stop_token
 // until it goes idle or `stop`.
 void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop,
                       std::chrono::steady_clock::time_point origin);
+
+// The same, for an output whose device may come back meanwhile: it also ends once `hand_over`
+// says so, which it asks after every wake-up, and it wakes at least every `look`.
+void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop,
+                      std::chrono::steady_clock::time_point origin,
+                      std::chrono::steady_clock::duration look,
+                      const std::function<bool()>& hand_over);
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #include "backends/posix/system_sound_state.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -75,10 +76,16 @@ bool made_private_folder() {
 }  // namespace
 
 void keep_sound_state_private() {
-    // The runtime folder, made by libpulse inside the program's own folder.
-    if (environment("PULSE_RUNTIME_PATH").empty() && !is_there(pulse_runtime_place()) &&
-        made_private_folder()) {
-        setenv("PULSE_RUNTIME_PATH", (fs::path(private_folder) / "pulse").c_str(), 1);
+    // The runtime folder, made by libpulse inside the program's own folder. A server started
+    // after the program makes its socket in the usual place: the private folder's socket is a
+    // link to it, so the program finds that server too.
+    const fs::path place = pulse_runtime_place();
+    if (environment("PULSE_RUNTIME_PATH").empty() && !is_there(place) && made_private_folder()) {
+        const fs::path folder = fs::path(private_folder) / "pulse";
+        std::error_code error;
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            fs::create_symlink(place / "native", folder / "native", error);
+        setenv("PULSE_RUNTIME_PATH", folder.c_str(), 1);
     }
     // The cookie, which a client makes where there is none; a server of the same user takes
     // the client by its credentials anyway.

@@ -4,7 +4,8 @@
 // XDG_RUNTIME_DIR unset a link ~/.config/pulse/<machine-id>-runtime (and a folder in /tmp it
 // points to), with it set $XDG_RUNTIME_DIR/pulse. Where no server has made that place, none
 // can be reached through it, so the program points libpulse at a private folder in the temporary
-// folder instead, removed at the end. The same for the cookie libpulse writes where there is
+// folder instead, removed at the end, whose socket is a link to that place's: a server started
+// later is reached all the same. The same for the cookie libpulse writes where there is
 // none (~/.config/pulse/cookie). What a server or an earlier client made is used as it is, and
 // what the user set (PULSE_RUNTIME_PATH, PULSE_COOKIE) holds. No SDL here.
 

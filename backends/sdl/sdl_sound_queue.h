@@ -1,8 +1,9 @@
 #pragma once
 // The sound device fed with finished samples, for the presentation clock that renders the tone
 // output itself (backends/posix/system_presentation_clock): SDL converts 48 kHz mono to whatever
-// the device plays. Opened and closed on the main thread, played into from the presenter thread. No
-// SDL type appears here.
+// the device plays. Made and ended on the main thread, played into from the presenter thread;
+// the device itself opens and closes on a thread of its own as the sound comes and goes. No SDL
+// type appears here.
 
 #include <memory>
 
@@ -10,7 +11,7 @@
 
 namespace console {
 
-// None when there is no sound device; the clock then runs its ticks without sound.
+// Always a port: without a device the samples go nowhere until one can be had.
 std::unique_ptr<SoundPort> open_sound_queue();
 
 }  // namespace console

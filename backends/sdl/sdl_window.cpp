@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "backends/posix/terminal.h"
+#include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_window_state.h"
 #include "console/clock.h"
 #include "console/tones.h"
@@ -140,7 +141,11 @@ void start_sdl() {
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", window_class, 0);
 }
 
-void end_sdl() { SDL_Quit(); }
+// With a sound device still held by its server, SDL's end would wait on it too: the process
+// ends without it.
+void end_sdl() {
+    if (!tone_device_abandoned()) SDL_Quit();
+}
 
 SdlWindow::SdlWindow(TextScreen& screen, KeyQueue& keys)
     : state_(std::make_unique<State>(screen, keys)) {}

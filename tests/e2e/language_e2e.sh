@@ -74,6 +74,12 @@ check_page_label language "Seite:" LANG=fi_FI.UTF-8 LANGUAGE=pt_BR:de
 check_page_label no-catalogue "Page:" LANG=pt_BR.UTF-8
 check_page_label c-locale "Page:" LC_ALL=C LANG=fi_FI.UTF-8
 
+# --help speaks the language as well.
+help_line="$(env -u DISPLAY LANG=sv_SE.UTF-8 "$E2E_PROGRAM" --help | head -n 1)"
+[ "$help_line" = "Användning: sunvarolmi [FLAGGOR] [FIL]" ] || e2e_fail "Swedish --help: $help_line"
+help_line="$(env -u DISPLAY "$E2E_PROGRAM" --language ru --help | head -n 1)"
+[ "$help_line" = "Использование: sunvarolmi [ПАРАМЕТРЫ] [ФАЙЛ]" ] || e2e_fail "Russian --help: $help_line"
+
 # The classic run reads none of them.
 cp "$E2E_WORK/talk.txt" "$E2E_WORK/teksti.txt"
 e2e_start "$E2E_WORK" env LANGUAGE=de LANG=de_DE.UTF-8 "$E2E_PROGRAM"

@@ -72,7 +72,7 @@ sound_start_pipewire() {
     fi
     sound_helper pipewire pipewire
     sound_wait_for "PipeWire" test -S "$XDG_RUNTIME_DIR/pipewire-0"
-    # The graph keeps one quantum, the program's 512 frames: PipeWire changes it as streams
+    # The graph keeps one quantum, the program's 1024 frames: PipeWire changes it as streams
     # come and go (the recorder's, the program's), and a change now and then cut a tap short.
     sound_wait_for "PipeWire's settings" pw-metadata -n settings 0 clock.force-quantum 512
     sound_helper wireplumber wireplumber
@@ -262,6 +262,9 @@ sound_check_clicks() {
     sleep 1
     "$start_server"
     e2e_wait_until 20 "$SOUND_SERVER: page 2 typed" eval 'e2e_row_is 4 "${letters:0:60}" && sound_prompt_shown'
+    # A stream opened while the new server was still making its null sink may have gone
+    # elsewhere: page 3 opens one of its own once page 2's is closed.
+    e2e_wait_until 10 "$SOUND_SERVER: page 2's stream closed" sound_no_stream
 
     # Page 3: the clicks sound again on the new server.
     sound_record "$E2E_WORK/page3.raw"
@@ -313,4 +316,167 @@ sound_check_full_ring() {
         sound_taps_heard "$SOUND_SERVER-full-ring" "$E2E_WORK/full-ring.raw" 1 "$tone_ms" && return 0
     done
     e2e_fail "$SOUND_SERVER: typing with a full ring: not one unbroken tone of $taps taps, twice"
+}
+
+# sound_server_signal SIGNAL: to every part of the server (a stall is SIGSTOP, its end SIGCONT).
+sound_server_signal() {
+    local pid
+    for pid in "${SOUND_SERVER_PIDS[@]}"; do kill -"$1" "$pid" 2>/dev/null || true; done
+}
+
+# sound_check_server_alive WHAT: the server answers; one that died is the server's fault, said as
+# such, not the program's.
+sound_check_server_alive() {
+    local pid
+    for pid in "${SOUND_SERVER_PIDS[@]}"; do
+        kill -0 "$pid" 2>/dev/null || e2e_fail "$1: the sound server itself died (pid $pid)"
+    done
+    timeout 10 pactl info >/dev/null 2>&1 || e2e_fail "$1: the sound server no longer answers"
+}
+
+# sound_letters_typed ROWS...: the letters on those rows of the last screenshot.
+sound_letters_typed() {
+    local row count=0 text
+    for row in "$@"; do
+        text=$(e2e_read text "$row")
+        count=$((count + ${#text}))
+    done
+    echo "$count"
+}
+
+# sound_check_stall: the presenter typing with its clicks on while the server is stopped
+# (SIGSTOP), as a hung server is: the typing goes on through a 3 s stall at about its pace, the
+# clicks sound again after it, and during a 10 s stall Escape ends the program at once.
+sound_check_stall() {
+    local line=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw before after
+    # Page 1: 3 lines at speed 300 (15 letters a second), the server stopped for 3 s in the
+    # middle; page 2: the same while the server is stopped for 10 s, ended by Escape.
+    {
+        for _ in 1 2 3; do printf '%s\r\n' "$line"; done
+        for _ in $(seq 19); do printf '\r\n'; done
+        for _ in 1 2 3; do printf '%s\r\n' "$line"; done
+        for _ in $(seq 19); do printf '\r\n'; done
+    } >"$E2E_WORK/stall.txt"
+    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks stall.txt \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+    e2e_wait_until 20 "$SOUND_SERVER, stall: typing begun" eval '[ "$(sound_letters_typed 4)" -ge 10 ]'
+    sound_server_signal STOP
+    e2e_shot
+    before=$(sound_letters_typed 4 5 6)
+    sleep 3
+    e2e_shot
+    after=$(sound_letters_typed 4 5 6)
+    sound_server_signal CONT
+    # 45 letters in 3 s at the pace; a presenter held by the server types none after a moment.
+    [ $((after - before)) -ge 30 ] ||
+        e2e_fail "$SOUND_SERVER: $((after - before)) letters typed in a 3 s stall of the server"
+    e2e_wait_until 30 "$SOUND_SERVER, stall: page 1 typed" \
+        eval 'e2e_row_is 6 "$line" && sound_prompt_shown'
+    sound_check_server_alive "$SOUND_SERVER after a 3 s stall"
+
+    # The clicks sound again: page 2's first letters are heard.
+    sound_record "$E2E_WORK/stall.raw"
+    e2e_key Return
+    e2e_wait_until 20 "$SOUND_SERVER, stall: page 2 typing" eval '[ "$(sound_letters_typed 4)" -ge 15 ]'
+    sound_stop_recording
+    "$E2E_TOOLS/tone_tool" measure "$E2E_WORK/stall.raw" 48000 >"$E2E_WORK/stall.tones" ||
+        e2e_fail "$SOUND_SERVER: measuring failed"
+    grep -q '^tone ' "$E2E_WORK/stall.tones" ||
+        e2e_fail "$SOUND_SERVER: no click heard after a 3 s stall of the server"
+
+    # A 10 s stall: typing goes on, and Escape ends the program while the server is stopped.
+    sound_server_signal STOP
+    e2e_shot
+    before=$(sound_letters_typed 4 5 6)
+    sleep 2
+    e2e_shot
+    after=$(sound_letters_typed 4 5 6)
+    [ $((after - before)) -ge 20 ] || {
+        sound_server_signal CONT
+        e2e_fail "$SOUND_SERVER: $((after - before)) letters typed in 2 s of a stall of the server"
+    }
+    e2e_key Escape
+    local status=0
+    e2e_wait_exit 2 || status=1
+    sleep 6
+    sound_server_signal CONT
+    [ "$status" -eq 0 ] && [ "$E2E_STATUS" -eq 0 ] ||
+        e2e_fail "$SOUND_SERVER: Escape during a stall of the server: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "$SOUND_SERVER, stall: stderr $(cat "$E2E_WORK/stderr.txt")"
+    sound_check_server_alive "$SOUND_SERVER after a 10 s stall"
+}
+
+# sound_check_late_server START_SERVER: the program started with no server (and no runtime
+# folder of one), clicking; the server started a while later is found and heard within 2 s.
+sound_check_late_server() {
+    local start_server="$1" line=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw first
+    [ ${#SOUND_SERVER_PIDS[@]} -eq 0 ] || sound_stop_server
+    {
+        for _ in 1 2 3; do printf '%s\r\n' "$line"; done
+        for _ in $(seq 19); do printf '\r\n'; done
+    } >"$E2E_WORK/late.txt"
+    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks late.txt \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+    e2e_wait_until 20 "late server: typing begun" eval '[ "$(sound_letters_typed 4)" -ge 10 ]'
+    sleep 1
+    "$start_server"
+    sound_record "$E2E_WORK/late.raw"
+    sleep 3
+    sound_stop_recording
+    "$E2E_TOOLS/tone_tool" measure "$E2E_WORK/late.raw" 48000 >"$E2E_WORK/late.tones" ||
+        e2e_fail "$SOUND_SERVER: measuring failed"
+    first=$(awk '/^tone / { split($2, s, "="); print int(s[2]); exit }' "$E2E_WORK/late.tones")
+    [ -n "$first" ] || e2e_fail "$SOUND_SERVER started after the program: no click heard in 3 s"
+    # The recording began 0.3 s after the server was up.
+    [ "$first" -lt 2000 ] ||
+        e2e_fail "$SOUND_SERVER started after the program: the first click heard only at $first ms"
+    e2e_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER, late server: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] ||
+        e2e_fail "$SOUND_SERVER, late server: stderr $(cat "$E2E_WORK/stderr.txt")"
+    sound_check_nothing_left "$SOUND_SERVER, late server"
+}
+
+# sound_check_page_wait START_SERVER: a kiosk run (--page-wait, the presentation clock's path)
+# sounds its clicks through the same recovering device: heard, the stream closed at the still
+# page with nothing of SDL's audio left, and heard again after the server was killed and
+# started again during that page.
+sound_check_page_wait() {
+    local start_server="$1" tap_ms=20.597
+    {
+        printf 'abcdefgh\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+        printf 'abcdefgh\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+    } >"$E2E_WORK/kiosk.txt"
+    sound_record "$E2E_WORK/kiosk1.raw"
+    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks --page-wait 8 kiosk.txt \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+    e2e_wait_until 20 "$SOUND_SERVER, page wait: page 1 typed" \
+        eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+    e2e_wait_until 5 "$SOUND_SERVER, page wait: the stream closed at the still page" sound_no_stream
+    sound_check_still_page "$SOUND_SERVER, page wait"
+    sound_stop_recording
+    sound_expect_taps "$SOUND_SERVER-kiosk1" "$E2E_WORK/kiosk1.raw" 7 "$tap_ms"
+    sound_stop_server
+    "$start_server"
+    sound_record "$E2E_WORK/kiosk2.raw"
+    e2e_wait_until 20 "$SOUND_SERVER, page wait: page 2 begun" eval '! sound_prompt_shown'
+    e2e_wait_until 20 "$SOUND_SERVER, page wait: page 2 typed" \
+        eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
+    sleep 0.5
+    sound_stop_recording
+    sound_expect_taps "$SOUND_SERVER-kiosk2" "$E2E_WORK/kiosk2.raw" 7 "$tap_ms"
+    e2e_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER, page wait: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] ||
+        e2e_fail "$SOUND_SERVER, page wait: stderr $(cat "$E2E_WORK/stderr.txt")"
 }
