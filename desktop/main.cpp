@@ -340,7 +340,7 @@ int main(int argc, char* argv[]) {
             break;
         case presenter::CommandAction::show_help:
             return common::write_and_close_standard_output(
-                common::gettext_translated(presenter::usage_text()), "sunvarolmi");
+                presenter::translated_usage(common::gettext_translated), "sunvarolmi");
         case presenter::CommandAction::show_version:
             return common::write_and_close_standard_output(presenter::version_text, "sunvarolmi");
         case presenter::CommandAction::refuse:

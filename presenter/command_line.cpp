@@ -309,6 +309,12 @@ std::string example_path(std::string_view program_path) {
 
 std::string_view usage_text() { return usage; }
 
+std::string translated_usage(const std::function<std::string(std::string_view)>& translate) {
+    const std::size_t first_line_end = usage.find('\n');
+    return translate(usage.substr(0, first_line_end)) + "\n" +
+           translate(usage.substr(first_line_end + 1));
+}
+
 std::string refusal_text(const CommandLine& command) {
     std::string text(program_name);
     text += ": ";

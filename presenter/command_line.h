@@ -3,6 +3,7 @@
 // usage and version texts, and the one-line diagnostics on the standard error. Pure apart from
 // getopt_long's own globals; called on the main thread before anything else starts.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ std::string example_path(std::string_view program_path);
 
 // --help's text, ending in a line break.
 std::string_view usage_text();
+// --help's text through `translate`: its first line and the rest apart, so that a line added
+// to the rest before its translation leaves the first one translated.
+std::string translated_usage(const std::function<std::string(std::string_view)>& translate);
 inline constexpr std::string_view version_text = "sunvarolmi 1.0\n";
 // What a refused command line writes on the standard error: its reason and the usage hint.
 std::string refusal_text(const CommandLine& command);

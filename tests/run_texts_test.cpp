@@ -221,7 +221,9 @@ TEST(RunTexts, EveryCataloguesHelpNamesEveryOptionWithin80Columns) {
     ASSERT_GT(options.size(), 10u);
     for (const common::EmbeddedCatalogue& catalogue : common::embedded_catalogues()) {
         SCOPED_TRACE(catalogue.language);
-        const std::string help = common::translated(catalogue, english);
+        const std::string help = translated_usage(
+            [&](std::string_view text) { return common::translated(catalogue, text); });
+        EXPECT_NE(help, english);
         for (const std::string& option : options)
             EXPECT_NE(help.find(option), std::string::npos) << option;
         for (std::size_t start = 0; start < help.size();) {
