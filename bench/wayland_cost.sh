@@ -6,11 +6,14 @@
 # buffers; the README's figures for SDL's OpenGL fallback (on llvmpipe, with LP_NUM_THREADS as
 # the environment gives it, 0 when unset) are of a program from before those buffers.
 # Goal: native Wayland within 3 times X11's CPU share and wake-ups.
-# Usage: bench/wayland_cost.sh [SUNVAROLMI [SECONDS]]
+# SPEEDS (default 2560) measures at each of those typing speeds, with the wake-ups per character
+# (a character every 20 / speed seconds).
+# Usage: bench/wayland_cost.sh [SUNVAROLMI [SECONDS [SPEEDS]]]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath "${1:-$top/build/desktop/sunvarolmi}")
 seconds="${2:-3}"
+speeds="${3:-2560}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/sunvarolmi-wayland-cost.XXXXXX")
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
@@ -37,10 +40,10 @@ for _ in $(seq 400); do printf '%s\r\n' "${line:0:79}"; done >"$work/long.txt"
 switches() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt/ { s += $2 } END { print s }'; }
 cpu_ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
 
-measure() {  # NAME ENV...
-    local name="$1" pid s0 c0 s1 c1 threads rss hz
-    shift
-    (cd "$work" && exec env "$@" SDL_AUDIODRIVER=dummy "$program" --speed 2560 long.txt \
+measure() {  # NAME SPEED ENV...
+    local name="$1" speed="$2" pid s0 c0 s1 c1 threads rss hz
+    shift 2
+    (cd "$work" && exec env "$@" SDL_AUDIODRIVER=dummy "$program" --speed "$speed" long.txt \
         >/dev/null 2>&1) &
     pid=$!
     sleep 2.5  # the window open and the typing under way
@@ -52,11 +55,13 @@ measure() {  # NAME ENV...
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     awk -v n="$name" -v w=$((s1 - s0)) -v c=$((c1 - c0)) -v s="$seconds" -v hz="$hz" \
-        -v t="$threads" -v r="$rss" 'BEGIN {
-            printf "%-28s %7.0f wake-ups/s %5.1f %% CPU %3d threads %6.1f MB\n",
-                n, w / s, 100 * c / hz / s, t, r / 1024 }'
+        -v t="$threads" -v r="$rss" -v v="$speed" 'BEGIN {
+            printf "%-22s %4d: %5.0f wake-ups/s (%.2f a character) %5.1f %% CPU %3d threads %6.1f MB\n",
+                n, v, w / s, w / s / (v / 20), 100 * c / hz / s, t, r / 1024 }'
 }
 
-measure "X11 (Xvfb)" DISPLAY=":$(head -n 1 "$work/display")"
-measure "native Wayland (sway)" XDG_RUNTIME_DIR="$runtime" \
-    WAYLAND_DISPLAY="$(cd "$runtime" && ls wayland-? | head -n 1)" SDL_VIDEODRIVER=wayland
+for speed in $speeds; do
+    measure "X11 (Xvfb)" "$speed" DISPLAY=":$(head -n 1 "$work/display")"
+    measure "native Wayland (sway)" "$speed" XDG_RUNTIME_DIR="$runtime" \
+        WAYLAND_DISPLAY="$(cd "$runtime" && ls wayland-? | head -n 1)" SDL_VIDEODRIVER=wayland
+done

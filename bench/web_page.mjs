@@ -1,6 +1,8 @@
 // The page's costs in the system's headless Chromium: the size of its files (raw and gzip -9,
 // target at most 400 KB compressed), the time from the start of the load to the first picture
-// (target under 300 ms), and the work the page does while a prompt waits (Chromium's own task
+// (target under 300 ms; within twice a minimal canvas page's, measured beside it: a script that
+// puts one picture into a 640x480 canvas at its first animation frame), the same on a repeat
+// visit through the service worker (no slower than the first), and the work the page does while a prompt waits (Chromium's own task
 // and script time over a few seconds; target: next to nothing), and the same while a page is typed
 // at the highest speed, 2560 (when the page drew the whole picture every frame: 8-9.5 % tasks, 3.3-3.9 % scripts here;
 // with only the changed cells: about 3 % tasks, 0.3 % scripts).
@@ -36,6 +38,20 @@ console.log(`page files         ${String(raw).padStart(8)} B, ${String(compresse
 // An empty text: the end-of-text prompt comes right after the start-up pause.
 const texts = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-bench-'));
 fs.writeFileSync(path.join(texts, 'empty.txt'), '');
+// The least a page can do to show a picture: served from the same server, timed the same way.
+fs.writeFileSync(path.join(texts, 'minimal.html'), `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>minimal</title></head><body>
+<canvas id="picture" width="640" height="480"></canvas>
+<script src="minimal.js"></script></body></html>`);
+fs.writeFileSync(path.join(texts, 'minimal.js'), `'use strict';
+var Page = { firstPictureAt: null };
+requestAnimationFrame(() => {
+  const context = document.getElementById('picture').getContext('2d');
+  const picture = context.createImageData(640, 480);
+  for (let i = 3; i < picture.data.length; i += 4) picture.data[i] = 255;
+  context.putImageData(picture, 0, 0);
+  Page.firstPictureAt = performance.now();
+});`);
 // A long text of long lines, so the typist is busy for the whole measurement.
 fs.writeFileSync(path.join(texts, 'long.txt'),
                  Array(400).fill('The quick brown fox jumps over the lazy dog, again and again, ' +
@@ -46,19 +62,42 @@ const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
 const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
                                          userDataDir: profile, args: chromiumArgs() });
 try {
-  const times = [];
-  for (let i = 0; i < loads; ++i) {
-    const page = await browser.newPage();
-    await page.setCacheEnabled(false);
+  // The page and the minimal one in turn, each load in a fresh context without a cache or a
+  // service worker; then repeat visits in one context, through the service worker the first
+  // visit installed.
+  const firstPicture = async (context, address, cache) => {
+    const page = await context.newPage();
+    await page.setCacheEnabled(cache);
     await page.evaluateOnNewDocument(() => localStorage.setItem('sunvarolmi.hint-seen', '1'));
-    await page.goto(origin + '/index.html');
+    await page.goto(origin + address);
     await page.waitForFunction(() => Page.firstPictureAt !== null);
-    times.push(await page.evaluate(() => Page.firstPictureAt));
+    const at = await page.evaluate(() => Page.firstPictureAt);
     await page.close();
+    return at;
+  };
+  const times = [], minimal = [], repeats = [];
+  for (let i = 0; i < loads; ++i) {
+    for (const [address, into] of [['/index.html', times], ['/minimal.html', minimal]]) {
+      const context = await browser.createBrowserContext();
+      into.push(await firstPicture(context, address, false));
+      await context.close();
+    }
   }
-  times.sort((a, b) => a - b);
-  console.log(`first picture      median ${times[times.length >> 1].toFixed(0)} ms, ` +
-              `slowest ${times[times.length - 1].toFixed(0)} ms of ${loads} loads`);
+  const visits = await browser.createBrowserContext();
+  const visit = await visits.newPage();
+  await visit.goto(origin + '/index.html');
+  await visit.evaluate(() => navigator.serviceWorker.ready);
+  await visit.close();
+  for (let i = 0; i < loads; ++i) repeats.push(await firstPicture(visits, '/index.html', true));
+  await visits.close();
+  const median = list => [...list].sort((a, b) => a - b)[list.length >> 1];
+  const slowest = list => Math.max(...list);
+  console.log(`first picture      median ${median(times).toFixed(0)} ms, ` +
+              `slowest ${slowest(times).toFixed(0)} ms of ${loads} loads`);
+  console.log(`minimal page       median ${median(minimal).toFixed(0)} ms: the page takes ` +
+              `${(median(times) / median(minimal)).toFixed(2)} times as long (goal at most 2)`);
+  console.log(`repeat visit       median ${median(repeats).toFixed(0)} ms through the service ` +
+              `worker, ${(median(repeats) / median(times)).toFixed(2)} of the first visit's`);
 
   const page = await browser.newPage();
   await page.goto(origin + '/index.html?text=empty.txt');

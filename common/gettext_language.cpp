@@ -24,6 +24,7 @@ constexpr std::streamsize largest_catalogue = 1 << 20;
 
 // Written once on the main thread before the others start; read-only afterwards.
 std::vector<unsigned char> chosen_catalogue;
+std::string chosen_language(source_language);
 
 std::optional<std::vector<unsigned char>> read_catalogue(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -41,12 +42,14 @@ std::optional<std::vector<unsigned char>> read_catalogue(const std::string& path
 
 void use_languages(const std::vector<std::string>& asked, const std::string& locale_folder) {
     chosen_catalogue.clear();
+    chosen_language = source_language;
     for (const std::string& language : asked) {
         if (language == source_language || language.starts_with("en_")) return;
         const std::string path =
             locale_folder + "/" + language + "/LC_MESSAGES/" + std::string(text_domain) + ".mo";
         if (auto bytes = read_catalogue(path)) {
             chosen_catalogue = std::move(*bytes);
+            chosen_language = language;
             return;
         }
     }
@@ -60,6 +63,8 @@ std::string locale_folder_of(std::string_view program_path) {
     }
     return path + "/" + SUNVAROLMI_LOCALE_FOLDER;
 }
+
+std::string language_in_use() { return chosen_language; }
 
 std::string gettext_translated(std::string_view english) {
     if (const auto text = look_up(chosen_catalogue, english)) return std::string(*text);

@@ -17,6 +17,8 @@ void use_languages(const std::vector<std::string>& asked, const std::string& loc
 // <prefix>/share/locale for the program at `program_path` (<prefix>/bin/NAME), as installed and
 // as the build tree lays it out.
 std::string locale_folder_of(std::string_view program_path);
+// The language set up: the name of the catalogue's folder ("fi", "pt_BR"), or "en".
+std::string language_in_use();
 // The text's translation in the language set up, or the text itself.
 std::string gettext_translated(std::string_view english);
 

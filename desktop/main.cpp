@@ -190,10 +190,9 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
     }
     if (command.record) {
         try {
-            std::string replay_options = "--speed " + std::to_string(command.speed);
-            if (command.clicks) replay_options += " --clicks";
             set_up.recording = std::make_unique<presenter::KeyRecording>(
-                *command.record, replay_options, set_up_interrupted);
+                *command.record, presenter::replay_options(command, common::language_in_use()),
+                set_up_interrupted);
         } catch (const std::system_error& error) {
             if (set_up_interrupted()) {
                 set_up.interrupted = true;

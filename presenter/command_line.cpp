@@ -2,8 +2,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -313,6 +316,50 @@ std::string translated_usage(const std::function<std::string(std::string_view)>&
     const std::size_t first_line_end = usage.find('\n');
     return translate(usage.substr(0, first_line_end)) + "\n" +
            translate(usage.substr(first_line_end + 1));
+}
+
+namespace {
+
+// `word` as one word of a shell's command line: as it stands when it holds nothing a shell
+// reads otherwise, else in single quotes, or as $'...' when it holds a control character, so a
+// heading line stays one line whatever the title is.
+std::string shell_word(std::string_view word) {
+    const auto plain = [](unsigned char c) {
+        return std::isalnum(c) != 0 || c == '_' || c == '.' || c == '/' || c == '-' || c == ',' ||
+               c == '+' || c == ':' || c == '@' || c >= 0x80;
+    };
+    const auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
+    if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) return std::string(word);
+    if (std::none_of(word.begin(), word.end(), control)) {
+        std::string quoted = "'";
+        for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+    std::string quoted = "$'";
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (control(byte)) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\%03o", byte);
+            quoted += escape;
+        } else {
+            if (c == '\'' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
+std::string replay_options(const CommandLine& command, std::string_view language) {
+    std::string options = "--speed " + std::to_string(command.speed);
+    if (command.clicks) options += " --clicks";
+    if (command.mirror) options += " --mirror";
+    options += " --language " + shell_word(language);
+    if (command.title) options += " --title " + shell_word(*command.title);
+    if (command.author) options += " --author " + shell_word(*command.author);
+    return options;
 }
 
 std::string refusal_text(const CommandLine& command) {

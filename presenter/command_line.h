@@ -68,6 +68,9 @@ std::string translated_usage(const std::function<std::string(std::string_view)>&
 inline constexpr std::string_view version_text = "sunvarolmi 1.0\n";
 // What a refused command line writes on the standard error: its reason and the usage hint.
 std::string refusal_text(const CommandLine& command);
+// The renderer's options that replay a talk given with `command` in `language`, as a shell
+// reads them (a recording's heading names them): the start state and what shapes the picture.
+std::string replay_options(const CommandLine& command, std::string_view language);
 
 // The classic run's one line of advice about a teksti.txt written by a modern editor; empty when
 // the file looks as the classic rules expect.

@@ -143,6 +143,34 @@ TEST(CommandLine, StartPageIsTaken) {
     EXPECT_EQ(parse({"--start-page", "12", "talk.txt"}).start_page, 12);
 }
 
+// A recording's heading names the renderer's options that replay the talk; each value is one
+// word of a shell's line, and the heading stays one line whatever the title holds.
+TEST(CommandLine, ReplayOptionsNameWhatShapesThePictureAsAShellReadsThem) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string language;
+        std::string options;
+    };
+    const std::vector<Case> cases = {
+        {{"talk.txt"}, "en", "--speed 300 --language en"},
+        {{"--speed", "400", "--clicks", "--mirror", "talk.txt"},
+         "fi",
+         "--speed 400 --clicks --mirror --language fi"},
+        {{"--title", "Ohjelmointi", "--author", "", "talk.txt"},
+         "fi",
+         "--speed 300 --language fi --title Ohjelmointi --author ''"},
+        {{"--title", "It's $HOME `now`", "talk.txt"},
+         "pt_BR",
+         "--speed 300 --language pt_BR --title 'It'\\''s $HOME `now`'"},
+        {{"--title", "two\nlines 'a'", "talk.txt"},
+         "en",
+         "--speed 300 --language en --title $'two\\012lines \\'a\\''"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(presenter::replay_options(parse(test.arguments), test.language), test.options);
+    }
+}
+
 TEST(CommandLine, NoArgumentsIsTheClassicRun) {
     const CommandLine command = parse({});
     EXPECT_TRUE(command.classic);

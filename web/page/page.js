@@ -29,7 +29,24 @@ const noticeText = document.getElementById('notice-text');
 const spoken = document.getElementById('spoken');
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
-var Module = { print: text => console.log(text), printErr: text => console.warn(text) };
+// The program's WebAssembly is fetched and compiled as it streams in, from the page's first
+// moment and beside the download of sunvarolmi.js, not once that script has run; the script's
+// loader is handed the compiled module.
+const programFile = 'sunvarolmi.wasm';
+const programCompiled = WebAssembly.compileStreaming(fetch(programFile)).catch(() =>
+  // Served under another type than application/wasm: compiled from its bytes.
+  fetch(programFile).then(response => response.arrayBuffer()).then(WebAssembly.compile));
+
+var Module = {
+  print: text => console.log(text),
+  printErr: text => console.warn(text),
+  instantiateWasm(imports, receive) {
+    programCompiled.then(module => WebAssembly.instantiate(module, imports)
+                                       .then(instance => receive(instance, module)))
+      .catch(error => console.warn(`${programFile} cannot be started: ${error.message}`));
+    return {};  // the exports come through `receive`
+  },
+};
 
 function mebibytes(bytes) {
   return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
