@@ -8,7 +8,8 @@
 const store = 'sunvarolmi-page';
 const pageFiles = ['index.html', 'page.js', 'kept_texts.js', 'share_link.js',
                    'touch_and_buttons.js', 'sunvarolmi.js', 'sunvarolmi.wasm', 'manifest.webmanifest',
-                   'icons/32x32/apps/sunvarolmi.png',
+                   // Not the tab's small icon: the browser fetches it on a path of its own, often
+                   // after the worker has started, so a copy here would be a second download.
                    'icons/192x192/apps/sunvarolmi.png', 'icons/512x512/apps/sunvarolmi.png'];
 const scope = self.registration.scope;
 const pageAddresses = new Set(pageFiles.map(name => new URL(name, scope).href));
