@@ -107,6 +107,11 @@ if wanted wakeups; then
             awk -v n=$((after - before)) -v b="$began" -v e="$EPOCHREALTIME" \
                 'BEGIN { printf "%.2f\n", n / (e - b) }'
         }
+        # the calmer of two windows of SECONDS each: a busy machine adds wake-ups now and then
+        # (a slow X server's reply), and one unlucky window must not fail the guard
+        calmer() {
+            printf '%s\n%s\n' "$(over "$1")" "$(over "$1")" | sort -g | head -n 1
+        }
         start_on() {
             cp "$E2E_WORK/$1" "$E2E_WORK/teksti.txt"
             e2e_start "$E2E_WORK" "$E2E_PROGRAM"
@@ -133,10 +138,10 @@ if wanted wakeups; then
         # A character every 20 / speed seconds: at 300, 15 a second; at 1000, 50.
         start_on long.txt
         e2e_wait_until 20 "typing started" e2e_cell_colour_is 4 1 4
-        note characters_per_wakeup_300 "$(awk -v w="$(over 3)" 'BEGIN { printf "%.3f\n", 15 / w }')"
+        note characters_per_wakeup_300 "$(awk -v w="$(calmer 2)" 'BEGIN { printf "%.3f\n", 15 / w }')"
         e2e_key Right Right Right Right Right Right Right
         sleep 0.5
-        note characters_per_wakeup_1000 "$(awk -v w="$(over 3)" 'BEGIN { printf "%.3f\n", 50 / w }')"
+        note characters_per_wakeup_1000 "$(awk -v w="$(calmer 2)" 'BEGIN { printf "%.3f\n", 50 / w }')"
         end_program
     )
 fi

@@ -89,7 +89,8 @@ constexpr std::size_t reads_of_a_text_line = 3;
     set_error_handler(presenter, Handler::on_end_of_text);
     presenter.state.speed = presenter.start.speed;
     presenter.state.sound_on = presenter.start.sound_on;
-    pause(presenter);  // the screen stays blank meanwhile
+    presenter.book.whole = false;  // a text chosen after a page was finished at once
+    pause(presenter);              // the screen stays blank meanwhile
     if (presenter.book.enabled && presenter.book.start_page > 1) {
         forget_pages(presenter);
         presenter.book.target = presenter.book.start_page;

@@ -16,9 +16,9 @@ namespace presenter {
 using Translate = std::function<std::string(std::string_view)>;
 
 struct RunTextChoice {
-    std::optional<std::string> title;   // UTF-8; none: the program's own title
-    std::optional<std::string> author;  // UTF-8; none: the program's own author
-    std::string text_name;              // the text as the file-missing message names it
+    std::optional<std::string> title{};   // UTF-8; none: the program's own title
+    std::optional<std::string> author{};  // UTF-8; none: the program's own author
+    std::string text_name{};              // the text as the file-missing message names it
 };
 
 // The run's texts in the language `translate` speaks; a title or credit too long for its

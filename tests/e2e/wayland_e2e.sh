@@ -2,7 +2,7 @@
 # unprivileged user, its pictures taken with grim and its keys typed with wtype. On SDL's native
 # Wayland video and on sway's Xwayland: the picture, ESC, Alt+Enter to full screen and back (as
 # sway sees the window), the window closed by the compositor (status 0) and the output resized
-# under the window.
+# under the window; and full screen at a fractional output scale.
 # SDL 2.26 loses the first key of a virtual keyboard on native Wayland (and can crash on it):
 # every wtype here types a key without a meaning first.
 source "$(dirname "$0")/lib.sh"
@@ -155,6 +155,23 @@ for lane in "${lanes[@]}"; do
     e2e_wait_exit 10
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$lane: full screen from the start: exit $E2E_STATUS"
 done
+
+# A fractional output scale on native Wayland: full screen at 1.5 on a 1500x1200 output (1000x800
+# to the compositor) is drawn in the output's own pixels, as sharp as on an X server of that size.
+lane=wayland
+swaymsg output HEADLESS-1 resolution 1500x1200 scale 1.5 >/dev/null
+e2e_start "$E2E_WORK" env SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" --speed 50 teksti.txt --fullscreen
+e2e_wait_until 20 "wayland at scale 1.5: full screen" eval \
+    '[ "$(wl_window fullscreen)" = 1 ] && [ "$(wl_window geometry)" = "0,0 1000x800" ] && shown_full'
+E2E_FILL=1
+[ "$(e2e_read geometry)" = "1500 1200 2.34375 0 37" ] ||
+    e2e_fail "wayland at scale 1.5: $(e2e_read geometry)"
+[ "$(e2e_read sharp)" = 0 ] || e2e_fail "wayland at scale 1.5: blurred pixels"
+E2E_FILL=""
+wl_key Escape
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "wayland at scale 1.5: ESC: exit status $E2E_STATUS"
+swaymsg output HEADLESS-1 resolution 1400x1100 scale 1 >/dev/null
 
 # A page typed at the top speed on native Wayland, where the window's buffers take turns, each
 # painted with what changed since its own last turn: every row ends up exactly as typed.
