@@ -9,14 +9,17 @@
 //   node page_test.mjs SITE_DIR PICTURE_TOOL OUTPUT_DIR [chromium|firefox]
 // The browser is SUNVAROLMI_CHROMIUM or chromium on the PATH, or SUNVAROLMI_FIREFOX or firefox-esr
 // on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a PNG file for the page as it stands at the first
-// prompt (the README's picture).
+// prompt (the README's picture). Where the browser loses its tab while nothing has failed (a
+// browser process gone on a loaded machine), those steps run once more in a fresh profile and the
+// log says why; a fault of the page still fails.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import puppeteer, { ConnectionClosedError, TargetCloseError } from 'puppeteer-core';
 import { launchBrowser, serve, serveAs } from './static_server.mjs';
 
 const [siteDir, pictureTool, outputDir, engine = 'chromium'] = process.argv.slice(2);
@@ -115,12 +118,69 @@ async function pressKeys(page, key, count) {
   }
 }
 
+// Whether an error (or one it was caused by) says the browser lost the tab or the connection to
+// it, as when a browser process ends on a loaded machine, rather than that the page went wrong.
+const lostTabSays = new RegExp([
+  'Browsing context already closed', 'Attempted to use disposed', 'Browser already closed',
+  'detached frame', 'frame (got )?detached'].join('|'), 'i');
+// The error or cause that says so, or null.
+function tabLost(error) {
+  for (let cause = error; cause; cause = cause.cause) {
+    if (cause instanceof TargetCloseError || cause instanceof ConnectionClosedError ||
+        lostTabSays.test(cause.message || '')) return cause;
+  }
+  return null;
+}
+
+async function closeBrowser(browser) {
+  let timer;
+  const gaveUp = await Promise.race([
+    browser.close().then(() => false, () => false),
+    new Promise(resolve => { timer = setTimeout(() => resolve(true), 15000); })]);
+  clearTimeout(timer);
+  if (gaveUp) browser.process()?.kill('SIGKILL');
+}
+
+// Runs `steps(browser)` in a browser of its own in a fresh profile. Where the browser loses the
+// tab (`tabLost`) while no check has failed and the page has reported no error, the steps run
+// once more in a fresh browser and the log says why; a fault of the page still fails.
+async function inFreshBrowser(what, options, steps) {
+  for (let attempt = 1; ; ++attempt) {
+    const failuresBefore = failures;
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), `sunvarolmi-${engine}-`));
+    const browser = await launchBrowser(puppeteer, engine, profile, options);
+    // The browser's last lines, for the reason it lost a tab.
+    const said = [];
+    const browserProcess = browser.process();
+    for (const stream of [browserProcess?.stdout, browserProcess?.stderr]) {
+      if (!stream) continue;
+      readline.createInterface(stream).on('line', line => {
+        said.push(line);
+        if (said.length > 6) said.shift();
+      });
+    }
+    try {
+      await steps(browser);
+      return;
+    } catch (error) {
+      const lost = tabLost(error);
+      if (attempt > 1 || failures !== failuresBefore || !lost) throw error;
+      const ended = browserProcess && (browserProcess.exitCode ?? browserProcess.signalCode);
+      const endedSays = ended === null || ended === undefined ? '' : `, the browser ended (${ended})`;
+      console.log(`       the browser lost its tab in ${what} (${lost.message}${endedSays}); ` +
+                  'those steps once more, in a fresh browser. Its last lines:\n' +
+                  said.map(line => '         ' + line).join('\n'));
+    } finally {
+      await closeBrowser(browser);
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  }
+}
+
 fs.mkdirSync(outputDir, { recursive: true });
 const server = await serve(siteDir, here);
 const origin = `http://127.0.0.1:${server.address().port}`;
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), `sunvarolmi-${engine}-`));
-const browser = await launchBrowser(puppeteer, engine, profile);
-try {
+await inFreshBrowser('the presentation\'s steps', {}, async browser => {
   const page = await browser.newPage();
   page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });
   await page.setViewport({ width: 1400, height: 1060 });
@@ -511,27 +571,22 @@ try {
     await comparePicture(still, expectedPicture('sample', sample, Array(24).fill('right')),
                          'with reduced motion, the canvas at the first prompt');
   } finally {
-    await stillBrowser.close();
+    await closeBrowser(stillBrowser);
     fs.rmSync(stillProfile, { recursive: true, force: true });
   }
-} finally {
-  await browser.close();
-  server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
-}
+});
+server.close();
 
 // Installed and offline, from a host whose caching rules keep nothing: the page's files come with
 // Cache-Control: no-cache (page.js with a month's life, as a host gives files it thinks settled),
 // the texts with no-cache, no-store. A first visit downloads each file once; a changed page.js is
 // taken at the next load; once loaded, the page loads and presents with the server gone and the
 // network off, the text named in the address as well as one opened since.
-{
+await inFreshBrowser('the offline steps', {}, async offlineBrowser => {
   const cacheControl = name => name.endsWith('.txt') ? 'no-cache, no-store'
                                : name === 'page.js' ? 'max-age=2592000' : 'no-cache';
   const offlineServer = await serveAs(cacheControl, siteDir, here);
   const offlineOrigin = `http://127.0.0.1:${offlineServer.address().port}`;
-  const offlineProfile = fs.mkdtempSync(path.join(os.tmpdir(), `sunvarolmi-${engine}-`));
-  const offlineBrowser = await launchBrowser(puppeteer, engine, offlineProfile);
   try {
     const page = await offlineBrowser.newPage();
     page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });
@@ -600,9 +655,9 @@ try {
     check(await page.evaluate(() => document.getElementById('spoken').innerText.includes('Avattu')),
           'with the network off, a reload presents the text opened before it');
   } finally {
-    await offlineBrowser.close();
-    fs.rmSync(offlineProfile, { recursive: true, force: true });
+    offlineServer.closeAllConnections();
+    offlineServer.close();
   }
-}
+});
 console.log(failures === 0 ? 'page test: all passed' : `page test: ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
