@@ -107,8 +107,13 @@ void append_utf8(std::string& out, char32_t character) {
     } else if (character < 0x800) {
         out += static_cast<char>(0xc0 | (character >> 6));
         out += static_cast<char>(0x80 | (character & 0x3f));
-    } else {
+    } else if (character < 0x10000) {
         out += static_cast<char>(0xe0 | (character >> 12));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (character & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (character >> 18));
+        out += static_cast<char>(0x80 | ((character >> 12) & 0x3f));
         out += static_cast<char>(0x80 | ((character >> 6) & 0x3f));
         out += static_cast<char>(0x80 | (character & 0x3f));
     }

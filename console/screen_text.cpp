@@ -5,9 +5,10 @@
 namespace console {
 namespace {
 
-// Each of the two bytes after the mark holds seven bits of the glyph, kept within 64-191.
+// Each of the four bytes after the mark holds six bits of the glyph, kept within 64-127.
 constexpr unsigned payload_base = 0x40;
-constexpr unsigned payload_bits = 7;
+constexpr unsigned payload_bits = 6;
+constexpr int payload_bytes = static_cast<int>(wide_glyph_length) - 1;
 constexpr unsigned payload_mask = (1u << payload_bits) - 1;
 constexpr GlyphIndex unknown_glyph = '?';
 
@@ -19,8 +20,8 @@ void append_glyph(std::string& text, GlyphIndex glyph) {
         return;
     }
     text += wide_glyph_mark;
-    text += static_cast<char>(payload_base + (glyph >> payload_bits));
-    text += static_cast<char>(payload_base + (glyph & payload_mask));
+    for (int shift = (payload_bytes - 1) * payload_bits; shift >= 0; shift -= payload_bits)
+        text += static_cast<char>(payload_base + ((glyph >> shift) & payload_mask));
 }
 
 std::vector<GlyphIndex> screen_text_glyphs(std::string_view text) {
@@ -36,9 +37,11 @@ std::vector<GlyphIndex> screen_text_glyphs(std::string_view text) {
             glyphs.push_back(unknown_glyph);
             break;
         }
-        const unsigned high = static_cast<unsigned char>(text[at + 1]) - payload_base;
-        const unsigned low = static_cast<unsigned char>(text[at + 2]) - payload_base;
-        glyphs.push_back(static_cast<GlyphIndex>((high << payload_bits) | (low & payload_mask)));
+        GlyphIndex glyph = 0;
+        for (std::size_t i = 1; i < wide_glyph_length; ++i)
+            glyph = (glyph << payload_bits) |
+                    ((static_cast<unsigned char>(text[at + i]) - payload_base) & payload_mask);
+        glyphs.push_back(glyph);
         at += wide_glyph_length - 1;
     }
     return glyphs;

@@ -1,8 +1,8 @@
 #pragma once
 // Screen text: a text of glyphs (font.h) carried in a string of bytes, so that a decoded file
 // travels through the text reader's lines like any other text. Every byte is the glyph of its
-// own code page 437 byte, but byte 27 (wide_glyph_mark) and the two bytes after it, which name
-// a glyph beyond the 256, or glyph 27 itself. None of those three bytes is one the reader ends
+// own code page 437 byte, but byte 27 (wide_glyph_mark) and the four bytes after it, which name
+// a glyph beyond the 256, or glyph 27 itself. None of those five bytes is one the reader ends
 // a line or the text at, or drops. Made by the decoder, read by the typist; pure functions,
 // callable from any thread.
 
@@ -15,7 +15,7 @@
 namespace console {
 
 inline constexpr char wide_glyph_mark = 27;
-inline constexpr std::size_t wide_glyph_length = 3;  // the mark and its two bytes
+inline constexpr std::size_t wide_glyph_length = 5;  // the mark and its four bytes
 
 // Appends one glyph to a screen text.
 void append_glyph(std::string& text, GlyphIndex glyph);

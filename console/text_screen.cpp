@@ -75,7 +75,7 @@ const std::vector<GlyphMask>& glyph_masks() {
     return masks;
 }
 
-// The glyph of one unit of a text: a byte, or a glyph index (one past the last shows as `?`).
+// The glyph of one unit of a text: a byte, or a glyph index (one that is no glyph shows `?`).
 inline GlyphIndex glyph_of_unit(char byte) { return static_cast<std::uint8_t>(byte); }
 inline GlyphIndex glyph_of_unit(GlyphIndex glyph) { return glyph; }
 constexpr GlyphIndex unknown_glyph = '?';
@@ -93,9 +93,22 @@ void draw_run(TextScreen& screen, int row, int column, std::span<const Unit> uni
     int x = (column - 1) * cell_width;
     for (const Unit unit : units) {
         GlyphIndex index = glyph_of_unit(unit);
-        if (index >= masks.size()) index = unknown_glyph;
+        // The console fonts' glyphs are ready as masks; Unifont's and the marked ones, far
+        // more of them, are turned into masks as they are drawn.
+        GlyphMask made;
+        const GlyphMask* mask = index < masks.size() ? &masks[index] : nullptr;
+        if (!mask) {
+            if (const Glyph* shape = glyph_shape(index)) {
+                for (int line = 0; line < cell_height; ++line)
+                    made[line] = row_masks[(*shape)[line]];
+                mask = &made;
+            } else {
+                index = unknown_glyph;
+                mask = &masks[index];
+            }
+        }
         *shown++ = index;
-        const GlyphMask& glyph = masks[index];
+        const GlyphMask& glyph = *mask;
         std::uint8_t* at = cell;
         bool differs = false;
         for (int line = 0; line < cell_height; ++line, at += picture_width) {

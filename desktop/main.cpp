@@ -30,6 +30,7 @@
 #include "common/catalogue.h"
 #include "common/gettext_language.h"
 #include "common/message_text.h"
+#include "desktop/talk_broadcast.h"
 #include "presenter/command_line.h"
 #include "presenter/error_routing.h"
 #include "presenter/key_recording.h"
@@ -57,6 +58,7 @@ struct ProgramRecords : presenter::Records {
     presenter::Presenter presenter;
     presenter::TextChoice choice{decoding};              // a text dropped onto the window
     std::unique_ptr<presenter::KeyRecording> recording;  // --record
+    desktop::TalkBroadcast broadcast;                    // --broadcast, also to the recording
 
     explicit ProgramRecords(bool presentation_time)
         : presenter::Records(window),
@@ -69,11 +71,13 @@ struct ProgramRecords : presenter::Records {
             [this](const std::string& path) {
                 // The replay of a recorded talk types the text of the command line: a talk
                 // that changed its text would replay as one the audience never saw.
-                if (recording) {
+                if (recording || broadcast.log) {
                     std::fprintf(stderr,
-                                 "sunvarolmi: cannot present %s: a talk being recorded keeps "
-                                 "its text (--record)\n",
-                                 common::escaped_for_terminal(path).c_str());
+                                 "sunvarolmi: cannot present %s: a talk being %s keeps its "
+                                 "text (%s)\n",
+                                 common::escaped_for_terminal(path).c_str(),
+                                 broadcast.log ? "broadcast" : "recorded",
+                                 broadcast.log ? "--broadcast" : "--record");
                     return;
                 }
                 presenter::choose_text(choice, keys, path);
@@ -134,6 +138,7 @@ void hear_quit_signals_while_setting_up() {
 struct PresentationSetUp {
     std::vector<console::ScriptedKey> key_script;
     std::unique_ptr<presenter::KeyRecording> recording;
+    desktop::TalkBroadcast broadcast;
     bool refused = false;      // a line on the standard error said why
     bool interrupted = false;  // a quit signal came meanwhile
 };
@@ -203,6 +208,11 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
                           std::strerror(error.code().value()) + "\n");
         }
     }
+    if (command.broadcast) {
+        std::string refusal;
+        set_up.broadcast = desktop::make_talk_broadcast(command, set_up.recording.get(), refusal);
+        if (!refusal.empty()) return refuse(refusal);
+    }
     set_up.interrupted = set_up_interrupted();
     return set_up;
 }
@@ -210,7 +220,8 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
 // A person's text is read again when it changes on disk; none for the classic run.
 std::unique_ptr<console::FileWatch> watch_text(const presenter::CommandLine& command,
                                                ProgramRecords& records) {
-    if (command.classic) return nullptr;
+    // A broadcast talk keeps its text: its followers have only the text it started with.
+    if (command.classic || command.broadcast) return nullptr;
     const std::string path = command.file.value_or(".");
     std::string folder = path;
     std::string name(presenter::text_file_name);
@@ -260,7 +271,10 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
         records->presentation_clock->set_key_script(std::move(set_up.key_script));
     }
     records->recording = std::move(set_up.recording);
-    records->presenter.key_log = records->recording.get();
+    records->broadcast = std::move(set_up.broadcast);
+    records->presenter.key_log = records->broadcast.log
+                                     ? static_cast<presenter::KeyLog*>(records->broadcast.log.get())
+                                     : records->recording.get();
     if (command.full_screen) records->window.start_in_full_screen();
     if (command.whole_factors_only) records->window.keep_whole_factors();
     if (command.mirror) records->window.mirror_picture();
@@ -287,6 +301,7 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
         .presenter =
             [&] {
                 const int status = run_presenter_thread(records->presenter);
+                desktop::end_talk_broadcast(records->broadcast, records->clock().now());
                 // The talk went on; the recording has every key up to the line that failed.
                 if (status == 0 && recording && recording->write_error() != 0)
                     return failure_status;
@@ -308,7 +323,7 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
                 // Every text presented (a dropped one too), each for the lines it showed.
                 const std::string notice =
                     text_source::no_glyph_notices("sunvarolmi", records->decoding.glyph_counts());
-                if (recording && recording->write_error() != 0) {
+                if (recording && recording->write_error() != 0 && !recording->write_error_told()) {
                     line += "sunvarolmi: cannot write " + *command.record + ": " +
                             std::strerror(recording->write_error()) + "\n";
                 }

@@ -46,7 +46,7 @@ void check_text(std::string_view text) {
             check(i + console::wide_glyph_length <= text.size());
             const auto glyphs =
                 console::screen_text_glyphs(text.substr(i, console::wide_glyph_length));
-            check(glyphs.size() == 1 && glyphs[0] < console::all_glyphs().size());
+            check(glyphs.size() == 1 && console::glyph_shape(glyphs[0]) != nullptr);
             check(glyphs[0] >= console::first_wide_glyph || glyphs[0] == 27);
             i += console::wide_glyph_length - 1;
             check(++column <= text_source::wrap_width);

@@ -46,7 +46,12 @@ constexpr std::string_view usage =
     "  --start-page N\n"
     "                start at page N (the last page when the text is shorter)\n"
     "  --record KEYS write each key taken, with its moment, to KEYS as lines of\n"
-    "                'SECONDS KEY'; sunvarolmi-render --keys KEYS replays the talk\n"
+    "                'SECONDS KEY'; sunvarolmi-render --keys KEYS replays the talk;\n"
+    "                KEYS - is the standard output, line by line as the keys come\n"
+    "  --broadcast URL\n"
+    "                publish the talk as it is given, its text, options and keys,\n"
+    "                by HTTP POST to URL (an nchan publisher): browsers follow\n"
+    "                it with the page's index.html#live=SUBSCRIBER-URL\n"
     "  --keys SCRIPT press the keys of SCRIPT ('SECONDS KEY' lines) at their moments;\n"
     "                the keyboard still works alongside\n"
     "  --page-wait SECONDS\n"
@@ -83,6 +88,7 @@ enum OptionCode : int {
     clicks_option,
     start_page_option,
     record_option,
+    broadcast_option,
     keys_option,
     page_wait_option,
     example_option,
@@ -102,6 +108,7 @@ constexpr option long_options[] = {
     {"clicks", no_argument, nullptr, clicks_option},
     {"start-page", required_argument, nullptr, start_page_option},
     {"record", required_argument, nullptr, record_option},
+    {"broadcast", required_argument, nullptr, broadcast_option},
     {"keys", required_argument, nullptr, keys_option},
     {"page-wait", required_argument, nullptr, page_wait_option},
     {"example", no_argument, nullptr, example_option},
@@ -131,6 +138,32 @@ std::string written_option(char* const argv[], int index) {
 }
 
 }  // namespace
+
+std::string broadcast_url_refusal(std::string_view url) {
+    const std::string shown = "'" + std::string(url) + "'";
+    std::string_view rest = url;
+    const auto starts_with_scheme = [&rest](std::string_view scheme) {
+        if (rest.size() < scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(rest[i])) != scheme[i]) return false;
+        }
+        rest.remove_prefix(scheme.size());
+        return true;
+    };
+    if (!starts_with_scheme("http://") && !starts_with_scheme("https://"))
+        return "wants an http:// or https:// address, not " + shown;
+    // Whatever follows goes to the library as one address: nothing in it may split a request
+    // line or a header.
+    const bool unsafe = std::any_of(url.begin(), url.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7f;
+    });
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    const std::string_view bare_host = host.substr(host.rfind('@') + 1);
+    if (unsafe || bare_host.empty() || bare_host.front() == ':')
+        return "wants an http:// or https:// address with a host, not " + shown;
+    return {};
+}
 
 bool parse_speed(std::string_view text, int& speed) {
     int value = 0;
@@ -196,6 +229,11 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case record_option:
                 if (*optarg == '\0') return refuse(command, "--record wants a file name");
                 command.record = optarg;
+                break;
+            case broadcast_option:
+                if (const std::string reason = broadcast_url_refusal(optarg); !reason.empty())
+                    return refuse(command, "--broadcast " + reason);
+                command.broadcast = optarg;
                 break;
             case keys_option:
                 if (*optarg == '\0') return refuse(command, "--keys wants a file name");

@@ -21,6 +21,10 @@ inline constexpr int default_start_speed = 300;
 // highest_start_speed, nothing else in the text. Leaves `speed` alone when it is not one.
 bool parse_speed(std::string_view text, int& speed);
 
+// Why `url` can't be a broadcast's publisher address, as "wants an http:// ... not 'x'"; empty
+// when it can: http or https (any case), a host, no spaces or control characters.
+std::string broadcast_url_refusal(std::string_view url);
+
 // Exit statuses beside the presenter's own 0 and 1.
 inline constexpr int bad_command_line_status = 2;
 
@@ -40,7 +44,9 @@ struct CommandLine {
     int start_page = 1;  // --start-page: the page the first start begins at
     // A talk recorded or driven: the presenter runs on the presentation's time
     // (backends/posix/system_presentation_clock), as the renderer does.
-    std::optional<std::string> record;              // --record KEYS: the keys taken, written down
+    std::optional<std::string> record;  // --record KEYS: the keys taken, written down
+    // --broadcast URL: the talk published, key by key, to a pub/sub engine's HTTP publisher.
+    std::optional<std::string> broadcast;
     std::optional<std::string> key_script;          // --keys SCRIPT: keys pressed at their moments
     std::optional<console::Nanoseconds> page_wait;  // --page-wait: a prompt's ENTER after this
     bool example = false;  // without FILE, the example that comes with the program
@@ -84,7 +90,7 @@ std::string set_up_run(const CommandLine& command, Presenter& presenter,
 
 // True when the run is recorded or driven, and so runs on the presentation's time.
 inline bool on_presentation_time(const CommandLine& command) {
-    return command.record || command.key_script || command.page_wait;
+    return command.record || command.broadcast || command.key_script || command.page_wait;
 }
 // The line that refuses a run whose text can't be read (missing, a folder without teksti.txt,
 // unreadable, not a regular file), before any window opens; empty when it can be read, and

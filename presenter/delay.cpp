@@ -29,7 +29,11 @@ std::int64_t unit_steps(float speed) {
 
 std::string take_key(Presenter& presenter) {
     std::string key = console::poll_key(presenter.keys, presenter.book.enabled);
-    if (!key.empty() && presenter.key_log) presenter.key_log->key_taken(key, presenter.clock.now());
+    if (presenter.key_log) {
+        const console::Nanoseconds now = presenter.clock.now();
+        if (!key.empty()) presenter.key_log->key_taken(key, now);
+        presenter.key_log->keys_known_until(now);
+    }
     return key;
 }
 

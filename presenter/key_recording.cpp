@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "presenter/key_script.h"
@@ -52,6 +54,7 @@ std::string temporary_beside(const std::string& path) {
 }  // namespace
 
 std::string record_refusal(const std::string& keys, const std::vector<KeptFile>& kept) {
+    if (keys == standard_output_name) return {};
     struct stat status {};
     if (::stat(keys.c_str(), &status) != 0) return {};  // a new file, or the open says why
     if (S_ISDIR(status.st_mode)) return "is a folder";
@@ -72,6 +75,23 @@ std::string record_refusal(const std::string& keys, const std::vector<KeptFile>&
 KeyRecording::KeyRecording(const std::string& path, std::string_view replay_options,
                            bool (*given_up)())
     : path_(path) {
+    if (path == standard_output_name) {
+        // The lines are the pipe's only bytes, so that a renderer reading it takes each as it
+        // comes: the standard output moves to a descriptor of its own, and what the program or a
+        // library would write to the standard output (a fatal report) goes to the standard error.
+        fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd_ < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+            throw std::system_error(errno, std::generic_category(), path);
+        }
+        write_line(heading(replay_options));
+        if (write_error_ != 0) {
+            const int error = write_error_;
+            ::close(fd_);
+            throw std::system_error(error, std::generic_category(), path);
+        }
+        to_standard_output_ = true;  // a failure from here on is the talk's, told as it comes
+        return;
+    }
     struct stat status {};
     const bool as_itself = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
     const std::string opened = as_itself ? path : temporary_beside(path);
@@ -117,6 +137,15 @@ void KeyRecording::write_line(std::string_view text) {
         if (written < 0) {
             if (errno == EINTR) continue;
             write_error_ = errno;
+            if (to_standard_output_) {
+                // A pipe's reader gone (EPIPE: SIGPIPE is ignored) leaves the talk to go on.
+                std::fprintf(stderr,
+                             "sunvarolmi: --record -: cannot write the standard output (%s); the "
+                             "talk goes on, its keys from here on not recorded\n",
+                             std::strerror(write_error_));
+                write_error_told_ = true;
+                return;
+            }
             // A full disk took part of the line: the file ends with the last whole one. (A FIFO
             // can't be cut back; its reader skips the cut line.)
             const int cut = ::ftruncate(fd_, whole_);

@@ -14,10 +14,14 @@
 
 namespace presenter {
 
+// The KEYS of --record that names the standard output.
+inline constexpr std::string_view standard_output_name = "-";
+
 // Why KEYS can't take a recording, in a few words ("is the text talk.txt"); empty when it can.
 // A recording replaces only an earlier recording, an empty file or nothing: never a file in
 // `kept` (the text, the key script; the same file under another name too) nor a file that holds
-// anything else (a text named where KEYS was meant, `--record talk.txt`), nor a folder.
+// anything else (a text named where KEYS was meant, `--record talk.txt`), nor a folder. KEYS `-`
+// is the standard output, which can always take one.
 struct KeptFile {
     std::string_view what;  // "the text"
     std::string path;
@@ -45,6 +49,9 @@ public:
 
     // The errno of the first write (or rename) that failed; 0 when all went in.
     int write_error() const { return write_error_; }
+    // The failure was told on the standard error as it happened (a reader of the standard output
+    // that went away): the end needs no second line for it.
+    bool write_error_told() const { return write_error_told_; }
 
 private:
     void write_line(std::string_view text);
@@ -54,6 +61,8 @@ private:
     int fd_ = -1;
     off_t whole_ = 0;  // the bytes up to the end of the last whole line
     int write_error_ = 0;
+    bool to_standard_output_ = false;
+    bool write_error_told_ = false;
 };
 
 }  // namespace presenter

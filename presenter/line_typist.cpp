@@ -87,7 +87,13 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         for (char ch : text) line.push_back(to_code_page_437(static_cast<std::uint8_t>(ch)));
     }
     const Glyphs whole(line);
-    const std::size_t length = whole.size();
+    // One character a step: the right half of a two-cell glyph comes with its left.
+    std::vector<std::size_t> starts;
+    starts.reserve(line.size() + 1);
+    for (std::size_t at = 0; at < line.size(); ++at)
+        if (at == 0 || !console::is_right_half(line[at])) starts.push_back(at);
+    starts.push_back(line.size());
+    const std::size_t length = starts.size() - 1;
     console::TextScreen& screen = presenter.screen;
     if (length == 0) return;
     if (presenter.typing_log) presenter.typing_log->line_started(whole, presenter.clock.now());
@@ -114,8 +120,8 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         keep_speed_in_range(presenter.state);
         follow_speed(presenter);
 
-        const Glyphs prefix = whole.first(typed);
-        const Glyphs next = whole.subspan(typed, 1);
+        const Glyphs prefix = whole.first(starts[typed]);
+        const Glyphs next = whole.subspan(starts[typed], starts[typed + 1] - starts[typed]);
         // Two clicks make a longer tap for a letter; before a space one will do.
         if (clicks_are_on(presenter.state)) click(presenter);
         if (clicks_are_on(presenter.state) && next.front() != space) click(presenter);
@@ -124,7 +130,7 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
             if (typed == 1) show(screen, row, column, typed_colour, whole, true);
             continue;
         }
-        const int next_column = column + static_cast<int>(typed);
+        const int next_column = column + static_cast<int>(starts[typed]);
         show(screen, row, next_column, next_colour, next, true);
         show(screen, row, column, typed_colour, prefix, false);
         console::set_colour(screen, next_colour);
@@ -132,9 +138,10 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
     }
     if (!finish_now) {
         if (!presenter.whole_lines) {
-            const int last_column = column + static_cast<int>(length) - 1;
-            show(screen, row, column, typed_colour, whole.first(length - 1), true);
-            show(screen, row, last_column, next_colour, whole.subspan(length - 1), true);
+            const std::size_t last = starts[length - 1];
+            const int last_column = column + static_cast<int>(last);
+            show(screen, row, column, typed_colour, whole.first(last), true);
+            show(screen, row, last_column, next_colour, whole.subspan(last), true);
         }
         char_delay(presenter);
     }

@@ -68,6 +68,9 @@ public:
     // The screen is open and the talk begins; again after a text is chosen.
     virtual void talk_started() {}
     virtual void key_taken(std::string_view key, console::Nanoseconds at) = 0;
+    // The presenter looked for a key at `at` (and took it, if any, just before): every key it
+    // takes up to `at` is known. A follower that replays the keys may go on to there.
+    virtual void keys_known_until(console::Nanoseconds /*at*/) {}
 };
 
 struct ErrorTrap {

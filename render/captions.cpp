@@ -16,19 +16,20 @@ namespace {
 std::string cue_text(std::span<const console::GlyphIndex> line, bool escaped) {
     std::string text;
     for (const console::GlyphIndex glyph : line) {
-        const char32_t character = console::character_of_glyph(glyph);
-        if (!escaped && character != 0 && character != U'\u00a0') {
-            console::append_utf8(text, character);
-        } else if (character == U'&') {
-            text += "&amp;";
-        } else if (character == U'<') {
-            text += "&lt;";
-        } else if (character == U'>') {
-            text += "&gt;";
-        } else if (character == 0 || character == U'\u00a0') {
-            text += ' ';
-        } else {
-            console::append_utf8(text, character);
+        for (const char32_t character : console::characters_of_glyph(glyph)) {
+            if (!escaped && character != 0 && character != U'\u00a0') {
+                console::append_utf8(text, character);
+            } else if (character == U'&') {
+                text += "&amp;";
+            } else if (character == U'<') {
+                text += "&lt;";
+            } else if (character == U'>') {
+                text += "&gt;";
+            } else if (character == 0 || character == U'\u00a0') {
+                text += ' ';
+            } else {
+                console::append_utf8(text, character);
+            }
         }
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -116,6 +116,18 @@ const std::vector<RefusedCase> refused_cases = {
     {"StartPageNotANumber", {"--start-page=two"},
      "--start-page wants a page number from 1 on, not 'two'"},
     {"StartPageMissing", {"--start-page"}, "--start-page needs a value"},
+    {"BroadcastNotHttp", {"--broadcast", "ftp://host/pub"},
+     "--broadcast wants an http:// or https:// address, not 'ftp://host/pub'"},
+    {"BroadcastNoScheme", {"--broadcast", "localhost/pub"},
+     "--broadcast wants an http:// or https:// address, not 'localhost/pub'"},
+    {"BroadcastNoHost", {"--broadcast", "https:///pub"},
+     "--broadcast wants an http:// or https:// address with a host, not 'https:///pub'"},
+    {"BroadcastOnlyAPort", {"--broadcast", "http://:8080/pub"},
+     "--broadcast wants an http:// or https:// address with a host, not 'http://:8080/pub'"},
+    {"BroadcastSplitLine", {"--broadcast", "http://h/pub\r\nX: y"},
+     "--broadcast wants an http:// or https:// address with a host, not 'http://h/pub\r\nX: y'"},
+    {"BroadcastSpace", {"--broadcast", "http://h/a b"},
+     "--broadcast wants an http:// or https:// address with a host, not 'http://h/a b'"},
 };
 // clang-format on
 
@@ -190,6 +202,9 @@ TEST(CommandLine, ARecordedOrDrivenTalkRunsOnThePresentationsTime) {
     EXPECT_EQ(talk.file, "talk.txt");
     EXPECT_TRUE(presenter::on_presentation_time(talk));
     EXPECT_TRUE(presenter::on_presentation_time(parse({"--page-wait", "0"})));
+    const CommandLine broadcast = parse({"--broadcast", "HTTPS://user@host:8443/pub/talk", "t"});
+    EXPECT_EQ(broadcast.broadcast, "HTTPS://user@host:8443/pub/talk");
+    EXPECT_TRUE(presenter::on_presentation_time(broadcast));
 }
 
 TEST(CommandLine, RefusalIsItsReasonAndTheUsageHint) {
@@ -349,7 +364,10 @@ TEST(PersonalText, Utf8WithLineFeedsShowsItsGlyphsOnTheirRows) {
             EXPECT_EQ(session.row(25), "Rivi 22 \x84");
             EXPECT_EQ(session.row(27), presenter::page_prompt);
         } else {
+            // The punctuation the console fonts lack shows its plain spelling, as it always
+            // did, and the cells keep the characters.
             EXPECT_EQ(session.row(4), "Sivu 2: \"ok\" - ...");
+            EXPECT_EQ(test_support::cell_characters(session.screen.cells, 4), U"Sivu 2: “ok” – …");
             EXPECT_EQ(session.row(5), presenter::end_of_text_message);
         }
     }
@@ -390,20 +408,23 @@ TEST(PersonalText, OnlyAnExactTaukoPausesAndDecomposedLettersAreComposed) {
     const test_support::Session& session = run.session;
     EXPECT_EQ(test_support::cell_characters(session.screen.cells, 4), U"TAUKÓ");
     EXPECT_EQ(test_support::cell_characters(session.screen.cells, 5), U"TAUKÓ");
-    for (int row = 6; row <= 9; ++row) EXPECT_EQ(session.row(row), "TAUKO") << "row " << row;
+    for (int row : {6, 7, 9}) EXPECT_EQ(session.row(row), "TAUKO") << "row " << row;
+    EXPECT_EQ(test_support::cell_characters(session.screen.cells, 8), U"ＴＡＵＫＯ");
     EXPECT_EQ(session.row(10), "");  // the one pause
     EXPECT_EQ(session.row(11), "H\x84m\x84r\x84 y\x94 \x8Fngstr\x94m ?");
     EXPECT_EQ(test_support::cell_characters(session.screen.cells, 11), U"Hämärä yö Ångström Έ");
 }
 
-// Characters that no glyph shows are question marks, counted for the line on the standard error.
+// Characters that no glyph shows (beyond the Basic Multilingual Plane) are question marks that
+// keep their character, counted for the line on the standard error.
 TEST(PersonalText, CharactersWithoutAGlyphAreCountedForOneLine) {
     PersonalRun run;
     run.write("merkit.txt", "Ωμέγα 中文 😀 \u05D0\n");
     run.start({"--speed", "2560", run.path("merkit.txt")});
     ASSERT_FALSE(run.session.run().ended);
-    EXPECT_EQ(test_support::cell_characters(run.session.screen.cells, 4), U"Ωμέγα ?? ? ?");
-    EXPECT_EQ(run.files.characters_without_glyph(), 4u);
+    EXPECT_EQ(test_support::cell_characters(run.session.screen.cells, 4), U"Ωμέγα 中文 😀 א");
+    EXPECT_TRUE(test_support::cell_shows(run.session.screen.picture, 4, 12, '?', console::red));
+    EXPECT_EQ(run.files.characters_without_glyph(), 1u);
     EXPECT_EQ(text_source::no_glyph_notice("sunvarolmi", 4, "merkit.txt"),
               "sunvarolmi: 4 characters of merkit.txt have no glyph and show as ?\n");
     EXPECT_EQ(text_source::no_glyph_notice("sunvarolmi", 1, "a.txt"),

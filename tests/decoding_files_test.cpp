@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "common/program_error.h"
+#include "console/font.h"
+#include "console/screen_text.h"
 #include "support/pass_through_files.h"
 #include "support/session.h"
 
@@ -52,13 +54,20 @@ protected:
     }
 };
 
+// A quotation mark the console fonts lack as screen text: the plain one, keeping the character.
+std::string quote(char32_t character) {
+    std::string text;
+    console::append_glyph(text, console::stand_in_glyph('"', character));
+    return text;
+}
+
 TEST_F(DecodingFilesTest, ReaderGetsTheDecodedLinesWhateverTheReadsCut) {
     const std::string text = "Ääkköset: åäö\nToinen “rivi”\r\nKolmas\rTAUKO\n" +
                              std::string(100, 'x') +
                              "\x1A"
                              "ei tätä";
     const std::vector<std::string> expected = {"\x8E\x84kk\x94set: \x86\x84\x94",
-                                               "Toinen \"rivi\"",
+                                               "Toinen " + quote(U'“') + "rivi" + quote(U'”'),
                                                "Kolmas",
                                                "TAUKO",
                                                std::string(79, 'x'),

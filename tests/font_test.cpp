@@ -92,9 +92,7 @@ TEST(Font, LatinGreekAndCyrillicLettersHaveGlyphsOfTheirOwn) {
     EXPECT_NE(shape_of(0x0115), shape_of(0x0113));
     EXPECT_NE(shape_of(0x017F), shape_of('f'));
     EXPECT_EQ(shape_of(0x017F)[0], shape_of('f')[0]);
-    // Wide and right-to-left scripts have none; code page 437's own characters keep their byte.
-    for (const char32_t c : {U'中', U'א', U'ا', U'😀', U'€'})
-        EXPECT_EQ(console::glyph_of_character(c), 0);
+    // Code page 437's own characters keep their byte.
     EXPECT_EQ(console::glyph_of_character(U'ä'), 0x84);
     EXPECT_EQ(console::glyph_of_character(U'\x1B'), 0);
     EXPECT_EQ(console::glyph_of_character(U'←'), 27);
@@ -130,3 +128,34 @@ TEST(CodePage437, TypedTextBecomesBytes) {
 }
 
 }  // namespace
+
+// GNU Unifont draws the rest of the Basic Multilingual Plane: the wide scripts in two cells (as
+// Unicode's East Asian Wide and Fullwidth characters are), the others in one; nothing beyond
+// the plane. The console fonts keep the characters they draw.
+TEST(Font, UnifontDrawsTheRestOfThePlaneTheWideScriptsInTwoCells) {
+    struct Case {
+        char32_t character;
+        bool two_cells;
+    };
+    constexpr Case cases[] = {{U'中', true}, {U'あ', true}, {U'한', true},
+                              {U'Ａ', true}, {U'א', false}, {U'ا', false},
+                              {U'€', false}, {U'—', false}, {U'ก', false}};
+    for (const Case& c : cases) {
+        const console::GlyphIndex glyph = console::glyph_of_character(c.character);
+        ASSERT_GE(glyph, console::first_unifont_glyph) << std::hex << unsigned(c.character);
+        ASSERT_NE(console::glyph_shape(glyph), nullptr);
+        EXPECT_FALSE(is_blank(*console::glyph_shape(glyph)));
+        EXPECT_EQ(console::characters_of_glyph(glyph), std::u32string{c.character});
+        const console::GlyphIndex right = console::right_half_of(glyph);
+        EXPECT_EQ(right != 0, c.two_cells) << std::hex << unsigned(c.character);
+        if (right == 0) continue;
+        EXPECT_TRUE(console::is_right_half(right));
+        EXPECT_EQ(console::characters_of_glyph(right), U"");
+    }
+    EXPECT_EQ(console::glyph_of_character(U'😀'), 0);
+    EXPECT_LT(console::glyph_of_character(U'Ж'), console::first_unifont_glyph);
+    // A mark Unifont draws over the letter before it; a spacing one takes a cell.
+    EXPECT_TRUE(console::draws_over_previous(0x05B8));  // Hebrew qamats
+    EXPECT_TRUE(console::draws_over_previous(0x064E));  // Arabic fatha
+    EXPECT_FALSE(console::draws_over_previous(U'a'));
+}

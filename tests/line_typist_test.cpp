@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "console/font.h"
 #include "console/key_queue.h"
+#include "console/screen_text.h"
 #include "console/text_screen.h"
 #include "console/tone_player.h"
 #include "console/tone_records.h"
@@ -22,8 +24,10 @@
 #include "console/tones.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
+#include "support/pass_through_files.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
+#include "text_source/system_files.h"
 
 namespace {
 
@@ -310,6 +314,47 @@ TEST_F(LineTypist, NordicLettersOfTheFileShowInCodePage437) {
     // The six ISO 8859-1 letters and the code page 437 spelling of a-umlaut.
     type("\xc5\xc4\xd6\xe5\xe4\xf6\x84!");
     EXPECT_EQ(session.text(typing_row, 1, 8), "\x8f\x8e\x99\x86\x84\x94\x84!");
+}
+
+// A decoded file's line (screen text): its ideographs take two cells each, typed in one delay
+// unit a character, both cells in the colour of their character.
+class ScreenBytesFiles final : public test_support::PassThroughFiles {
+public:
+    bool hands_screen_bytes() const override { return true; }
+};
+
+TEST_F(LineTypist, AWideCharacterTakesTwoCellsAndOneUnit) {
+    ScreenBytesFiles files;
+    session.reader.system = &files;
+    const std::u32string characters = U"中a文b";
+    std::string line;
+    std::vector<std::size_t> first_cell;  // of each character
+    for (const char32_t c : characters) {
+        const console::GlyphIndex glyph = console::glyph_of_character(c);
+        first_cell.push_back(console::screen_text_glyphs(line).size());
+        console::append_glyph(line, glyph);
+        if (const console::GlyphIndex right = console::right_half_of(glyph))
+            console::append_glyph(line, right);
+    }
+    first_cell.push_back(console::screen_text_glyphs(line).size());
+    ASSERT_EQ(first_cell.back(), 6u);
+    type(line);
+    ASSERT_EQ(views.size(), characters.size());  // one delay unit per character
+    for (std::size_t unit = 1; unit < views.size(); ++unit) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        for (std::size_t cell = 0; cell < first_cell.back(); ++cell) {
+            const int expected = cell < first_cell[unit]       ? red
+                                 : cell < first_cell[unit + 1] ? yellow
+                                                               : test_support::blank_cell;
+            EXPECT_EQ(views[unit].colours[cell], expected) << "cell " << cell + 1;
+        }
+    }
+    for (std::size_t cell = 0; cell < first_cell.back(); ++cell)
+        EXPECT_EQ(session.colour(typing_row, static_cast<int>(cell) + 1), red);
+    EXPECT_TRUE(test_support::cell_shows(session.screen.picture, typing_row, 2,
+                                         console::right_half_of(console::glyph_of_character(U'中')),
+                                         red));
+    session.reader.system = &text_source::real_system_files();
 }
 
 TEST(LetterConversion, OnlyTheSixLettersChange) {

@@ -1,5 +1,6 @@
 // Nothing of a real text is lost: texts this project did not write (licences, changelogs, manual
-// pages in Finnish, German, French, Russian, Ukrainian and Serbian, /etc files full of tabs) are
+// pages in Finnish, German, French, Russian, Ukrainian, Serbian, Japanese and Chinese, the Hebrew
+// and Arabic names of two locales, /etc files full of tabs) are
 // presented headless as a FILE, in every encoding and line end the decoder reads, and read back
 // from the page cells at every page prompt (each cell's pixels showing the glyph the cell names).
 // Every line of the decoded text stands on its own row, in order, blank lines included (so no row
@@ -63,6 +64,15 @@ RealText manual(const std::string& path) {
     return {path, "MANWIDTH=80 man -E UTF-8 -l " + quoted(path) + " 2>/dev/null"};
 }
 
+// A locale's definition with its <Uxxxx> names written out: the Hebrew or Arabic names of its
+// days, months and language among the ASCII.
+RealText locale_names(const std::string& path) {
+    return {path,
+            "python3 -c 'import re, sys; sys.stdout.write(re.sub(r\"<U([0-9A-F]{4,6})>\", "
+            "lambda m: chr(int(m.group(1), 16)), open(sys.argv[1], encoding=\"utf-8\").read()))' " +
+                quoted(path)};
+}
+
 const std::vector<RealText>& real_texts() {
     static const std::vector<RealText> texts = {
         plain("/usr/share/common-licenses/GPL-3"),
@@ -83,6 +93,11 @@ const std::vector<RealText>& real_texts() {
         manual("/usr/share/man/ru/man1/man.1.gz"),
         manual("/usr/share/man/uk/man1/chfn.1.gz"),
         manual("/usr/share/man/sr/man1/apropos.1.gz"),
+        manual("/usr/share/man/ja/man1/cp.1.gz"),
+        manual("/usr/share/man/zh_CN/man1/ls.1.gz"),
+        manual("/usr/share/man/zh_TW/man1/ls.1.gz"),
+        locale_names("/usr/share/i18n/locales/he_IL"),
+        locale_names("/usr/share/i18n/locales/ar_SA"),
     };
     return texts;
 }
@@ -177,7 +192,7 @@ std::vector<Form> forms_of(const std::u32string& points) {
 std::u32string characters_of(std::string_view screen_text) {
     std::u32string text;
     for (const console::GlyphIndex glyph : console::screen_text_glyphs(screen_text))
-        text += glyph == 255 ? U' ' : console::character_of_glyph(glyph);
+        text += glyph == 255 ? U" " : console::characters_of_glyph(glyph);
     return text;
 }
 

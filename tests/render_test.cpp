@@ -356,14 +356,14 @@ TEST_F(RenderTest, AUtf8FileIsDecodedAsThePresenterDecodesIt) {
 
 // Greek and Cyrillic in the page pictures, each letter its own glyph, and one line on the
 // standard error for the characters that have none.
-TEST_F(RenderTest, GreekAndCyrillicShowTheirGlyphsAndTheMissingOnesAreTold) {
-    const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文\n");
+TEST_F(RenderTest, EveryScriptShowsItsGlyphsAndTheMissingOnesAreTold) {
+    const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文 😀—\n");
     const std::string out = (folder / "pages").string() + "/";
     const RenderRun run = render(
         {"--language", "fi", "--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors,
-              "sunvarolmi-render: 2 characters of " + file + " have no glyph and show as ?\n");
+              "sunvarolmi-render: 1 character of " + file + " has no glyph and shows as ?\n");
     int w = 0, h = 0;
     const auto rgb = read_png_rgb(out + "page-001.png", w, h);
     ASSERT_EQ(w, width);
@@ -374,22 +374,28 @@ TEST_F(RenderTest, GreekAndCyrillicShowTheirGlyphsAndTheMissingOnesAreTold) {
             rgb[at * 3] == red.red && rgb[at * 3 + 1] == red.green && rgb[at * 3 + 2] == red.blue
                 ? console::red
                 : 0;
-    // The captions of a GIF hold the letters as written.
+    // The captions of a GIF hold the letters as written, those the picture cannot draw too.
     const std::string gif = (folder / "talk.gif").string();
     ASSERT_EQ(render({"--language", "fi", "--speed", "2560", "--captions", file, gif}).status, 0);
     std::ifstream in(folder / "talk.vtt");
     const std::string vtt((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(vtt.find("\nΚαλημέρα Ωψ\n"), std::string::npos) << vtt;
-    EXPECT_NE(vtt.find("\nПривет, мир ĳ ??\n"), std::string::npos) << vtt;
+    EXPECT_NE(vtt.find("\nПривет, мир ĳ 中文 😀—\n"), std::string::npos) << vtt;
 
-    const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ ??"};
+    // The ideographs take two cells each, the emoji shows `?`, the dash its console spelling.
+    const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ 中文 ?-"};
     for (int i = 0; i < 2; ++i) {
-        for (std::size_t c = 0; c < lines[i].size(); ++c) {
-            EXPECT_TRUE(test_support::cell_shows(picture, 4 + i, 1 + static_cast<int>(c),
-                                                 console::glyph_of_character(lines[i][c]),
-                                                 console::red))
-                << "row " << 4 + i << " column " << c + 1;
+        int column = 1;
+        for (const char32_t c : lines[i]) {
+            const console::GlyphIndex glyph = console::glyph_of_character(c);
+            EXPECT_TRUE(test_support::cell_shows(picture, 4 + i, column++, glyph, console::red))
+                << "row " << 4 + i << " column " << column - 1;
+            if (const console::GlyphIndex right = console::right_half_of(glyph)) {
+                EXPECT_TRUE(test_support::cell_shows(picture, 4 + i, column++, right, console::red))
+                    << "row " << 4 + i << " column " << column - 1;
+            }
         }
+        EXPECT_EQ(column, i == 0 ? 12 : 22);
     }
 }
 

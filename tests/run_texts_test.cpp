@@ -85,7 +85,10 @@ TEST(RunTexts, AnEmptyTitleOrAuthorLeavesItsFieldBlank) {
 }
 
 TEST(RunTexts, TooLongIsCutAtAWordWithAMark) {
+    // The ellipsis, in its plain spelling's three cells, as it always was.
     const std::string mark = screen_text_of("\u2026");
+    const std::size_t mark_cells = console::screen_text_glyphs(mark).size();
+    ASSERT_EQ(mark_cells, 3u);
     const struct {
         std::string text;
         std::size_t cells;
@@ -98,7 +101,7 @@ TEST(RunTexts, TooLongIsCutAtAWordWithAMark) {
          "Annual report of the eel society for", true},
         {"Annual report of the eel society  for the year", 39, "Annual report of the eel society",
          true},
-        {std::string(50, 'x'), 39, std::string(39 - mark.size(), 'x'), true},
+        {std::string(50, 'x'), 39, std::string(39 - mark_cells, 'x'), true},
         {"Supercalifragilistic expialidocious", 20, "Supercalifragilis", true},
     };
     for (const auto& c : cases) {
@@ -117,13 +120,15 @@ TEST(RunTexts, ALongTitleAndNameKeepTheirFields) {
     const HeaderScreen header(make_run_texts(
         english, {.title = "The very long title of a talk that goes on and on and on",
                   .author = "Maria Magdalena Eleonora von Wurmbrand-Stuppach"}));
-    const std::u32string mark = characters_of(screen_text_of("\u2026"));
-    const std::u32string title = U"    The very long title of a talk that" + mark;
-    EXPECT_EQ(header.row(1).substr(0, 44), title + std::u32string(44 - title.size(), U' '));
-    EXPECT_EQ(header.row(1)[43], U' ');
-    EXPECT_EQ(header.row(1).substr(44, 12), U"Sounds:Off  ");
-    EXPECT_EQ(header.row(2)[38], U' ');
-    EXPECT_EQ(header.row(2).substr(39, 8), U"Page: 1 ");
+    // The mark is the ellipsis's plain spelling, three dots in three cells.
+    const std::string title = "    The very long title of a talk that...";
+    const std::string first = header.session.row(1);
+    EXPECT_EQ(first.substr(0, 44), title + std::string(44 - title.size(), ' '));
+    EXPECT_EQ(first[43], ' ');
+    EXPECT_EQ(first.substr(44, 12), "Sounds:Off  ");
+    const std::string second = header.session.row(2);
+    EXPECT_EQ(second[38], ' ');
+    EXPECT_EQ(second.substr(39, 8), "Page: 1 ");
 }
 
 // The languages with a catalogue, and English, which needs none.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,11 +40,46 @@ std::string utf16(std::u16string_view units, bool big_endian) {
     return bytes;
 }
 
-// The screen text of characters beyond code page 437.
+// The screen text of characters beyond code page 437, both halves of a two-cell one.
 std::string wide(std::u32string_view characters) {
     std::string text;
-    for (char32_t character : characters)
-        console::append_glyph(text, console::glyph_of_character(character));
+    for (char32_t character : characters) {
+        const console::GlyphIndex glyph = console::glyph_of_character(character);
+        console::append_glyph(text, glyph);
+        if (const console::GlyphIndex right = console::right_half_of(glyph))
+            console::append_glyph(text, right);
+    }
+    return text;
+}
+
+// The screen text of a character no glyph draws: it shows `?` and keeps the character.
+std::string missing(char32_t character) {
+    std::string text;
+    console::append_glyph(text, console::missing_glyph(character));
+    return text;
+}
+
+// The screen text of characters the console fonts show by a plain spelling: its glyphs, the first
+// standing for the character.
+std::string spelled(std::u32string_view characters,
+                    std::initializer_list<std::string_view> spellings) {
+    std::string text;
+    auto spelling = spellings.begin();
+    for (const char32_t character : characters) {
+        for (std::size_t at = 0; at < spelling->size(); ++at)
+            console::append_glyph(
+                text, console::stand_in_glyph(static_cast<unsigned char>((*spelling)[at]),
+                                              at == 0 ? character : 0));
+        ++spelling;
+    }
+    return text;
+}
+
+// The screen text of a letter with a mark drawn over it.
+std::string marked(char32_t letter, char32_t mark) {
+    std::string text;
+    console::append_glyph(text, console::marked_glyph(console::glyph_of_character(letter),
+                                                      console::glyph_of_character(mark), mark));
     return text;
 }
 
@@ -58,35 +95,42 @@ const std::vector<DecodeCase> decode_cases = {
      "\x9C\xAB\xAE\xAF\xF8\xF1\xFA\xFE \xEA"},
     {"BoxAndBlockCharacters", "┌─┬┐│┼└┘═║░▒▓█▄▀", TextEncoding::utf8,
      "\xDA\xC4\xC2\xBF\xB3\xC5\xC0\xD9\xCD\xBA\xB0\xB1\xB2\xDB\xDC\xDF"},
-    {"NearestPlainSpelling", "’“”–—… €™", TextEncoding::utf8, "'\"\"--... EURTM"},
+    // The console fonts' spellings keep their pictures, and the characters stay for the text.
+    {"NearestPlainSpelling", "’“”–—… €™", TextEncoding::utf8,
+     spelled(U"’“”–—…", {"'", "\"", "\"", "-", "-", "..."}) + " " + spelled(U"€™", {"EUR", "TM"})},
+    // Unifont draws what the console fonts do not, the wide scripts in two cells.
+    {"UnifontDrawsTheRestOfThePlane", "‰₹ 中", TextEncoding::utf8, wide(U"‰₹ 中")},
     {"LatinGreekAndCyrillicLettersHaveTheirGlyphs", "šŁódźŒ Ωμέγα Жук", TextEncoding::utf8,
      wide(U"šŁ") + "\xA2" + "d" + wide(U"źŒ") + " \xEA" + wide(U"μέγα") + " " + wide(U"Жук")},
-    {"NoGlyphAndNoSpellingIsAQuestionMark", "Ж中😀", TextEncoding::utf8, wide(U"Ж") + "??"},
+    {"NoGlyphIsAQuestionMarkThatKeepsItsCharacter", "Ж中😀", TextEncoding::utf8,
+     wide(U"Ж中") + missing(U'😀')},
     // Decomposed text, as some systems write it, shows its precomposed letters.
     {"LetterAndMarkMakeOneLetter", "a\u0308o\u0308A\u030A e\u0301\u0301 \u0399\u0308 \u0418\u0306",
-     TextEncoding::utf8, "\x84\x94\x8F \x82 " + wide(U"Ϊ Й")},
+     TextEncoding::utf8, "\x84\x94\x8F " + marked(U'é', U'\u0301') + " " + wide(U"Ϊ Й")},
     // The arrow's byte marks a letter in the decoded text: it travels as one itself.
     {"LeftArrowIsAGlyphOfItsOwn", "←x", TextEncoding::utf8, wide(U"←") + "x"},
     {"EightBitArrowByte", "\x1B\x84", TextEncoding::eight_bit, wide(U"←") + "\x84"},
     // Their glyphs' bytes would end a line or the text, or the screen would act on them.
     {"GlyphsOnControlBytesAreSpelledOut", "♪→◙•↔▲♀○☺é", TextEncoding::utf8,
-     "?->?\xF9<->^?o\x01\x82"},
+     missing(U'♪') + spelled(U"→", {"->"}) + missing(U'◙') + spelled(U"•↔▲", {"\xF9", "<->", "^"}) +
+         missing(U'♀') + spelled(U"○", {"o"}) + "\x01\x82"},
     // A line that reads TAUKO only once a character is dropped or changed is no pause marker.
     {"TaukoOnlyWithoutItsInvisibleCharacterIsNoPause",
      "TAU\u200DKO\nTAUKO\u00AD\nＴＡＵＫＯ\nTAUKO\uFEFF\nTAUKO\n\uFEFFTAUKO", TextEncoding::utf8,
-     "TAUKO \r\nTAUKO \r\nTAUKO \r\nTAUKO \r\nTAUKO\r\nTAUKO "},
+     "TAUKO \r\nTAUKO \r\n" + wide(U"ＴＡＵＫＯ") + "\r\nTAUKO \r\nTAUKO\r\nTAUKO "},
     {"MarkedFileStartsWithAPause", "\xEF\xBB\xBFTAUKO\nx", TextEncoding::utf8, "TAUKO\r\nx"},
-    {"InvisibleCharactersAndMarksVanish", "q\u0301\u200B\u00AD-\uFEFFx\uFE0F\u200D",
-     TextEncoding::utf8, "q-x"},
+    {"InvisibleCharactersVanishAndAMarkGoesOverItsLetter",
+     "q\u0301\u200B\u00AD-\uFEFFx\uFE0F\u200D", TextEncoding::utf8, marked(U'q', U'\u0301') + "-x"},
     {"TabReachesTheNextStop", "ä\tb\tc", TextEncoding::utf8, "\x84       b       c"},
     {"ControlCharacterIsAQuestionMark", "ä\x07", TextEncoding::utf8, "\x84?"},
-    {"Utf16LittleEndian", utf16(u"ä\r\nb€"s, false), TextEncoding::utf16le, "\x84\r\nbEUR"},
+    {"Utf16LittleEndian", utf16(u"ä\r\nb€"s, false), TextEncoding::utf16le,
+     "\x84\r\nb" + spelled(U"€", {"EUR"})},
     {"Utf16BigEndian", utf16(u"Ö\nx"s, true), TextEncoding::utf16be, "\x99\r\nx"},
     {"Utf16PairAndLoneHalves",
      utf16(u"a\U0001F600b\xD800"
            "c\xDC00"s,
            false),
-     TextEncoding::utf16le, "a?b?c?"},
+     TextEncoding::utf16le, "a" + missing(U'😀') + "b?c?"},
     {"Utf16NulVanishesAndEndMarkEnds",
      utf16(u"a\0b\x1A"
            "c"s,
@@ -214,7 +258,19 @@ const std::vector<WrapCase> wrap_cases = {
      {"\x84" + std::string(78, 'x'), "yy"}},
     {"AnEllipsisIsThreeColumns",
      std::string(77, 'x') + "… z\n",
-     {std::string(77, 'x') + "..", ". z"}},
+     {std::string(77, 'x') + spelled(U"…", {"..."}).substr(0, 2 * console::wide_glyph_length),
+      spelled(U"…", {"..."}).substr(2 * console::wide_glyph_length) + " z"}},
+    // An ideograph takes two columns and never parts across the wrap: 39 fill a row.
+    {"AWideCharacterIsTwoColumns",
+     std::string(77, 'x') + "中 z\n",
+     {std::string(77, 'x') + wide(U"中"), "z"}},
+    {"AWideCharacterWithOneColumnLeftStartsTheNextRow",
+     std::string(78, 'x') + "中\n",
+     {std::string(78, 'x'), wide(U"中")}},
+    {"ThirtyNineIdeographsFillARow",
+     "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十\n",
+     {wide(U"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九"),
+      wide(U"十")}},
     // A tab counts its spaces toward the wrap: the word after one that ends past the last
     // column moves down whole, and nothing is written over.
     {"TabsPastTheEdgeMoveTheWordDown",

@@ -59,7 +59,7 @@ void wrap_line(TextDecoder& decoder, char byte, std::string& out) {
         return;
     }
     // A space at the very start would leave an empty line and the word still too long.
-    std::size_t cut = wrap_width - 1;
+    std::size_t cut = decoder.line_length - 1;
     while (cut > 0 && line[cut] != space) --cut;
     if (cut == 0) {
         end_line(decoder, out);
@@ -67,7 +67,7 @@ void wrap_line(TextDecoder& decoder, char byte, std::string& out) {
         out.append(line, cut);
         out += line_end;
         ++decoder.lines_out;
-        const std::size_t kept = wrap_width - cut - 1;
+        const std::size_t kept = decoder.line_length - cut - 1;
         std::memmove(line, line + cut + 1, kept);
         decoder.line_length = kept;
     }

@@ -30,8 +30,8 @@ void count_no_glyph(TextDecoder& decoder);
 // So does a line that only reads "TAUKO" once a character was dropped from it or changed.
 void keep_text_from_pausing(TextDecoder& decoder);
 
-// The line is full and one more byte comes: it breaks at its last space, which is dropped, or
-// when it has none within, right here, inside the word.
+// The line is full, or has no room for a two-cell glyph, and one more byte comes: it breaks at
+// its last space, which is dropped, or when it has none within, right here, inside the word.
 void wrap_line(TextDecoder& decoder, char byte, std::string& out);
 
 inline void put_byte(TextDecoder& decoder, char byte, std::string& out) {

@@ -257,7 +257,7 @@ void decode_all(TextDecoder& decoder, std::string_view bytes, std::string& out) 
     }
 }
 
-// The marks given out since `from` become their glyphs' three bytes; the marks still in the
+// The marks given out since `from` become their glyphs' five bytes; the marks still in the
 // line keep theirs.
 void give_out_wide_glyphs(TextDecoder& decoder, std::string& out, std::size_t from) {
     if (decoder.wide_glyphs.empty()) return;

@@ -65,7 +65,7 @@ struct TextDecoder {
     std::size_t line_length = 0;
     bool wrapped = false;  // the current line is the rest of a wrapped one
     // The glyphs beyond code page 437, in order, of the marks (console::wide_glyph_mark) now in
-    // `line`: each stands for one column there and becomes its three bytes when given out.
+    // `line`: each stands for one column there and becomes its five bytes when given out.
     std::vector<console::GlyphIndex> wide_glyphs;
     // A character of the current line was dropped or shown another way than as itself, so that
     // the line is not the reader's pause marker even when it reads "TAUKO".

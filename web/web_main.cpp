@@ -40,6 +40,14 @@ EM_ASYNC_JS(int, page_next_text, (), { return await Page.nextText(); });
 EM_JS(void, page_place_chosen_text, (), {
     FS.writeFile('/presenting/chosen', Page.chosenBytes, { canOwn: true });
 });
+// Puts Unifont's glyphs, once the page has fetched them, where the program reads them when a
+// text first needs one.
+EM_JS(void, page_place_glyphs, (), {
+    if (!Page.unifontBytes || Page.unifontPlaced) return;
+    try { FS.mkdir('/glyphs'); } catch (error) {}
+    FS.writeFile('/glyphs/unifont.bin', Page.unifontBytes, { canOwn: true });
+    Page.unifontPlaced = true;
+});
 // The speed and click state the presentation starts with, as a share link gave them: 0 for the
 // usual start.
 EM_JS(int, page_start_speed, (), { return Page.startSpeed; });
@@ -161,6 +169,7 @@ bool place_next_text() {
     if (length < 0) return false;
     mkdir(presented_directory, 0755);
     page_place_chosen_text();
+    page_place_glyphs();
     return true;
 }
 

@@ -97,8 +97,14 @@ void WebDisplay::announce_text(bool key_wait) {
         if (!unannounced_.test(index) || (!key_wait && row == last_drawn_row_)) continue;
         unannounced_.reset(index);
         std::string line;
-        for (const GlyphIndex glyph : text_[index])
-            append_utf8(line, glyph == 0 ? U' ' : character_of_glyph(glyph));
+        for (const GlyphIndex glyph : text_[index]) {
+            if (glyph == 0) {
+                line += ' ';
+                continue;
+            }
+            for (const char32_t character : characters_of_glyph(glyph))
+                append_utf8(line, character);
+        }
         const std::size_t end = line.find_last_not_of(' ');
         if (end == std::string::npos) continue;
         line.resize(end + 1);

@@ -4,8 +4,14 @@
 // (Latin, Greek, Cyrillic), one per character in the order of their code points. Fonts are tried
 // in the order given; a character that none of them has is tried under a close equivalent. Fonts
 // after a "+" serve only the alphabets, so they cannot change a code page 437 glyph; the few
-// letters that no font draws are put together from the glyphs of their neighbours.
+// letters that no font draws are put together from the glyphs of their neighbours. With
+// --unifont, GNU Unifont's glyphs of the rest of the Basic Multilingual Plane follow, packed
+// (unifont_pack.h) and deflated: in the source, or with --unifont-file in a file of its own
+// beside it (the page's, which fetches it only for a text that needs it).
 // Usage: generate_font OUTPUT.cpp FONT.psf.gz... [+ FONT.psf.gz...]
+//                      [--unifont UNIFONT.hex COMBINING.txt [--unifont-file PACKED]]
+// COMBINING.txt is Unifont's list of the combining characters (with the offsets its own fonts
+// draw them at): each is drawn over the glyph before it, in the same cell.
 
 #include <zlib.h>
 
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "console/code_page_437.h"
+#include "console/unifont_pack.h"
 
 namespace {
 
@@ -244,6 +251,69 @@ void write_glyph(std::ofstream& out, const Glyph& glyph, const std::string& comm
     out << "}},  // " << comment << "\n";
 }
 
+// Unifont's .hex lines, "CODE:HEX", 32 hex digits for an 8x16 glyph and 64 for a 16x16 one,
+// packed as unifont_pack.h reads them: the cells of every character of the plane, then the
+// rows of each glyph in the order of their characters. Characters the console fonts draw are
+// left out, as are the controls.
+std::optional<std::vector<unsigned char>> pack_unifont(const std::string& path,
+                                                       const std::string& combining_path,
+                                                       const std::vector<bool>& drawn) {
+    std::ifstream in(path);
+    std::ifstream combining(combining_path);
+    if (!in || !combining) return std::nullopt;
+    std::vector<unsigned char> cells(console::unifont_plane_size, 0);
+    std::vector<std::vector<unsigned char>> rows(console::unifont_plane_size);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const unsigned long character = std::stoul(line.substr(0, colon), nullptr, 16);
+        const std::string hex = line.substr(colon + 1);
+        const std::size_t width = hex.size() / (2 * glyph_height);  // bytes a row
+        if (character >= console::unifont_plane_size || (width != 1 && width != 2)) continue;
+        if (character < 0x20 || (character >= 0x7F && character < 0xA0) || drawn[character])
+            continue;
+        cells[character] = static_cast<unsigned char>(width);
+        for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+            rows[character].push_back(
+                static_cast<unsigned char>(std::stoul(hex.substr(at, 2), nullptr, 16)));
+    }
+    while (std::getline(combining, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const unsigned long character = std::stoul(line.substr(0, colon), nullptr, 16);
+        if (character < console::unifont_plane_size && cells[character] != 0)
+            cells[character] |= console::unifont_over_previous;
+    }
+    std::vector<unsigned char> packed = cells;
+    for (const auto& glyph : rows) packed.insert(packed.end(), glyph.begin(), glyph.end());
+    return packed;
+}
+
+std::vector<unsigned char> deflated(const std::vector<unsigned char>& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<unsigned char> out(size);
+    if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+// The packed glyphs as a string literal, octal escapes only, so no digit after one runs on.
+void write_bytes(std::ofstream& out, const std::vector<unsigned char>& bytes) {
+    constexpr std::size_t per_line = 40;
+    for (std::size_t at = 0; at < bytes.size(); at += per_line) {
+        out << "    \"";
+        for (std::size_t i = at; i < std::min(bytes.size(), at + per_line); ++i) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%o", bytes[i]);
+            out << octal;
+        }
+        out << "\"\n";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,7 +324,17 @@ int main(int argc, char** argv) {
     std::vector<Font> fonts;
     std::size_t code_page_fonts = 0;  // the fonts before "+"
     bool after_plus = false;
+    std::string unifont_path, unifont_combining, unifont_file;
     for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--unifont" && i + 2 < argc) {
+            unifont_path = argv[++i];
+            unifont_combining = argv[++i];
+            continue;
+        }
+        if (std::string(argv[i]) == "--unifont-file" && i + 1 < argc) {
+            unifont_file = argv[++i];
+            continue;
+        }
         if (std::string(argv[i]) == "+") {
             after_plus = true;
             continue;
@@ -301,6 +381,31 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::vector<unsigned char> packed;  // deflated
+    std::size_t unpacked_size = 0;
+    if (!unifont_path.empty()) {
+        std::vector<bool> drawn(console::unifont_plane_size, false);
+        for (int byte = 0; byte < 256; ++byte)
+            drawn[console::cp437_to_unicode(static_cast<std::uint8_t>(byte))] = true;
+        for (const auto& entry : wide) drawn[entry.first] = true;
+        const auto unpacked = pack_unifont(unifont_path, unifont_combining, drawn);
+        if (!unpacked) {
+            std::fprintf(stderr, "generate_font: cannot read %s or %s\n", unifont_path.c_str(),
+                         unifont_combining.c_str());
+            return 1;
+        }
+        unpacked_size = unpacked->size();
+        packed = deflated(*unpacked);
+        if (packed.empty()) return 1;
+        if (!unifont_file.empty()) {
+            std::ofstream file(unifont_file, std::ios::binary);
+            file.write(reinterpret_cast<const char*>(packed.data()),
+                       static_cast<std::streamsize>(packed.size()));
+            if (!file) return 1;
+            packed.clear();
+        }
+    }
+
     std::ofstream out(argv[1]);
     out << "// Generated by generate_font from the console fonts; not to be edited.\n"
            "#include \"console/font.h\"\n\nnamespace console {\nnamespace {\n\n"
@@ -320,8 +425,12 @@ int main(int argc, char** argv) {
     }
     out << "}};\n\n}  // namespace\n\n"
            "std::span<const Glyph> all_glyphs() { return glyphs; }\n"
-           "std::span<const char32_t> wide_glyph_characters() { return characters; }\n\n"
-           "}  // namespace console\n";
+           "std::span<const char32_t> wide_glyph_characters() { return characters; }\n\n";
+    out << "std::string_view unifont_packed() {\n    static constexpr char bytes[] =\n";
+    write_bytes(out, packed);
+    out << "        \"\";\n    return {bytes, " << packed.size() << "};\n}\n"
+        << "std::size_t unifont_unpacked_size() { return " << unpacked_size << "; }\n\n"
+        << "}  // namespace console\n";
     out.close();
     return out ? 0 : 1;
 }

@@ -111,14 +111,14 @@ texts|/dev/zero|not a regular file
 nothing-here|--clicks|No such file or directory
 CASES
 
-# Greek, Cyrillic and Latin beyond code page 437 in the window, each letter its own glyph; the
-# characters that have none are told of in one line.
+# Greek, Cyrillic and Latin beyond code page 437 in the window, each letter its own glyph, the
+# ideographs in two cells each; the characters that have none are told of in one line.
 letters="$E2E_WORK/texts/kielet.txt"
-printf 'Καλημέρα κόσμε\nПривет, мир\nŁódź ĳ ſ 中文\n' >"$letters"
+printf 'Καλημέρα κόσμε\nПривет, мир\nŁódź ĳ ſ 中文 😀 😀\n' >"$letters"
 letters_shown() {
     [ "$(e2e_read letters 4 1 'Καλημέρα κόσμε')" = yes ] &&
         [ "$(e2e_read letters 5 1 'Привет, мир')" = yes ] &&
-        [ "$(e2e_read letters 6 1 'Łódź ĳ ſ ??')" = yes ]
+        [ "$(e2e_read letters 6 1 'Łódź ĳ ſ 中文 ? ?')" = yes ]
 }
 e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" --speed 2560 "$letters"
 e2e_find_window

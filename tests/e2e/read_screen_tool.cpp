@@ -27,7 +27,8 @@ constexpr const char* usage_text =
     "                               COL LEN the whole row, trailing blanks removed\n"
     "  colour SHOT ROW COL       -> the colour of a cell's lit pixels; -1 blank, -2 mixed\n"
     "  letters SHOT ROW COL TEXT -> 'yes' when the cells from ROW,COL on show the glyphs of the\n"
-    "                               UTF-8 TEXT exactly, each in one colour; else 'no at COL'\n"
+    "                               UTF-8 TEXT exactly (a wide one in two cells), each in one\n"
+    "                               colour; else 'no at COL'\n"
     "  pixel SHOT X Y            -> the colour number of picture pixel X,Y; -1 not a colour\n"
     "  count SHOT COLOUR         -> how many picture pixels have that colour number\n"
     "  picture SHOT OUT.png      -> writes the recovered 640x480 picture as a PNG\n"
@@ -303,15 +304,20 @@ int main(int argc, char** argv) {
     if (command == "letters" && argc == 6) {
         const int row = number_argument(argv[3], 1, console::text_rows, "row");
         const int column = number_argument(argv[4], 1, console::text_columns, "column");
-        const std::u32string letters = test_support::utf8_characters(argv[5]);
-        for (std::size_t i = 0; i < letters.size(); ++i) {
+        // Every glyph of the letters in turn, both halves of a two-cell one.
+        std::vector<console::GlyphIndex> glyphs;
+        for (const char32_t letter : test_support::utf8_characters(argv[5])) {
+            glyphs.push_back(console::glyph_of_character(letter));
+            if (const console::GlyphIndex right = console::right_half_of(glyphs.back()))
+                glyphs.push_back(right);
+        }
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
             const int at = column + static_cast<int>(i);
             // A blank cell shows only a blank glyph; its colour is any.
             const int colour = test_support::cell_colour(picture, row, at);
             const int ink = colour == test_support::blank_cell ? console::white : colour;
             if (colour == test_support::mixed_cell ||
-                !test_support::cell_shows(picture, row, at, console::glyph_of_character(letters[i]),
-                                          ink)) {
+                !test_support::cell_shows(picture, row, at, glyphs[i], ink)) {
                 std::printf("no at %d\n", at);
                 return 0;
             }

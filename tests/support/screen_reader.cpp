@@ -1,5 +1,6 @@
 #include "support/screen_reader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "console/font.h"
@@ -89,8 +90,9 @@ std::string row_text(const Picture& picture, int row) {
 
 bool cell_shows(const Picture& picture, int row, int column, console::GlyphIndex glyph,
                 int colour) {
-    if (!on_screen(row, column) || glyph >= console::all_glyphs().size()) return false;
-    const Glyph& shape = console::all_glyphs()[glyph];
+    const Glyph* found = console::glyph_shape(glyph);
+    if (!on_screen(row, column) || !found) return false;
+    const Glyph& shape = *found;
     for (int line = 0; line < cell_height; ++line) {
         for (int dot = 0; dot < cell_width; ++dot) {
             const bool lit = (shape[line] & (0x80 >> dot)) != 0;
@@ -118,7 +120,7 @@ std::u32string cell_characters(const console::Cells& cells, int row) {
     for (int column = 1; column <= console::text_columns; ++column) {
         const console::GlyphIndex glyph =
             cells[static_cast<std::size_t>((row - 1) * console::text_columns + column - 1)];
-        text += glyph == 0 ? U' ' : console::character_of_glyph(glyph);
+        text += glyph == 0 ? U" " : console::characters_of_glyph(glyph);
     }
     text.erase(text.find_last_not_of(U' ') + 1);
     return text;
@@ -134,12 +136,21 @@ std::u32string row_characters(const console::TextScreen& screen, int row) {
             screen.cells[static_cast<std::size_t>((row - 1) * console::text_columns + column - 1)];
         if (colour == blank_cell) {
             const bool blank_glyph = glyph == 0 || glyph == ' ' || glyph == no_break_space;
-            text += blank_glyph ? U' ' : no_character;
+            // Half of a wide glyph may be blank (the right of an ideographic comma).
+            const Glyph* shape = console::glyph_shape(glyph);
+            const bool blank_shape = shape && std::all_of(shape->begin(), shape->end(),
+                                                          [](auto row) { return row == 0; });
+            if (blank_glyph)
+                text += U' ';
+            else if (blank_shape)
+                text += console::characters_of_glyph(glyph);
+            else
+                text += no_character;
         } else if (colour == mixed_cell ||
                    !cell_shows(screen.picture, row, column, glyph, colour)) {
             text += no_character;
         } else {
-            text += console::character_of_glyph(glyph);
+            text += console::characters_of_glyph(glyph);
         }
     }
     text.erase(text.find_last_not_of(U' ') + 1);

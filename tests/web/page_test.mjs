@@ -257,6 +257,8 @@ await inFreshBrowser('the presentation\'s steps', {}, async browser => {
   check(spokenText.includes('Sivu: 1') && spokenText.includes(sampleLines[0].trim()) &&
         spokenText.includes(sampleLines[2].split(' ').slice(0, 3).join(' ')) && spokenText.includes('Paina ENTER'),
         'the live region holds the page typed so far, line by line');
+  check(await page.evaluate(() => Page.unifontBytes === undefined),
+        'the sample, in the console fonts\' letters, fetches no more glyphs');
   check(await page.evaluate(() => document.getElementById('spoken').lang) === 'fi',
         'the live region of the Finnish sample says it is Finnish');
   const violations = await axeViolations(page);
@@ -335,6 +337,10 @@ await inFreshBrowser('the presentation\'s steps', {}, async browser => {
   const spokenChosen = await page.evaluate(() => document.getElementById('spoken').innerText);
   check(spokenChosen.includes(chosenLines[3]),
         `the live region reads Greek, Cyrillic and Latin letters as written (${chosenLines[3]})`);
+  check(spokenChosen.includes(chosenLines[4]),
+        `the live region reads every script as written, the emoji the picture lacks too (${chosenLines[4]})`);
+  check(await page.evaluate(() => Page.unifontBytes !== undefined),
+        'the glyphs beyond the console fonts were fetched for a text that needs them');
   check(await page.evaluate(() => document.getElementById('spoken').lang) === '',
         'the live region of a chosen text does not claim a language');
 

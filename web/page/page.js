@@ -42,6 +42,32 @@ var Module = {
   },
 };
 
+// The punctuation and symbols the program shows by a plain spelling (as the decoder's list in
+// text_source/decoder_characters.cpp has them), the wide spaces and the invisible characters:
+// common in a Latin text, and none of them needs Unifont.
+const spelledCharacters = new Set([
+  0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0x2018, 0x2019, 0x201A, 0x201B, 0x201C,
+  0x201D, 0x201E, 0x201F, 0x2022, 0x2026, 0x2032, 0x2033, 0x2039, 0x203A, 0x2044, 0x20AC,
+  0x2122, 0x2192, 0x2194, 0x2212, 0x25B2, 0x25BC, 0x25CB, 0xFEFF,
+]);
+
+// Whether a text may hold a character that only Unifont draws: a UTF-8 or UTF-16 text with one
+// beyond Latin, Greek and Cyrillic (some of those too: the IPA and the combining marks).
+function mayNeedUnifont(bytes) {
+  const encoding = bytes[0] === 0xFF && bytes[1] === 0xFE ? 'utf-16le'
+                   : bytes[0] === 0xFE && bytes[1] === 0xFF ? 'utf-16be' : 'utf-8';
+  const text = new TextDecoder(encoding).decode(bytes);
+  for (const character of text) {
+    const code = character.codePointAt(0);
+    if (code === 0xFFFD || (code >= 0x1E00 && code <= 0x1EFF) || spelledCharacters.has(code) ||
+        (code >= 0x2000 && code <= 0x200F)) {
+      continue;
+    }
+    if ((code >= 0x0250 && code <= 0x036F) || code >= 0x0500) return true;
+  }
+  return false;
+}
+
 function mebibytes(bytes) {
   return (bytes / (1024 * 1024)).toFixed(1) + ' MiB';
 }
@@ -219,7 +245,30 @@ const Page = {
     spoken.lang = !this.currentText ? 'fi' : (this.linkLanguage || '').replace(/_/g, '-');
     if (!this.currentText) return -1;
     this.chosenBytes = this.currentText;
+    await this.fetchGlyphsFor(this.currentText);
     return this.currentText.length;
+  },
+
+  // GNU Unifont's glyphs (unifont.deflate, beside the page) are fetched, once, only for a text
+  // that may need them: one with a character beyond the alphabets the program's own glyphs draw.
+  // Without them (no network), those characters show `?`.
+  async fetchGlyphsFor(bytes) {
+    if (this.unifontBytes || !mayNeedUnifont(bytes)) return;
+    try {
+      const response = await fetch('unifont.deflate');
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      // Kept with the page's files (service_worker.js), so that the text presents offline too,
+      // even when no service worker had this page yet to keep it.
+      if (window.caches) {
+        const kept = response.clone();
+        caches.open('sunvarolmi-page').then(cache => cache.put('unifont.deflate', kept))
+          .catch(() => {});
+      }
+      const inflated = response.body.pipeThrough(new DecompressionStream('deflate'));
+      this.unifontBytes = new Uint8Array(await new Response(inflated).arrayBuffer());
+    } catch (error) {
+      console.warn(`The glyphs beyond the console fonts cannot be had: ${error.message}`);
+    }
   },
 
   // The hint, once to each browser: on a first visit (`hold`) it holds the start until a key, a
