@@ -1,6 +1,7 @@
 #include "render/recording_clock.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "console/named_keys.h"
 #include "console/sound_port.h"
@@ -63,19 +64,52 @@ void RecordingClock::advance_to(console::Nanoseconds to) {
     now_ = to;
 }
 
+std::optional<console::ScriptedKey> RecordingClock::next_key_by(console::Nanoseconds until) {
+    if (live_) {
+        return live_->next_by(until, [this, until](console::Nanoseconds known) {
+            advance_to(std::min(known, until));
+        });
+    }
+    if (next_key_ < script_.size() && script_[next_key_].at <= until) return script_[next_key_];
+    return std::nullopt;
+}
+
+void RecordingClock::press_next_key(const console::ScriptedKey& key) {
+    if (live_) {
+        live_->take();
+        if (key.at < now_ && !late_key_told_) {
+            late_key_told_ = true;
+            std::fprintf(stderr,
+                         "sunvarolmi-render: a key came %.1f s after its moment; from it on the "
+                         "video may differ from a replay of the recording\n",
+                         static_cast<double>((now_ - key.at).count()) / 1e9);
+        }
+    } else {
+        ++next_key_;
+    }
+    advance_to(std::max(now_, key.at));
+    console::push_key(keys_, key.press);
+}
+
 void RecordingClock::sleep_until(console::Nanoseconds deadline) {
     in_prompt_ = false;
     for (;;) {
         if (console::quit_requested(keys_)) throw console::QuitRequested{};
-        if (next_key_ >= script_.size() || script_[next_key_].at > deadline) break;
         // The keys of one moment that the queue can't hold wait in the script for room, in
         // their order, as the live presenter's clock keeps them.
         if (console::keys_waiting(keys_) >= console::key_queue_capacity) break;
-        const console::ScriptedKey key = script_[next_key_++];
-        const bool ends_talk = console::ends_talk_inside(key, now_, deadline);
-        advance_to(key.at);
-        if (ends_talk) throw console::QuitRequested{};
-        console::push_key(keys_, key.press);
+        const std::optional<console::ScriptedKey> key = next_key_by(deadline);
+        if (!key) break;
+        if (console::ends_talk_inside(*key, now_, deadline)) {
+            if (live_) {
+                live_->take();
+            } else {
+                ++next_key_;
+            }
+            advance_to(key->at);
+            throw console::QuitRequested{};
+        }
+        press_next_key(*key);
     }
     advance_to(deadline);
 }
@@ -89,9 +123,10 @@ void RecordingClock::wait_for_key() {
         if (found == console::PressWait::press) return;
         // A black screen or a held page is no prompt: it stands until the script's next key.
         if (presenter_ && presenter_->book.holding) {
-            if (next_key_ >= script_.size()) throw RecordingOver{};
-            advance_to(std::max(now_, script_[next_key_].at));
-            console::push_key(keys_, script_[next_key_++].press);
+            const std::optional<console::ScriptedKey> key =
+                next_key_by(console::Nanoseconds::max());
+            if (!key) throw RecordingOver{};
+            press_next_key(*key);
             continue;
         }
         // The page prompts are waited for in the page loop, the end-of-text prompt (and the
@@ -105,10 +140,10 @@ void RecordingClock::wait_for_key() {
             prompt_deadline_ = now_ + page_wait_;
             recording_.prompt(screen_.picture, last);
         }
-        if (next_key_ < script_.size() &&
-            (prompts_wait_for_script_ || script_[next_key_].at <= prompt_deadline_)) {
-            advance_to(script_[next_key_].at);
-            console::push_key(keys_, script_[next_key_++].press);
+        const std::optional<console::ScriptedKey> key =
+            next_key_by(prompts_wait_for_script_ ? console::Nanoseconds::max() : prompt_deadline_);
+        if (key) {
+            press_next_key(*key);
             continue;
         }
         advance_to(prompt_deadline_);

@@ -5,6 +5,7 @@
 // the page wait. Everything runs on the one thread that runs the presenter.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "console/text_screen.h"
 #include "console/tone_port.h"
 #include "presenter/presenter.h"
+#include "render/live_keys.h"
 #include "render/recording.h"
 
 namespace render {
@@ -40,6 +42,9 @@ public:
     // While the script has keys left, a prompt waits for them rather than for the page wait, as
     // the live presenter waits for a person (a recorded talk replays so).
     void set_prompts_wait_for_script(bool wait) { prompts_wait_for_script_ = wait; }
+    // The keys come as the talk is given, in place of the script: the clock keeps to the wall
+    // clock, a margin behind the talk.
+    void set_live_keys(LiveKeys& live) { live_ = &live; }
 
     console::Nanoseconds now() override { return now_; }
     void sleep_until(console::Nanoseconds deadline) override;
@@ -49,6 +54,12 @@ public:
 private:
     // Hands [now, to) to the recording and moves the clock there.
     void advance_to(console::Nanoseconds to);
+    // The script's next key when it comes at or before `until`, else nothing. Live, that is
+    // known once the key or the wall clock says so, the recording keeping up meanwhile.
+    std::optional<console::ScriptedKey> next_key_by(console::Nanoseconds until);
+    // Takes the key next_key_by gave: it goes to the queue at its moment, or now if that has
+    // passed.
+    void press_next_key(const console::ScriptedKey& key);
 
     console::KeyQueue& keys_;
     console::ToneService& tones_;
@@ -62,6 +73,8 @@ private:
     std::vector<console::ScriptedKey> script_;
     std::size_t next_key_ = 0;
     bool prompts_wait_for_script_ = false;
+    LiveKeys* live_ = nullptr;
+    bool late_key_told_ = false;
 
     int changes_seen_ = 0;
     std::int64_t samples_done_ = 0;

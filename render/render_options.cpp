@@ -40,6 +40,7 @@ enum Option {
     title,
     author,
     language,
+    live,
     help,
     version
 };
@@ -60,6 +61,7 @@ const option long_options[] = {
     {"title", required_argument, nullptr, title},
     {"author", required_argument, nullptr, author},
     {"language", required_argument, nullptr, language},
+    {"live", no_argument, nullptr, live},
     {"help", no_argument, nullptr, help},
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
@@ -106,6 +108,10 @@ const char* const usage_text =
     "  OUTPUT.gif          an animated GIF, one frame per change of the picture\n"
     "  OUTPUT.mp4          H.264 video with AAC sound\n"
     "  OUTPUT.webm         VP9 video with Opus sound\n"
+    "  with --live, as the talk is given (H.264 video, AAC sound):\n"
+    "  rtmp://HOST/APP/KEY a stream to an RTMP server (rtmps:// too)\n"
+    "  srt://HOST:PORT     a stream to an SRT server, MPEG-TS\n"
+    "  OUTPUT.m3u8         an HLS playlist, its 2-second segments OUTPUT-00000.ts, ...\n"
     "Options:\n"
     "  --speed N           starting speed, 50-2560 (default 300)\n"
     "  --clicks            key clicks on from the start\n"
@@ -116,7 +122,11 @@ const char* const usage_text =
     "  --keys SCRIPT       lines of 'SECONDS KEY' (Left, Right, space, Return, Escape,\n"
     "                      PageDown, PageUp, Home, End, 0-9, b, period, p, Pause,\n"
     "                      Other), as a talk's recording holds them; without\n"
-    "                      --page-wait each prompt waits for the script's next key\n"
+    "                      --page-wait each prompt waits for the script's next key;\n"
+    "                      - reads the standard input\n"
+    "  --live              the keys come as a talk is given (--keys - piped from the\n"
+    "                      presenter's recording to -), and the video goes out at the\n"
+    "                      talk's pace, some seconds behind it\n"
     "  --pages A-B, --pages N\n"
     "                      only those pages; a GIF or video from page A's first picture\n"
     "                      to page B's prompt\n"
@@ -145,6 +155,9 @@ std::optional<OutputKind> output_kind_of(const std::string& output) {
     if (ends_with(output, ".gif")) return OutputKind::gif;
     if (ends_with(output, ".mp4")) return OutputKind::mp4;
     if (ends_with(output, ".webm")) return OutputKind::webm;
+    if (output.starts_with("rtmp://") || output.starts_with("rtmps://")) return OutputKind::rtmp;
+    if (output.starts_with("srt://")) return OutputKind::srt;
+    if (ends_with(output, ".m3u8")) return OutputKind::hls;
     return std::nullopt;
 }
 
@@ -228,6 +241,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
             case mirror:
                 options.mirror = true;
                 break;
+            case live:
+                options.live = true;
+                break;
             case title:
                 options.title = optarg;
                 break;
@@ -272,12 +288,33 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     options.file = argv[optind];
     options.output = argv[optind + 1];
     const auto kind = output_kind_of(options.output);
+    const bool streamed =
+        kind && (*kind == OutputKind::rtmp || *kind == OutputKind::srt || *kind == OutputKind::hls);
+    if (options.live && !streamed) {
+        return mistake("--live sends to an rtmp:// or srt:// URL or an .m3u8 playlist, not '" +
+                       options.output + "'");
+    }
     if (!kind) {
         return mistake("OUTPUT '" + options.output +
                        "' is neither a folder nor a .gif, .mp4 or .webm file");
     }
     options.kind = *kind;
-    const bool video = *kind == OutputKind::mp4 || *kind == OutputKind::webm;
+    if (streamed && !options.live) {
+        return mistake("OUTPUT '" + options.output +
+                       "' is a live stream: it wants --live, and the talk's keys as they come");
+    }
+    if (options.live) {
+        if (options.key_script.empty()) {
+            return mistake("--live wants the talk's keys as they come: --keys - (or a FIFO)");
+        }
+        if (options.captions) return mistake("--captions is for a GIF or a video file");
+        if (options.first_page != 1 || options.last_page != max_page) {
+            return mistake("--pages is for a talk already given, not --live");
+        }
+        // A stream that stops between changes stops its viewers' players.
+        options.constant_frame_rate = true;
+    }
+    const bool video = *kind != OutputKind::pages && *kind != OutputKind::gif;
     if (options.plays != 0 && *kind != OutputKind::gif) return mistake("--loop is for a GIF");
     if (options.end_hold.count() > 0 && *kind == OutputKind::pages) {
         return mistake("--end-hold is for a GIF or a video");
@@ -288,13 +325,15 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     if (options.constant_frame_rate && !video) {
         return mistake("--constant-frame-rate is for a video");
     }
-    const int largest_scale = *kind == OutputKind::mp4    ? largest_mp4_scale
-                              : *kind == OutputKind::webm ? largest_webm_scale
-                                                          : options.scale;
+    const int largest_scale = *kind == OutputKind::webm ? largest_webm_scale
+                              : video                   ? largest_mp4_scale
+                                                        : options.scale;
     if (options.scale > largest_scale) {
         return mistake("--scale " + std::to_string(options.scale) + " is too large for " +
-                       (*kind == OutputKind::mp4 ? "an MP4" : "a WebM") + " video: at most " +
-                       std::to_string(largest_scale) + " (" +
+                       (*kind == OutputKind::webm  ? "a WebM"
+                        : *kind == OutputKind::mp4 ? "an MP4"
+                                                   : "a live") +
+                       " video: at most " + std::to_string(largest_scale) + " (" +
                        std::to_string(largest_scale * console::picture_width) + "x" +
                        std::to_string(largest_scale * console::picture_height) + ")");
     }

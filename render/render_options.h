@@ -11,7 +11,8 @@
 
 namespace render {
 
-enum class OutputKind { pages, gif, mp4, webm };
+// rtmp, srt and hls: a live stream or playlist (--live).
+enum class OutputKind { pages, gif, mp4, webm, rtmp, srt, hls };
 
 inline constexpr int max_page = 1'000'000;
 inline constexpr int most_plays = 65'536;  // the GIF counts the repeats in 16 bits
@@ -32,7 +33,8 @@ struct RenderOptions {
     bool constant_frame_rate = false;
     bool captions = false;   // a WebVTT file beside a GIF or video
     bool mirror = false;     // every picture flipped left to right
-    std::string key_script;  // a path; empty: no keys but the prompts' own
+    std::string key_script;  // a path, - the standard input; empty: no keys but the prompts'
+    bool live = false;       // the keys come as the talk is given, and the video as they come
     // The header's own title and author (UTF-8), and the language's texts; with none of the
     // three the presenter's own Finnish texts.
     std::optional<std::string> title;

@@ -118,7 +118,8 @@ private:
 // many characters of the text showed as `?` for want of a glyph.
 console::Nanoseconds play(const RenderOptions& options,
                           const std::vector<console::ScriptedKey>& script, Recording& recording,
-                          std::size_t& without_glyph, presenter::TypingLog* typing = nullptr) {
+                          std::size_t& without_glyph, presenter::TypingLog* typing = nullptr,
+                          LiveKeys* live = nullptr) {
     console::HeadlessDisplay display;
     presenter::Records records{display};
     RecordingClock clock(records.keys, records.tones, display, records.screen, recording);
@@ -136,6 +137,7 @@ console::Nanoseconds play(const RenderOptions& options,
     clock.set_presenter(presenter);
     clock.set_page_wait(options.page_wait);
     clock.set_key_script(script);
+    if (live) clock.set_live_keys(*live);
     clock.set_prompts_wait_for_script(!options.page_wait_given);
     presenter.typing_log = typing;
     if (options.translate || options.title || options.author) {
@@ -217,16 +219,43 @@ void refuse_writing_the_input(const RenderOptions& options) {
     }
 }
 
+// The keys of a talk being given, from the standard input or a FIFO.
+std::unique_ptr<LiveKeys> open_live_keys(const std::string& path) {
+    if (path == "-") return std::make_unique<LiveKeys>(STDIN_FILENO, "the standard input");
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw RenderFailure{path + ": " + std::strerror(errno), 2};
+    return std::make_unique<LiveKeys>(descriptor, path);
+}
+
+VideoKind video_kind_of(OutputKind kind) {
+    switch (kind) {
+        case OutputKind::webm:
+            return VideoKind::webm;
+        case OutputKind::rtmp:
+            return VideoKind::rtmp;
+        case OutputKind::srt:
+            return VideoKind::srt;
+        case OutputKind::hls:
+            return VideoKind::hls;
+        default:
+            return VideoKind::mp4;
+    }
+}
+
 }  // namespace
 
 void run_render(const RenderOptions& options, bool progress) {
     refuse_writing_the_input(options);
+    // A talk given now is read as it comes, and has no length to show progress against.
+    if (options.live) progress = false;
     std::vector<console::ScriptedKey> script;
-    if (!options.key_script.empty()) {
+    if (!options.key_script.empty() && !options.live) {
         int cut_line = 0;
         try {
-            script = presenter::parse_key_script(presenter::read_key_script(options.key_script),
-                                                 &cut_line);
+            script = presenter::parse_key_script(
+                presenter::read_key_script(options.key_script == "-" ? "/dev/stdin"
+                                                                     : options.key_script),
+                &cut_line);
         } catch (const presenter::KeyScriptError& error) {
             throw RenderFailure{options.key_script + ": " + error.reason, 2};
         }
@@ -256,9 +285,12 @@ void run_render(const RenderOptions& options, bool progress) {
     }
 
     // What an earlier run, killed, left beside the output.
-    output::remove_stale_temporary_files(
-        options.kind == OutputKind::pages && !options.output.ends_with('/') ? options.output + "/"
-                                                                            : options.output);
+    if (!options.live) {
+        output::remove_stale_temporary_files(options.kind == OutputKind::pages &&
+                                                     !options.output.ends_with('/')
+                                                 ? options.output + "/"
+                                                 : options.output);
+    }
     if (options.captions) output::remove_stale_temporary_files(captions_path(options.output));
 
     std::unique_ptr<OutputRecording> output;
@@ -277,10 +309,12 @@ void run_render(const RenderOptions& options, bool progress) {
                 break;
             case OutputKind::mp4:
             case OutputKind::webm:
-                output = std::make_unique<VideoRecording>(
-                    options.output,
-                    options.kind == OutputKind::mp4 ? VideoKind::mp4 : VideoKind::webm,
-                    options.scale, options.fps, options.captions);
+            case OutputKind::rtmp:
+            case OutputKind::srt:
+            case OutputKind::hls:
+                output =
+                    std::make_unique<VideoRecording>(options.output, video_kind_of(options.kind),
+                                                     options.scale, options.fps, options.captions);
                 video = static_cast<VideoRecording*>(output.get());
                 video->set_constant_frame_rate(options.constant_frame_rate);
                 break;
@@ -288,6 +322,9 @@ void run_render(const RenderOptions& options, bool progress) {
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 2};
     }
+    // Read from here on: what came before the output was open waits in the pipe meanwhile.
+    const std::unique_ptr<LiveKeys> live =
+        options.live ? open_live_keys(options.key_script) : nullptr;
     try {
         console::Nanoseconds end{0};
         MirrorRecording flipped(*output);
@@ -299,7 +336,7 @@ void run_render(const RenderOptions& options, bool progress) {
             ProgressRecording shown(range, pages, length);
             end = play(options, script, shown, without_glyph, typing);
         } else {
-            end = play(options, script, range, without_glyph, typing);
+            end = play(options, script, range, without_glyph, typing, live.get());
         }
         if (!range.started()) {
             throw RenderFailure{"--pages: the text has no page " +

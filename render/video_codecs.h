@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,6 +35,11 @@ struct VideoRecording::Codecs {
     int scale = 2;
     int fps = 30;
     bool finished = false;
+    bool live = false;  // a stream or a playlist, written as it comes
+    bool header_written = false;
+    VideoKind kind = VideoKind::mp4;
+    // An open or a write that the server holds up gives up at this moment.
+    std::chrono::steady_clock::time_point give_up_at = std::chrono::steady_clock::time_point::max();
 
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
@@ -95,8 +101,15 @@ struct VideoRecording::Codecs {
     // Writes out what the encoder has ready; `frame` null drains it.
     void send(AVCodecContext* context, AVStream* stream, AVFrame* frame);
 
+    // The live streams and playlists (video_live.cpp): the container, the options of its
+    // header, its output opened; what an unfinished playlist leaves goes.
+    void make_live_container();
+    void live_header_options(AVDictionary** options) const;
+    void open_live_output();
+    void remove_live_files() const;
+
     // The picture (video_writer.cpp).
-    void open_video(bool mp4);
+    void open_video(bool h264);
     // Each colour as a 2x2 square, converted by swscale, gives its luma and chroma.
     void colours_through_swscale();
     // Redraws the frame's rows whose picture rows changed since the last conversion. Each

@@ -18,6 +18,8 @@ namespace {
 // Fixed, whatever the machine has: the encoders' output depends on their thread count.
 constexpr int encoder_threads = 2;
 constexpr std::int64_t nanoseconds_per_second = 1'000'000'000;
+// What streaming services ask for, and an HLS segment's length.
+constexpr int live_key_frame_seconds = 2;
 
 // The frame moments k/fps before `to`: k * 10^9 < to * fps, counted without overflow.
 std::int64_t moments_before(console::Nanoseconds to, int fps) {
@@ -57,6 +59,12 @@ VideoRecording::Codecs::~Codecs() {
         std::remove(temporary.c_str());
         output::forget_temporary_name(temporary);
     }
+    if (!finished && live) {
+        // The playlist's muxer lets go of its segment only with the trailer; what it wrote then
+        // goes.
+        if (header_written && kind == VideoKind::hls) av_write_trailer(format);
+        remove_live_files();
+    }
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     avcodec_free_context(&subtitles);
@@ -71,23 +79,35 @@ VideoRecording::Codecs::~Codecs() {
 }
 
 void VideoRecording::Codecs::open(VideoKind kind, bool captions) {
-    const bool mp4 = kind == VideoKind::mp4;
-    temporary = output::temporary_name_beside(path);
-    check(avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "webm", temporary.c_str()),
-          "cannot make the container");
-    open_video(mp4);
-    open_audio(mp4);
-    if (captions) open_subtitles(mp4);
-    {
+    this->kind = kind;
+    live = kind != VideoKind::mp4 && kind != VideoKind::webm;
+    const bool h264 = kind != VideoKind::webm;
+    if (live) {
+        make_live_container();
+    } else {
+        temporary = output::temporary_name_beside(path);
+        check(avformat_alloc_output_context2(
+                  &format, nullptr, kind == VideoKind::mp4 ? "mp4" : "webm", temporary.c_str()),
+              "cannot make the container");
+    }
+    open_video(h264);
+    open_audio(h264);
+    if (captions) open_subtitles(kind == VideoKind::mp4);
+    if (live) {
+        open_live_output();
+    } else {
         const output::TemporaryFileMaking making;
         check(avio_open(&format->pb, temporary.c_str(), AVIO_FLAG_WRITE), "cannot write");
     }
     AVDictionary* options = nullptr;
     // No wall-clock time or library version in the file, so that runs are alike.
     av_dict_set(&options, "fflags", "+bitexact", 0);
+    if (live) live_header_options(&options);
     const int written = avformat_write_header(format, &options);
     av_dict_free(&options);
     check(written, "cannot write");
+    header_written = true;
+    give_up_at = std::chrono::steady_clock::time_point::max();
     order = std::make_unique<PacketOrder>(
         [this](AVPacket* out) {
             const int result = av_interleaved_write_frame(format, out);
@@ -100,7 +120,8 @@ void VideoRecording::Codecs::open(VideoKind kind, bool captions) {
     if (!packet || !sound_packet || !last_sound) fail("out of memory");
 }
 
-void VideoRecording::Codecs::open_video(bool mp4) {
+void VideoRecording::Codecs::open_video(bool h264) {
+    const bool mp4 = h264;
     const AVCodec* codec = avcodec_find_encoder_by_name(mp4 ? "libx264" : "libvpx-vp9");
     if (!codec) fail(std::string("no ") + (mp4 ? "H.264" : "VP9") + " encoder in libavcodec");
     video = avcodec_alloc_context3(codec);
@@ -112,7 +133,8 @@ void VideoRecording::Codecs::open_video(bool mp4) {
     video->pix_fmt = AV_PIX_FMT_YUV420P;
     video->time_base = AVRational{1, fps};
     video->framerate = AVRational{fps, 1};
-    video->gop_size = fps * 10;
+    // A stream's viewers join at a key frame, and a playlist's segments begin at one.
+    video->gop_size = fps * (live ? live_key_frame_seconds : 10);
     video->thread_count = encoder_threads;
     video->color_range = AVCOL_RANGE_MPEG;
     video->colorspace = AVCOL_SPC_SMPTE170M;
@@ -365,10 +387,16 @@ void VideoRecording::finish(console::Nanoseconds end) {
         c.order->close(Codecs::picture_lane);
     }
     c.write_subtitles();
-    c.write_chapters(end);
+    if (!c.live) c.write_chapters(end);
     c.check(av_write_trailer(c.format), "cannot write");
-    if (c.format->pb->error < 0) c.fail("cannot write", c.format->pb->error);
-    c.check(avio_closep(&c.format->pb), "cannot write");
+    if (c.format->pb) {
+        if (c.format->pb->error < 0) c.fail("cannot write", c.format->pb->error);
+        c.check(avio_closep(&c.format->pb), "cannot write");
+    }
+    if (c.live) {
+        c.finished = true;
+        return;
+    }
     if (std::rename(c.temporary.c_str(), c.path.c_str()) != 0) {
         c.fail("cannot write", AVERROR(errno));
     }

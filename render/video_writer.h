@@ -18,12 +18,14 @@
 
 namespace render {
 
-enum class VideoKind { mp4, webm };
+// The files, and the live streams: FLV to an rtmp:// server, MPEG-TS to an srt:// one, an HLS
+// playlist with its MPEG-TS segments (H.264 and AAC in each), written as they come.
+enum class VideoKind { mp4, webm, rtmp, srt, hls };
 
 class VideoRecording final : public OutputRecording {
 public:
-    // Opens the temporary file and the encoders; throws std::runtime_error with a one-line
-    // reason when either can't be had.
+    // Opens the temporary file (a stream: its server, or the playlist's first segment) and the
+    // encoders; throws std::runtime_error with a one-line reason when either can't be had.
     // `captions`: with a subtitle track (mov_text in MP4, WebVTT in WebM) for set_captions.
     VideoRecording(const std::string& path, VideoKind kind, int scale, int fps,
                    bool captions = false);
@@ -43,7 +45,7 @@ public:
     // The cues of the subtitle track, written with the file.
     void set_captions(std::vector<Cue> cues);
     // Fills the video up to `end`, drains the encoders, writes the trailer and puts the file
-    // under its name.
+    // under its name (a stream ends; a playlist is marked as ended).
     void finish(console::Nanoseconds end) override;
 
     struct Codecs;

@@ -2,12 +2,15 @@
 // whole runs, in-process so that ThreadSanitizer sees them; a failing disk on the way too.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "render/render_run.h"
 
@@ -72,6 +75,32 @@ TEST_F(ConcurrentRenderTest, FailingWritesStopTheThreads) {
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler);
+}
+
+// A talk's keys coming through a FIFO as it is given, read on their own thread while the
+// presenter's thread waits for them and the sound thread encodes: a live playlist, ended.
+TEST_F(ConcurrentRenderTest, LiveKeysThroughAFifo) {
+    const fs::path fifo = folder / "keys.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread talk([&fifo] {
+        std::ofstream keys(fifo);
+        keys << "# The keys of a talk" << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        keys << "0.2 Return" << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        keys << "0.5 Escape" << std::endl;
+    });
+    options.live = true;
+    options.constant_frame_rate = true;
+    options.key_script = fifo.string();
+    options.kind = render::OutputKind::hls;
+    options.output = (folder / "talk.m3u8").string();
+    render::run_render(options, false);
+    talk.join();
+    std::ifstream playlist(options.output);
+    const std::string text((std::istreambuf_iterator<char>(playlist)), {});
+    EXPECT_NE(text.find("talk-00000.ts"), std::string::npos) << text;
+    EXPECT_NE(text.find("#EXT-X-ENDLIST"), std::string::npos) << text;
 }
 
 }  // namespace

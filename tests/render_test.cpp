@@ -877,7 +877,25 @@ INSTANTIATE_TEST_SUITE_P(
                  "--captions is for a GIF or a video"},
         BadInput{"constant_frame_rate_for_a_gif",
                  {"--constant-frame-rate", "FILE", "OUT/a.gif"},
-                 "--constant-frame-rate is for a video"}),
+                 "--constant-frame-rate is for a video"},
+        BadInput{"live_to_another_scheme",
+                 {"--live", "--keys", "KEYS", "FILE", "http://127.0.0.1/live"},
+                 "--live sends to an rtmp:// or srt:// URL or an .m3u8 playlist, not "
+                 "'http://127.0.0.1/live'"},
+        BadInput{"stream_without_live",
+                 {"--keys", "KEYS", "FILE", "rtmp://127.0.0.1/live/x"},
+                 "is a live stream: it wants --live"},
+        BadInput{"live_without_keys", {"--live", "FILE", "OUT/a.m3u8"}, "--live wants"},
+        BadInput{"live_server_not_there",
+                 {"--live", "--keys", "KEYS", "FILE", "rtmp://127.0.0.1:1/live/x"},
+                 "rtmp://127.0.0.1:1/live/x: cannot reach the server: Connection refused"},
+        // The playlist already begun goes with its segment.
+        BadInput{"live_key_that_is_none",
+                 {"--live", "--keys", "KEYS=1 Return\nsoon Escape\n", "FILE", "OUT/a.m3u8"},
+                 "line 2: bad time 'soon'"},
+        BadInput{"live_playlist_in_no_folder",
+                 {"--live", "--keys", "KEYS", "FILE", "OUT/no/such/a.m3u8"},
+                 "a.m3u8: cannot write: No such file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a run reads is never what it writes, under whatever name (a link, another path): an
