@@ -39,6 +39,7 @@
 #include "presenter/records.h"
 #include "presenter/run_texts.h"
 #include "presenter/screen_texts.h"
+#include "presenter/speaker_view.h"
 #include "presenter/text_choice.h"
 #include "text_source/decoding_files.h"
 
@@ -56,9 +57,10 @@ struct ProgramRecords : presenter::Records {
     std::unique_ptr<console::PresentationClock> presentation_clock;
     console::ProcessTerminal terminal{keys};
     presenter::Presenter presenter;
-    presenter::TextChoice choice{decoding};              // a text dropped onto the window
-    std::unique_ptr<presenter::KeyRecording> recording;  // --record
-    desktop::TalkBroadcast broadcast;                    // --broadcast, also to the recording
+    presenter::TextChoice choice{decoding};                // a text dropped onto the window
+    std::unique_ptr<presenter::KeyRecording> recording;    // --record
+    desktop::TalkBroadcast broadcast;                      // --broadcast, also to the recording
+    std::unique_ptr<presenter::SpeakerView> speaker_view;  // --presenter-view
 
     explicit ProgramRecords(bool presentation_time)
         : presenter::Records(window),
@@ -245,6 +247,33 @@ std::unique_ptr<console::FileWatch> watch_text(const presenter::CommandLine& com
     return nullptr;
 }
 
+// The speaker's window beside the presentation, in the run's language.
+void show_speaker_view(ProgramRecords& records) {
+    const auto label = [](std::string_view english) {
+        return presenter::screen_text_of(common::gettext_translated(english));
+    };
+    records.speaker_view = std::make_unique<presenter::SpeakerView>(
+        records.reader, records.decoding,
+        presenter::SpeakerLabels{
+            // TRANSLATORS: the speaker's view: "Page 3 of 12", the word before the number
+            .page = label("Page"),
+            // TRANSLATORS: the speaker's view: "Page 3 of 12", the word before the total
+            .of = label("of"),
+            .this_page = label("This page:"),
+            .in_all = label("In all:"),
+            .speed = label("Speed:"),
+            .next_page = label("Next page"),
+            .text_ends = label("The text ends"),
+        });
+    records.presenter.speaker = records.speaker_view.get();
+    presenter::SpeakerView& view = *records.speaker_view;
+    records.window.open_side_view(
+        {.title = std::string(console::window_title) + " - " +
+                  common::gettext_translated("speaker's view"),
+         .version = [&view] { return view.version(); },
+         .draw = [&view](console::Picture& picture) { view.draw_view(picture); }});
+}
+
 int run_presenter_thread(presenter::Presenter& presenter) {
     try {
         return presenter::run_presenter(presenter);
@@ -278,6 +307,7 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     if (command.full_screen) records->window.start_in_full_screen();
     if (command.whole_factors_only) records->window.keep_whole_factors();
     if (command.mirror) records->window.mirror_picture();
+    if (command.presenter_view) show_speaker_view(*records);
     // Ended after the presenter thread, whose records it tells of a change.
     const std::unique_ptr<console::FileWatch> watch = watch_text(command, *records);
 

@@ -41,6 +41,11 @@ constexpr std::string_view usage =
     "                the default), or shows the picture at a whole multiple (whole);\n"
     "                a window always shows a whole multiple\n"
     "  --mirror      show the picture flipped left to right (teleprompter glass)\n"
+    "  --presenter-view\n"
+    "                a second window for the speaker: the whole page, the typing\n"
+    "                position, the next page's first lines, the page of the total,\n"
+    "                the times, the clock and the speed; with a second display it\n"
+    "                opens on the first and the talk goes full screen on the second\n"
     "  --speed N     start at typing speed N, a whole number from 50 to 2560 (300)\n"
     "  --clicks      start with the key clicks on\n"
     "  --start-page N\n"
@@ -84,6 +89,7 @@ enum OptionCode : int {
     window_option,
     scale_option,
     mirror_option,
+    presenter_view_option,
     speed_option,
     clicks_option,
     start_page_option,
@@ -104,6 +110,7 @@ constexpr option long_options[] = {
     {"window", no_argument, nullptr, window_option},
     {"scale", required_argument, nullptr, scale_option},
     {"mirror", no_argument, nullptr, mirror_option},
+    {"presenter-view", no_argument, nullptr, presenter_view_option},
     {"speed", required_argument, nullptr, speed_option},
     {"clicks", no_argument, nullptr, clicks_option},
     {"start-page", required_argument, nullptr, start_page_option},
@@ -203,6 +210,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 break;
             case mirror_option:
                 command.mirror = true;
+                break;
+            case presenter_view_option:
+                command.presenter_view = true;
                 break;
             case speed_option:
                 if (!parse_speed(optarg, command.speed)) {

@@ -38,7 +38,8 @@ struct CommandLine {
     bool full_screen = false;
     // --scale whole: whole factors in full screen too; by default full screen fills the screen.
     bool whole_factors_only = false;
-    bool mirror = false;  // --mirror: the picture flipped left to right
+    bool mirror = false;          // --mirror: the picture flipped left to right
+    bool presenter_view = false;  // --presenter-view: a second window for the speaker
     int speed = default_start_speed;
     bool clicks = false;
     int start_page = 1;  // --start-page: the page the first start begins at

@@ -167,6 +167,7 @@ void begin_page(Presenter& presenter) {
 }
 
 void page_presented(Presenter& presenter) {
+    if (presenter.speaker) presenter.speaker->page_done();
     PageBook& book = presenter.book;
     if (!book.enabled) return;
     const auto index = static_cast<std::size_t>(std::max(current_page(presenter), 1) - 1);

@@ -23,6 +23,7 @@ constexpr int message_colour = console::light_green;
     print_run_text(presenter.screen, presenter.texts.end_of_text_message, true);
     text_source::close_text(presenter.reader);
     if (presenter.book.enabled) presenter.book.last_page = to_console_int(presenter.state.page);
+    if (presenter.speaker) presenter.speaker->text_ended(to_console_int(presenter.state.page));
     page_presented(presenter);
     for (;;) {
         const std::string key = prompt_key(presenter);

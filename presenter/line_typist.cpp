@@ -71,6 +71,10 @@ void follow_speed(Presenter& presenter) {
     state.previous_speed = state.speed;
 }
 
+void tell_speaker(Presenter& presenter, int row, std::size_t typed) {
+    if (presenter.speaker) presenter.speaker->typing(row, typed, presenter.state.speed);
+}
+
 }  // namespace
 
 std::uint8_t to_code_page_437(std::uint8_t byte) {
@@ -102,11 +106,13 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         presenter.section = finish_and_pause_section;
         show(screen, row, column, typed_colour, whole, true);
         presenter.section = page_loop_section;
+        tell_speaker(presenter, row, length);
         return;
     }
     if (length == 1) {
         show(screen, row, column, next_colour, whole, true);
         show(screen, row, column, typed_colour, whole, true);
+        tell_speaker(presenter, row, length);
         return;
     }
 
@@ -119,6 +125,7 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         }
         keep_speed_in_range(presenter.state);
         follow_speed(presenter);
+        tell_speaker(presenter, row, typed);
 
         const Glyphs prefix = whole.first(starts[typed]);
         const Glyphs next = whole.subspan(starts[typed], starts[typed + 1] - starts[typed]);
@@ -149,6 +156,7 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
     presenter.section = finish_and_pause_section;
     show(screen, row, column, typed_colour, whole, true);
     presenter.section = page_loop_section;  // back in the page loop
+    tell_speaker(presenter, row, length);
 }
 
 }  // namespace presenter

@@ -35,6 +35,8 @@ constexpr std::size_t reads_of_a_text_line = 3;
         console::clear_screen(presenter.screen);
         if (presenter.typing_log) presenter.typing_log->page_started(presenter.clock.now());
         draw_header(presenter);
+        if (presenter.speaker)
+            presenter.speaker->page_started(to_console_int(presenter.state.page));
         for (float line_number = 1; line_number <= static_cast<float>(lines_per_page);
              line_number += 1) {
             presenter.section = page_loop_section;

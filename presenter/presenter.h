@@ -4,6 +4,7 @@
 // and the text reader.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -90,6 +91,19 @@ public:
                               console::Nanoseconds at) = 0;
 };
 
+// Hears where the presenter is, for the speaker's view (speaker_view.h): each page's start,
+// each character typed, the page standing at its prompt, the end of the text. Presenter thread.
+class SpeakerLog {
+public:
+    virtual ~SpeakerLog() = default;
+    virtual void page_started(int page) = 0;
+    // `typed` glyphs of the line at text row `row` are typed, at `speed`.
+    virtual void typing(int row, std::size_t typed, float speed) = 0;
+    virtual void page_done() = 0;
+    // The text ended on `page`: it is the last.
+    virtual void text_ended(int page) = 0;
+};
+
 // The pages of a person's presentation, for its controls (controls.h): which pages have been
 // presented, which is the last, and where a key asked to go. The classic run leaves `enabled`
 // false, and its keys keep their five old meanings alone.
@@ -124,6 +138,7 @@ struct Presenter {
     text_source::TextReader& reader;
     KeyLog* key_log = nullptr;        // none: the keys are not written down
     TypingLog* typing_log = nullptr;  // none: nobody follows the lines
+    SpeakerLog* speaker = nullptr;    // none: no speaker's view
 
     // The running deadline of the delay units, so printing between units does not stretch the
     // pace (delay.cpp). None before the first unit.
@@ -164,6 +179,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .reader = reader,
                      .key_log = nullptr,
                      .typing_log = nullptr,
+                     .speaker = nullptr,
                      .pace_started = false,
                      .pace_deadline = {},
                      .tone_waits_seen = 0,

@@ -1,8 +1,8 @@
 #pragma once
-// The insides of a VideoRecording, shared by its files: the container and the picture's encoder
-// (video_writer.cpp), the subtitle track (video_subtitles.cpp) and the sound's encoder with the
+// The insides of a VideoRecording, shared by its files: the container and the video track
+// (video_writer.cpp), the subtitle track (video_subtitles.cpp) and the sound track with the
 // thread that feeds it (video_sound.cpp). The sound thread writes to the file only under
-// `write_lock`, and reaches its queue only under `sound_lock`.
+// `write_lock`, and reaches its queue only under the sound track's `lock`.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,6 +29,61 @@ extern "C" {
 
 namespace render {
 
+// The picture's encoder and stream, and where the frames stand (video_writer.cpp); on the
+// presenter's thread.
+struct VideoTrack {
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* frame = nullptr;      // the current picture in the encoder's format
+    AVPacket* packet = nullptr;    // the picture's (then the subtitles')
+    std::int64_t frames_due = 0;   // frame moments passed
+    std::int64_t frames_sent = 0;  // frames given to the encoder
+    std::int64_t last_frame_sent = -1;
+    bool stale = true;  // the picture may have changed since the frame was drawn
+    bool constant_frame_rate = false;
+    bool converted_once = false;
+    // The 16 colours in the encoder's terms, as swscale converts them.
+    std::array<std::uint8_t, 16> luma{}, blue_difference{}, red_difference{};
+    std::unique_ptr<console::Picture> converted;  // the picture the frame holds now
+};
+
+// The sound's encoder and stream, and the thread that feeds it (video_sound.cpp). The sound is
+// encoded on a thread of its own; its queue is reached only under `lock`. A piece holds
+// samples, or stands for `silent` samples of silence.
+struct SoundTrack {
+    struct Piece {
+        std::vector<std::int16_t> samples;
+        std::int64_t silent = 0;
+    };
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;       // the sound thread's
+    AVPacket* last_packet = nullptr;  // the sound thread's last packet written, on its timeline
+    std::int64_t packets_written = 0;
+    std::int64_t left_out = 0;    // samples of silence written as copies, not encoded
+    AVAudioFifo* fifo = nullptr;  // samples waiting for a whole encoder frame
+    std::int64_t samples_sent = 0;
+    std::int64_t samples_taken = 0;
+
+    std::mutex lock;
+    std::condition_variable waiting;
+    std::condition_variable room;
+    std::deque<Piece> queue;
+    std::size_t samples_waiting = 0;
+    bool ended = false;
+    std::exception_ptr failure;
+    std::thread thread;
+};
+
+// The captions' encoder and stream, and the cues (video_subtitles.cpp); written with the file.
+struct SubtitleTrack {
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    std::vector<Cue> cues;
+};
+
 struct VideoRecording::Codecs {
     std::string path;
     std::string temporary;
@@ -42,62 +97,28 @@ struct VideoRecording::Codecs {
     std::chrono::steady_clock::time_point give_up_at = std::chrono::steady_clock::time_point::max();
 
     AVFormatContext* format = nullptr;
-    AVCodecContext* video = nullptr;
-    AVCodecContext* audio = nullptr;
-    AVStream* video_stream = nullptr;
-    AVStream* audio_stream = nullptr;
-    SwrContext* resampler = nullptr;
-    AVFrame* picture_frame = nullptr;  // the current picture in the encoder's format
-    AVFrame* sound_frame = nullptr;
-    AVPacket* packet = nullptr;        // the video's, on the presenter's thread
-    AVPacket* sound_packet = nullptr;  // the sound thread's
-    AVPacket* last_sound = nullptr;    // the sound thread's last packet written, on its timeline
-    std::int64_t sound_packets_written = 0;
-    std::int64_t sound_left_out = 0;  // samples of silence written as copies, not encoded
-    AVAudioFifo* fifo = nullptr;      // samples waiting for a whole encoder frame
-
-    std::int64_t frames_due = 0;   // frame moments passed
-    std::int64_t frames_sent = 0;  // frames given to the encoder
-    std::int64_t last_frame_sent = -1;
-    std::int64_t samples_sent = 0;
-    std::int64_t samples_taken = 0;
-    bool picture_stale = true;
-    bool constant_frame_rate = false;
+    VideoTrack video;
+    SoundTrack sound;
+    SubtitleTrack subtitle;
     std::vector<PageStart> chapters;
     std::string chapter_title;  // %s: the page number
-    AVCodecContext* subtitles = nullptr;
-    AVStream* subtitle_stream = nullptr;
-    std::vector<Cue> cues;
-    bool converted_once = false;
-    // The 16 colours in the encoder's terms, as swscale converts them.
-    std::array<std::uint8_t, 16> luma{}, blue_difference{}, red_difference{};
-    std::unique_ptr<console::Picture> converted;  // the picture the frame holds now
 
-    // The sound is encoded on a thread of its own; packets reach the file under the lock, in
-    // their time's order whatever either thread's pace. A piece holds samples, or stands for
-    // `silent` samples of silence.
-    struct SoundPiece {
-        std::vector<std::int16_t> samples;
-        std::int64_t silent = 0;
-    };
+    // Packets reach the file under the lock, in their time's order whatever either thread's
+    // pace.
     static constexpr int picture_lane = 0;
     static constexpr int sound_lane = 1;
     std::mutex write_lock;
     std::unique_ptr<PacketOrder> order;  // made once the header has set the streams' time bases
-    std::mutex sound_lock;
-    std::condition_variable sound_waiting;
-    std::condition_variable sound_room;
-    std::deque<SoundPiece> sound_queue;
-    std::size_t samples_waiting = 0;
-    bool sound_ended = false;
-    std::exception_ptr sound_failure;
-    std::thread sound_thread;
 
     [[noreturn]] void fail(const std::string& what, int error) const;
     [[noreturn]] void fail(const std::string& what) const;
     void check(int result, const char* what) const;
     ~Codecs();
     void open(VideoKind kind, bool captions);
+    // Opens `context` with `options` and makes its stream, with the encoder's parameters and
+    // time base; `what` names it in the reason ("the video encoder").
+    AVStream* open_encoder(AVCodecContext* context, const AVCodec* codec, AVDictionary** options,
+                           const char* what);
     // Writes out what the encoder has ready; `frame` null drains it.
     void send(AVCodecContext* context, AVStream* stream, AVFrame* frame);
 

@@ -19,26 +19,18 @@ void VideoRecording::Codecs::open_subtitles(bool mp4) {
         "MarginL, MarginR, MarginV, Effect, Text\r\n";
     const AVCodec* codec = avcodec_find_encoder(mp4 ? AV_CODEC_ID_MOV_TEXT : AV_CODEC_ID_WEBVTT);
     if (!codec) fail("no subtitle encoder in libavcodec");
-    subtitles = avcodec_alloc_context3(codec);
-    if (!subtitles) fail("out of memory");
-    subtitles->time_base = AVRational{1, 1000};
-    subtitles->subtitle_header = static_cast<std::uint8_t*>(av_mallocz(header.size() + 1));
-    if (!subtitles->subtitle_header) fail("out of memory");
-    std::memcpy(subtitles->subtitle_header, header.data(), header.size());
-    subtitles->subtitle_header_size = static_cast<int>(header.size());
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) {
-        subtitles->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    check(avcodec_open2(subtitles, codec, nullptr), "cannot start the subtitle encoder");
-    subtitle_stream = avformat_new_stream(format, nullptr);
-    if (!subtitle_stream) fail("out of memory");
-    check(avcodec_parameters_from_context(subtitle_stream->codecpar, subtitles),
-          "cannot start the subtitle encoder");
-    subtitle_stream->time_base = subtitles->time_base;
+    subtitle.encoder = avcodec_alloc_context3(codec);
+    if (!subtitle.encoder) fail("out of memory");
+    subtitle.encoder->time_base = AVRational{1, 1000};
+    subtitle.encoder->subtitle_header = static_cast<std::uint8_t*>(av_mallocz(header.size() + 1));
+    if (!subtitle.encoder->subtitle_header) fail("out of memory");
+    std::memcpy(subtitle.encoder->subtitle_header, header.data(), header.size());
+    subtitle.encoder->subtitle_header_size = static_cast<int>(header.size());
+    subtitle.stream = open_encoder(subtitle.encoder, codec, nullptr, "the subtitle encoder");
 }
 
 void VideoRecording::Codecs::write_subtitles() {
-    if (!subtitles) return;
+    if (!subtitle.encoder) return;
     constexpr std::int64_t nanoseconds_per_millisecond = 1'000'000;
     struct Stretch {
         std::int64_t start, end;
@@ -48,11 +40,11 @@ void VideoRecording::Codecs::write_subtitles() {
     // braces and backslashes (`C:\new {x}`), and pass WebVTT's own (`&amp;`, `<i>`) on unread.
     // A WebVTT cue's text is the cue as the .vtt file writes it, escaped; a mov_text sample is
     // its text's length in 16 bits, then the plain text, its lines apart by line feeds.
-    const bool mov_text = subtitles->codec_id == AV_CODEC_ID_MOV_TEXT;
+    const bool mov_text = subtitle.encoder->codec_id == AV_CODEC_ID_MOV_TEXT;
     std::vector<Stretch> stretches;
     if (mov_text) {
         std::vector<std::int64_t> bounds;
-        for (const Cue& cue : cues) {
+        for (const Cue& cue : subtitle.cues) {
             bounds.push_back(cue.start.count() / nanoseconds_per_millisecond);
             bounds.push_back(cue.end.count() / nanoseconds_per_millisecond);
         }
@@ -60,7 +52,7 @@ void VideoRecording::Codecs::write_subtitles() {
         bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
         for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
             std::string text;
-            for (const Cue& cue : cues) {
+            for (const Cue& cue : subtitle.cues) {
                 const std::int64_t start = cue.start.count() / nanoseconds_per_millisecond;
                 const std::int64_t end = cue.end.count() / nanoseconds_per_millisecond;
                 if (start > bounds[i] || end < bounds[i + 1]) continue;
@@ -70,7 +62,7 @@ void VideoRecording::Codecs::write_subtitles() {
             if (!text.empty()) stretches.push_back({bounds[i], bounds[i + 1], text});
         }
     } else {
-        for (const Cue& cue : cues) {
+        for (const Cue& cue : subtitle.cues) {
             stretches.push_back({cue.start.count() / nanoseconds_per_millisecond,
                                  cue.end.count() / nanoseconds_per_millisecond, cue.text});
         }
@@ -86,15 +78,15 @@ void VideoRecording::Codecs::write_subtitles() {
             payload += static_cast<char>(stretch.text.size() & 0xff);
         }
         payload += stretch.text;
-        check(av_new_packet(packet, static_cast<int>(payload.size())), "out of memory");
-        std::memcpy(packet->data, payload.data(), payload.size());
-        packet->pts = stretch.start;
-        packet->dts = stretch.start;
-        packet->duration = stretch.end - stretch.start;
-        av_packet_rescale_ts(packet, subtitles->time_base, subtitle_stream->time_base);
-        packet->stream_index = subtitle_stream->index;
+        check(av_new_packet(video.packet, static_cast<int>(payload.size())), "out of memory");
+        std::memcpy(video.packet->data, payload.data(), payload.size());
+        video.packet->pts = stretch.start;
+        video.packet->dts = stretch.start;
+        video.packet->duration = stretch.end - stretch.start;
+        av_packet_rescale_ts(video.packet, subtitle.encoder->time_base, subtitle.stream->time_base);
+        video.packet->stream_index = subtitle.stream->index;
         std::lock_guard lock(write_lock);
-        const int written = av_interleaved_write_frame(format, packet);
+        const int written = av_interleaved_write_frame(format, video.packet);
         if (written < 0) fail("cannot write", written);
     }
 }

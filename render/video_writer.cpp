@@ -50,8 +50,8 @@ void VideoRecording::Codecs::check(int result, const char* what) const {
 
 VideoRecording::Codecs::~Codecs() {
     if (!finished) {
-        std::lock_guard lock(sound_lock);
-        sound_queue.clear();  // abandoned: no point encoding the rest
+        std::lock_guard lock(sound.lock);
+        sound.queue.clear();  // abandoned: no point encoding the rest
     }
     end_sound();
     if (format && format->pb) avio_closep(&format->pb);
@@ -65,17 +65,17 @@ VideoRecording::Codecs::~Codecs() {
         if (header_written && kind == VideoKind::hls) av_write_trailer(format);
         remove_live_files();
     }
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    avcodec_free_context(&subtitles);
+    avcodec_free_context(&video.encoder);
+    avcodec_free_context(&sound.encoder);
+    avcodec_free_context(&subtitle.encoder);
     avformat_free_context(format);
-    swr_free(&resampler);
-    av_frame_free(&picture_frame);
-    av_frame_free(&sound_frame);
-    av_packet_free(&packet);
-    av_packet_free(&sound_packet);
-    av_packet_free(&last_sound);
-    if (fifo) av_audio_fifo_free(fifo);
+    swr_free(&sound.resampler);
+    av_frame_free(&video.frame);
+    av_frame_free(&sound.frame);
+    av_packet_free(&video.packet);
+    av_packet_free(&sound.packet);
+    av_packet_free(&sound.last_packet);
+    if (sound.fifo) av_audio_fifo_free(sound.fifo);
 }
 
 void VideoRecording::Codecs::open(VideoKind kind, bool captions) {
@@ -113,37 +113,34 @@ void VideoRecording::Codecs::open(VideoKind kind, bool captions) {
             const int result = av_interleaved_write_frame(format, out);
             if (result < 0) fail("cannot write", result);
         },
-        video_stream->time_base, audio_stream->time_base);
-    packet = av_packet_alloc();
-    sound_packet = av_packet_alloc();
-    last_sound = av_packet_alloc();
-    if (!packet || !sound_packet || !last_sound) fail("out of memory");
+        video.stream->time_base, sound.stream->time_base);
+    video.packet = av_packet_alloc();
+    sound.packet = av_packet_alloc();
+    sound.last_packet = av_packet_alloc();
+    if (!video.packet || !sound.packet || !sound.last_packet) fail("out of memory");
 }
 
 void VideoRecording::Codecs::open_video(bool h264) {
     const bool mp4 = h264;
     const AVCodec* codec = avcodec_find_encoder_by_name(mp4 ? "libx264" : "libvpx-vp9");
     if (!codec) fail(std::string("no ") + (mp4 ? "H.264" : "VP9") + " encoder in libavcodec");
-    video = avcodec_alloc_context3(codec);
-    if (!video) fail("out of memory");
+    video.encoder = avcodec_alloc_context3(codec);
+    if (!video.encoder) fail("out of memory");
     const int width = console::picture_width * scale;
     const int height = console::picture_height * scale;
-    video->width = width;
-    video->height = height;
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->time_base = AVRational{1, fps};
-    video->framerate = AVRational{fps, 1};
+    video.encoder->width = width;
+    video.encoder->height = height;
+    video.encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    video.encoder->time_base = AVRational{1, fps};
+    video.encoder->framerate = AVRational{fps, 1};
     // A stream's viewers join at a key frame, and a playlist's segments begin at one.
-    video->gop_size = fps * (live ? live_key_frame_seconds : 10);
-    video->thread_count = encoder_threads;
-    video->color_range = AVCOL_RANGE_MPEG;
-    video->colorspace = AVCOL_SPC_SMPTE170M;
-    video->color_primaries = AVCOL_PRI_SMPTE170M;
-    video->color_trc = AVCOL_TRC_SMPTE170M;
-    video->flags |= AV_CODEC_FLAG_BITEXACT;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) {
-        video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
+    video.encoder->gop_size = fps * (live ? live_key_frame_seconds : 10);
+    video.encoder->thread_count = encoder_threads;
+    video.encoder->color_range = AVCOL_RANGE_MPEG;
+    video.encoder->colorspace = AVCOL_SPC_SMPTE170M;
+    video.encoder->color_primaries = AVCOL_PRI_SMPTE170M;
+    video.encoder->color_trc = AVCOL_TRC_SMPTE170M;
+    video.encoder->flags |= AV_CODEC_FLAG_BITEXACT;
     AVDictionary* options = nullptr;
     if (mp4) {
         // A constant quantiser needs no look-ahead analysis of the frames, which is most of
@@ -160,24 +157,17 @@ void VideoRecording::Codecs::open_video(bool h264) {
         av_dict_set(&options, "row-mt", "0", 0);
         av_dict_set(&options, "lag-in-frames", "0", 0);
     }
-    const int opened = avcodec_open2(video, codec, &options);
-    av_dict_free(&options);
-    check(opened, "cannot start the video encoder");
-    video_stream = avformat_new_stream(format, nullptr);
-    if (!video_stream) fail("out of memory");
-    video_stream->time_base = video->time_base;
-    video_stream->avg_frame_rate = AVRational{fps, 1};
-    check(avcodec_parameters_from_context(video_stream->codecpar, video),
-          "cannot start the video encoder");
+    video.stream = open_encoder(video.encoder, codec, &options, "the video encoder");
+    video.stream->avg_frame_rate = AVRational{fps, 1};
 
-    picture_frame = av_frame_alloc();
-    if (!picture_frame) fail("out of memory");
-    picture_frame->format = video->pix_fmt;
-    picture_frame->width = width;
-    picture_frame->height = height;
-    check(av_frame_get_buffer(picture_frame, 0), "out of memory");
+    video.frame = av_frame_alloc();
+    if (!video.frame) fail("out of memory");
+    video.frame->format = video.encoder->pix_fmt;
+    video.frame->width = width;
+    video.frame->height = height;
+    check(av_frame_get_buffer(video.frame, 0), "out of memory");
     colours_through_swscale();
-    converted = std::make_unique<console::Picture>();
+    video.converted = std::make_unique<console::Picture>();
 }
 
 void VideoRecording::Codecs::colours_through_swscale() {
@@ -205,14 +195,30 @@ void VideoRecording::Codecs::colours_through_swscale() {
     sws_scale(scaler, source, source_strides, 0, 2, target, target_strides);
     sws_freeContext(scaler);
     for (int i = 0; i < count; ++i) {
-        luma[static_cast<std::size_t>(i)] = y[i * 2];
-        blue_difference[static_cast<std::size_t>(i)] = u[i];
-        red_difference[static_cast<std::size_t>(i)] = v[i];
+        video.luma[static_cast<std::size_t>(i)] = y[i * 2];
+        video.blue_difference[static_cast<std::size_t>(i)] = u[i];
+        video.red_difference[static_cast<std::size_t>(i)] = v[i];
     }
 }
 
+AVStream* VideoRecording::Codecs::open_encoder(AVCodecContext* context, const AVCodec* codec,
+                                               AVDictionary** options, const char* what) {
+    // A container that holds each codec's header once (MP4) wants it outside the packets.
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int opened = avcodec_open2(context, codec, options);
+    if (options) av_dict_free(options);
+    const std::string reason = std::string("cannot start ") + what;
+    check(opened, reason.c_str());
+    AVStream* const stream = avformat_new_stream(format, nullptr);
+    if (!stream) fail("out of memory");
+    stream->time_base = context->time_base;
+    check(avcodec_parameters_from_context(stream->codecpar, context), reason.c_str());
+    return stream;
+}
+
 void VideoRecording::Codecs::send(AVCodecContext* context, AVStream* stream, AVFrame* frame) {
-    AVPacket* packet = context == audio ? sound_packet : this->packet;
+    const bool of_sound = context == sound.encoder;
+    AVPacket* packet = of_sound ? sound.packet : video.packet;
     int result = avcodec_send_frame(context, frame);
     if (result < 0) fail("cannot encode", result);
     for (;;) {
@@ -221,38 +227,38 @@ void VideoRecording::Codecs::send(AVCodecContext* context, AVStream* stream, AVF
         if (result < 0) fail("cannot encode", result);
         // A frame lasts until the next one; the last one a frame's time.
         if (packet->duration == 0) packet->duration = 1;
-        if (context == audio) {
+        if (of_sound) {
             // After the silence left out; kept as the copy a later silence repeats.
-            packet->pts += sound_left_out;
-            packet->dts += sound_left_out;
-            av_packet_unref(last_sound);
-            if (av_packet_ref(last_sound, packet) < 0) fail("out of memory");
-            ++sound_packets_written;
+            packet->pts += sound.left_out;
+            packet->dts += sound.left_out;
+            av_packet_unref(sound.last_packet);
+            if (av_packet_ref(sound.last_packet, packet) < 0) fail("out of memory");
+            ++sound.packets_written;
         }
         av_packet_rescale_ts(packet, context->time_base, stream->time_base);
         packet->stream_index = stream->index;
         std::lock_guard lock(write_lock);
-        order->put(context == audio ? sound_lane : picture_lane, packet);
+        order->put(of_sound ? sound_lane : picture_lane, packet);
         av_packet_unref(packet);
     }
 }
 
 bool VideoRecording::Codecs::convert(const console::Picture& picture) {
-    bool changed = !converted_once;
-    check(av_frame_make_writable(picture_frame), "out of memory");
+    bool changed = !video.converted_once;
+    check(av_frame_make_writable(video.frame), "out of memory");
     constexpr int width = console::picture_width;
     for (int row = 0; row < console::picture_height; ++row) {
         const std::uint8_t* now = picture.data() + row * width;
-        std::uint8_t* was = converted->data() + row * width;
-        if (converted_once && std::memcmp(now, was, width) == 0) continue;
+        std::uint8_t* was = video.converted->data() + row * width;
+        if (video.converted_once && std::memcmp(now, was, width) == 0) continue;
         changed = true;
         std::memcpy(was, now, width);
         for (int copy = 0; copy < scale; ++copy) {
             std::uint8_t* y =
-                picture_frame->data[0] +
-                static_cast<std::ptrdiff_t>(row * scale + copy) * picture_frame->linesize[0];
+                video.frame->data[0] +
+                static_cast<std::ptrdiff_t>(row * scale + copy) * video.frame->linesize[0];
             for (int x = 0; x < width; ++x) {
-                std::memset(y + x * scale, luma[console::colour_of(now[x])],
+                std::memset(y + x * scale, video.luma[console::colour_of(now[x])],
                             static_cast<std::size_t>(scale));
             }
         }
@@ -260,12 +266,13 @@ bool VideoRecording::Codecs::convert(const console::Picture& picture) {
         const int first = row * scale / 2;
         const int last = ((row + 1) * scale - 1) / 2;
         for (int chroma_row = first; chroma_row <= last; ++chroma_row) {
-            const std::uint8_t* upper = converted->data() + (chroma_row * 2 / scale) * width;
-            const std::uint8_t* lower = converted->data() + ((chroma_row * 2 + 1) / scale) * width;
-            std::uint8_t* u = picture_frame->data[1] +
-                              static_cast<std::ptrdiff_t>(chroma_row) * picture_frame->linesize[1];
-            std::uint8_t* v = picture_frame->data[2] +
-                              static_cast<std::ptrdiff_t>(chroma_row) * picture_frame->linesize[2];
+            const std::uint8_t* upper = video.converted->data() + (chroma_row * 2 / scale) * width;
+            const std::uint8_t* lower =
+                video.converted->data() + ((chroma_row * 2 + 1) / scale) * width;
+            std::uint8_t* u = video.frame->data[1] +
+                              static_cast<std::ptrdiff_t>(chroma_row) * video.frame->linesize[1];
+            std::uint8_t* v = video.frame->data[2] +
+                              static_cast<std::ptrdiff_t>(chroma_row) * video.frame->linesize[2];
             const int chroma_width = width * scale / 2;
             for (int x = 0; x < chroma_width; ++x) {
                 const int left = x * 2 / scale;
@@ -275,43 +282,43 @@ bool VideoRecording::Codecs::convert(const console::Picture& picture) {
                     console::colour_of(lower[left]), console::colour_of(lower[right])};
                 int blue = 2, red = 2;
                 for (const std::uint8_t colour : corners) {
-                    blue += blue_difference[colour];
-                    red += red_difference[colour];
+                    blue += video.blue_difference[colour];
+                    red += video.red_difference[colour];
                 }
                 u[x] = static_cast<std::uint8_t>(blue / 4);
                 v[x] = static_cast<std::uint8_t>(red / 4);
             }
         }
     }
-    converted_once = true;
+    video.converted_once = true;
     return changed;
 }
 
 void VideoRecording::Codecs::frames_until(console::Nanoseconds to,
                                           const console::Picture& picture) {
-    if (constant_frame_rate) {
+    if (video.constant_frame_rate) {
         // Every moment its frame, as asked.
         const std::int64_t due = moments_before(to, fps);
-        while (frames_due < due) {
-            if (picture_stale) convert(picture);
-            picture_stale = false;
-            send_frame(frames_due++);
+        while (video.frames_due < due) {
+            if (video.stale) convert(picture);
+            video.stale = false;
+            send_frame(video.frames_due++);
         }
         return;
     }
     const std::int64_t due = moments_before(to, fps);
-    if (frames_due >= due) return;
-    const bool differs = picture_stale && convert(picture);
-    picture_stale = false;
-    if (differs || frames_sent == 0) send_frame(frames_due);
-    frames_due = due;
+    if (video.frames_due >= due) return;
+    const bool differs = video.stale && convert(picture);
+    video.stale = false;
+    if (differs || video.frames_sent == 0) send_frame(video.frames_due);
+    video.frames_due = due;
 }
 
 void VideoRecording::Codecs::send_frame(std::int64_t index) {
-    picture_frame->pts = index;
-    send(video, video_stream, picture_frame);
-    ++frames_sent;
-    last_frame_sent = index;
+    video.frame->pts = index;
+    send(video.encoder, video.stream, video.frame);
+    ++video.frames_sent;
+    video.last_frame_sent = index;
 }
 
 void VideoRecording::Codecs::write_chapters(console::Nanoseconds end) {
@@ -338,7 +345,8 @@ void VideoRecording::Codecs::write_chapters(console::Nanoseconds end) {
 }
 
 void VideoRecording::Codecs::close_frames() {
-    if (frames_due > 0 && last_frame_sent != frames_due - 1) send_frame(frames_due - 1);
+    if (video.frames_due > 0 && video.last_frame_sent != video.frames_due - 1)
+        send_frame(video.frames_due - 1);
 }
 
 VideoRecording::VideoRecording(const std::string& path, VideoKind kind, int scale, int fps,
@@ -357,7 +365,7 @@ VideoRecording::~VideoRecording() = default;
 void VideoRecording::show(console::Nanoseconds from, console::Nanoseconds to,
                           const console::Picture& picture, bool changed) {
     (void)from;
-    if (changed) codecs_->picture_stale = true;
+    if (changed) codecs_->video.stale = true;
     codecs_->frames_until(to, picture);
 }
 
@@ -366,10 +374,12 @@ void VideoRecording::sound(std::span<const std::int16_t> samples) { codecs_->que
 void VideoRecording::silence(std::int64_t samples) { codecs_->queue_silence(samples); }
 
 void VideoRecording::set_constant_frame_rate(bool constant) {
-    codecs_->constant_frame_rate = constant;
+    codecs_->video.constant_frame_rate = constant;
 }
 
-void VideoRecording::set_captions(std::vector<Cue> cues) { codecs_->cues = std::move(cues); }
+void VideoRecording::set_captions(std::vector<Cue> cues) {
+    codecs_->subtitle.cues = std::move(cues);
+}
 
 void VideoRecording::set_chapters(std::vector<PageStart> starts, std::string title) {
     codecs_->chapters = std::move(starts);
@@ -379,9 +389,9 @@ void VideoRecording::set_chapters(std::vector<PageStart> starts, std::string tit
 void VideoRecording::finish(console::Nanoseconds end) {
     Codecs& c = *codecs_;
     c.end_sound();
-    if (c.sound_failure) std::rethrow_exception(c.sound_failure);
+    if (c.sound.failure) std::rethrow_exception(c.sound.failure);
     c.close_frames();
-    c.send(c.video, c.video_stream, nullptr);
+    c.send(c.video.encoder, c.video.stream, nullptr);
     {
         std::lock_guard lock(c.write_lock);
         c.order->close(Codecs::picture_lane);

@@ -87,6 +87,7 @@ void SdlWindow::State::serve_requests() {
 // While the changes come that fast the loop looks again a frame after each show; once they come
 // slower, a show is followed by a sleep without timeout, and the next change's wake ends it.
 void SdlWindow::State::window_round() {
+    show_side_window(side);
     const Uint32 now = SDL_GetTicks();
     bool has_work = picture_dirty || needs_present || wayland_owed;
     if (!has_work) {
@@ -126,6 +127,9 @@ void SdlWindow::State::window_round() {
         }
     }
     was_idle = timeout < 0;
+    // The speaker's window looks at its clock once a second, and only while it is open.
+    const int side_timeout = side_window_timeout(side);
+    if (side_timeout >= 0 && (timeout < 0 || side_timeout < timeout)) timeout = side_timeout;
     SDL_Event event{};
     if (SDL_WaitEventTimeout(&event, timeout) == 0) return;
     handle(event);
@@ -157,6 +161,8 @@ void SdlWindow::start_in_full_screen() { state_->full_screen_at_open = true; }
 void SdlWindow::keep_whole_factors() { state_->full_screen_scale = ScaleMode::whole; }
 
 void SdlWindow::mirror_picture() { state_->mirror = true; }
+
+void SdlWindow::open_side_view(SideView view) { state_->side.view = std::move(view); }
 
 void SdlWindow::on_dropped_file(std::function<void(const std::string&)> take,
                                 std::function<void(int)> left) {

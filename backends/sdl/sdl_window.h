@@ -4,6 +4,7 @@
 // run_event_loop; the presenter thread reaches it only through the ScreenPort calls, which post
 // a request to the main thread and wait for its answer. No SDL type appears here.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,16 @@ void end_sdl();
 inline constexpr const char* window_title = "Sunvarolmipeskadorinuva v 1.0";
 // The window's class (X11 WM_CLASS, Wayland app id): the menu entry's StartupWMClass.
 inline constexpr const char* window_class = "sunvarolmi";
+
+// A second window beside the presentation's, showing a 640x480 picture of its own: the
+// speaker's view.
+struct SideView {
+    std::string title;  // UTF-8
+    // Any thread: raised with every change of what the picture shows but its clock.
+    std::function<std::uint64_t()> version;
+    // The main thread: the picture as it is now (its clock read then).
+    std::function<void(Picture&)> draw;
+};
 
 class SdlWindow final : public ScreenPort {
 public:
@@ -48,6 +59,10 @@ public:
     void keep_whole_factors();
     // Before run_event_loop: the picture is shown flipped left to right (teleprompter glass).
     void mirror_picture();
+    // Before run_event_loop: the side window opens with the presentation's. With a second
+    // display the presentation opens full screen on the second and the side window on the
+    // first; closing the side window leaves the presentation running.
+    void open_side_view(SideView view);
     // Before run_event_loop: a file dropped onto the window (a file manager's drag) is handed
     // to `take`, on the main thread; only the first of several dropped at once, and `left` then
     // hears how many more that drop held, once it is over.

@@ -12,6 +12,7 @@
 namespace console {
 
 void SdlWindow::State::handle(const SDL_Event& event) {
+    if (handle_side_window_event(side, event)) return;
     switch (event.type) {
         case SDL_QUIT:
             request_quit(keys);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/sdl/sdl_keyboard.h"
+#include "backends/sdl/sdl_side_window.h"
 #include "backends/sdl/sdl_wayland_buffers.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/sdl_window_paint.h"
@@ -105,6 +106,9 @@ struct SdlWindow::State {
     std::function<void(int)> dropped_left;  // told at the drop's end how many files it left
     bool drop_taken = false;                // this drop has handed its file over
     int drop_left = 0;                      // the files of this drop after its first
+
+    // The speaker's window, when asked for (main thread).
+    SideWindow side;
 
     State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
 

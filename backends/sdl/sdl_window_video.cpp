@@ -29,6 +29,10 @@ bool shows_a_picture() {
     return wanted != nullptr && name == wanted;
 }
 
+// With two displays or more: the speaker's on the first, the presentation on the second.
+constexpr int speaker_display = 0;
+constexpr int presentation_display = 1;
+
 // The window system shows the icon at about this size; each icon pixel becomes a square.
 constexpr int window_icon_scale = 2;
 
@@ -60,6 +64,7 @@ bool start_video_quietly() {
 }  // namespace
 
 void SdlWindow::State::close_video() {
+    close_side_window(side);
     end_wayland_buffers(wayland);
     wayland_owed = false;
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -98,14 +103,20 @@ bool SdlWindow::State::open_video() {
         return fail_to_open(std::string("no display, only SDL's ") +
                             (driver != nullptr ? driver : "unknown") + " video driver");
     }
+    // With the speaker's window and a second display, the presentation goes full screen on
+    // the second (the projector) and the speaker's window opens on the first.
+    const bool own_displays = side_window_wanted(side) && SDL_GetNumVideoDisplays() >= 2;
+    const int display = own_displays ? presentation_display : 0;
+    if (own_displays) full_screen_at_open = true;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
         usable.w = picture_width;
         usable.h = picture_height;
     }
     const int scale = place_picture(usable.w, usable.h).scale;
-    window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              picture_width * scale, picture_height * scale,
+    const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    window = SDL_CreateWindow(window_title, position, position, picture_width * scale,
+                              picture_height * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                   (full_screen_at_open ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     bool has_surface = false;
@@ -131,6 +142,7 @@ bool SdlWindow::State::open_video() {
     if (wake_event == 0) wake_event = SDL_RegisterEvents(1);
     if (wake_event == static_cast<Uint32>(-1)) return fail_to_open(SDL_GetError());
     if (full_screen_at_open) SDL_ShowCursor(SDL_DISABLE);
+    if (side_window_wanted(side)) open_side_window(side, own_displays ? speaker_display : -1);
     open_failure.clear();
     SDL_StartTextInput();
     {
