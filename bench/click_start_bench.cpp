@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "backends/sdl/sdl_audio.h"
-#include "console/tone_service.h"
-#include "console/tones.h"
+#include "console/tones/tone_service.h"
+#include "console/tones/tones.h"
 
 namespace {
 

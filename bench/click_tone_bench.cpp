@@ -11,12 +11,12 @@
 #include <random>
 #include <thread>
 
-#include "console/square_wave.h"
-#include "console/tone_player.h"
-#include "console/tone_records.h"
-#include "console/tone_ring.h"
-#include "console/tone_service.h"
-#include "console/tones.h"
+#include "console/tones/square_wave.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_records.h"
+#include "console/tones/tone_ring.h"
+#include "console/tones/tone_service.h"
+#include "console/tones/tones.h"
 
 namespace {
 

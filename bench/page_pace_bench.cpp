@@ -12,10 +12,10 @@
 
 #include "backends/headless/headless_display.h"
 #include "backends/posix/system_clock.h"
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/text_screen.h"
 #include "console/terminal_port.h"
-#include "console/text_screen.h"
-#include "console/tone_service.h"
+#include "console/tones/tone_service.h"
 #include "presenter/line_typist.h"
 #include "presenter/page_header.h"
 #include "support/headless_records.h"

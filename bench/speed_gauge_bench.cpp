@@ -7,10 +7,10 @@
 
 #include "backends/headless/headless_clock.h"
 #include "backends/headless/headless_display.h"
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/text_screen.h"
 #include "console/terminal_port.h"
-#include "console/text_screen.h"
-#include "console/tone_service.h"
+#include "console/tones/tone_service.h"
 #include "presenter/page_header.h"
 #include "support/headless_records.h"
 #include "text_source/text_reader.h"

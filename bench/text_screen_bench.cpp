@@ -6,7 +6,7 @@
 #include <string>
 
 #include "backends/headless/headless_display.h"
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace {
 

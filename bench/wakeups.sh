@@ -5,7 +5,7 @@
 # highest speed with clicks off, the presenter thread's typing at that speed with clicks on (the
 # tone ring full), each thread's share, the window thread's CPU share while typing, and the time
 # from ESC at a prompt to the process's end. Goals: 0 at the prompt, at most 40 at 300 (a
-# terminal's own cost), at most 250 at 2560 with clicks off (SDL's floor, see the README), at
+# terminal's own cost), at most 250 at 2560 with clicks off (SDL's floor, see docs/performance.md), at
 # most 60 for the presenter with clicks on, under 0.5 % for the window thread, under 10 ms to
 # the end.
 # Usage: bench/wakeups.sh [SUNVAROLMI [TOOLS_DIR [SECONDS [RUNS]]]]

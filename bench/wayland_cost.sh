@@ -3,7 +3,7 @@
 # headless sway (as nobody, drawn by pixman) with SDL_VIDEODRIVER=wayland, and in Xvfb. For each:
 # wake-ups a second (voluntary context switches of all threads), CPU share, threads and memory,
 # over SECONDS once the typing runs. On native Wayland the window paints its own shared-memory
-# buffers; the README's figures for SDL's OpenGL fallback (on llvmpipe, with LP_NUM_THREADS as
+# buffers; docs/performance.md's figures for SDL's OpenGL fallback (on llvmpipe, with LP_NUM_THREADS as
 # the environment gives it, 0 when unset) are of a program from before those buffers.
 # Goal: native Wayland within 3 times X11's CPU share and wake-ups.
 # SPEEDS (default 2560) measures at each of those typing speeds, with the wake-ups per character

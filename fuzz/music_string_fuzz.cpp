@@ -14,11 +14,11 @@
 #include <string_view>
 
 #include "common/program_error.h"
-#include "console/square_wave.h"
-#include "console/tone_player.h"
-#include "console/tone_ring.h"
-#include "console/tone_service.h"
-#include "console/tones.h"
+#include "console/tones/square_wave.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_ring.h"
+#include "console/tones/tone_service.h"
+#include "console/tones/tones.h"
 
 namespace {
 

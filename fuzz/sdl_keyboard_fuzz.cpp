@@ -17,8 +17,8 @@
 #include <string>
 
 #include "backends/sdl/sdl_keyboard.h"
-#include "console/key_queue.h"
-#include "console/keyboard.h"
+#include "console/keys/key_queue.h"
+#include "console/keys/keyboard.h"
 
 namespace {
 

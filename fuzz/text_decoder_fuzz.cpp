@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "console/font.h"
-#include "console/screen_text.h"
+#include "console/screen/screen_text.h"
 #include "text_source/nordic_letters.h"
 #include "text_source/text_decoder.h"
 

@@ -21,8 +21,8 @@
 
 #include "backends/headless/headless_display.h"
 #include "common/program_error.h"
-#include "console/screen_text.h"
-#include "console/text_screen.h"
+#include "console/screen/screen_text.h"
+#include "console/screen/text_screen.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "common/program_error.h"
-#include "console/keyboard.h"
-#include "console/named_keys.h"
-#include "console/text_screen.h"
+#include "console/keys/keyboard.h"
+#include "console/keys/named_keys.h"
+#include "console/screen/text_screen.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/screen_texts.h"

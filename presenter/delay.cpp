@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "console/keyboard.h"
-#include "console/tones.h"
+#include "console/keys/keyboard.h"
+#include "console/tones/tones.h"
 #include "presenter/controls.h"
 
 namespace presenter {

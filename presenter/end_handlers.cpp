@@ -2,8 +2,8 @@
 // leads to the restart. Each runs from its first step and ends by unwinding (end_program or
 // resume_at); neither ever returns.
 #include "common/program_error.h"
-#include "console/colours.h"
-#include "console/named_keys.h"
+#include "console/keys/named_keys.h"
+#include "console/screen/colours.h"
 #include "presenter/controls.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"

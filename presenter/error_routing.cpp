@@ -3,7 +3,7 @@
 #include "presenter/error_routing.h"
 
 #include "common/program_error.h"
-#include "console/tones.h"
+#include "console/tones/tones.h"
 #include "text_source/text_reader.h"
 
 namespace presenter {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/named_keys.h"
+#include "console/keys/named_keys.h"
 
 namespace presenter {
 namespace {

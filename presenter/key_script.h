@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace presenter {
 

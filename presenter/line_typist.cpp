@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "console/colours.h"
-#include "console/keyboard.h"
-#include "console/named_keys.h"
-#include "console/screen_text.h"
-#include "console/text_screen.h"
-#include "console/tones.h"
+#include "console/keys/keyboard.h"
+#include "console/keys/named_keys.h"
+#include "console/screen/colours.h"
+#include "console/screen/screen_text.h"
+#include "console/screen/text_screen.h"
+#include "console/tones/tones.h"
 #include "presenter/controls.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"

@@ -6,9 +6,9 @@
 
 #include <string_view>
 
-#include "console/colours.h"
-#include "console/figures.h"
-#include "console/screen_text.h"
+#include "console/screen/colours.h"
+#include "console/screen/figures.h"
+#include "console/screen/screen_text.h"
 
 namespace presenter {
 namespace {

@@ -1,10 +1,10 @@
 // The presenter's driver: the services' start-up, the presenter's start-up, restart_point and the
 // page loop, and the loop that routes errors to the handlers and ends the program.
 #include "common/program_error.h"
-#include "console/colours.h"
-#include "console/named_keys.h"
-#include "console/screen_text.h"
-#include "console/tones.h"
+#include "console/keys/named_keys.h"
+#include "console/screen/colours.h"
+#include "console/screen/screen_text.h"
+#include "console/tones/tones.h"
 #include "presenter/controls.h"
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"

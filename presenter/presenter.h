@@ -13,9 +13,9 @@
 
 #include "console/clock.h"
 #include "console/font.h"
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/text_screen.h"
 #include "console/terminal_port.h"
-#include "console/text_screen.h"
 #include "presenter/screen_texts.h"
 #include "text_source/text_reader.h"
 

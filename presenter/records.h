@@ -7,11 +7,11 @@
 // its threads starts.
 
 #include "console/clock.h"
-#include "console/key_queue.h"
-#include "console/screen_port.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/screen_port.h"
+#include "console/screen/text_screen.h"
 #include "console/terminal_port.h"
-#include "console/text_screen.h"
-#include "console/tone_service.h"
+#include "console/tones/tone_service.h"
 #include "presenter/presenter.h"
 #include "text_source/decoding_files.h"
 #include "text_source/text_reader.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "console/screen_text.h"
+#include "console/screen/screen_text.h"
 #include "presenter/page_header.h"
 #include "text_source/text_decoder.h"
 

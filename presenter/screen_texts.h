@@ -29,7 +29,7 @@ inline constexpr std::string_view pause_marker = "TAUKO";
 inline constexpr int lines_per_page = 22;
 
 // Every text of the header, the prompts and the messages as one run shows them, in screen text
-// (console/screen_text.h), so that a title or a language may use the glyphs beyond code page
+// (console/screen/screen_text.h), so that a title or a language may use the glyphs beyond code page
 // 437. The classic run keeps these, its own texts.
 struct ScreenTexts {
     std::string title{program_title};

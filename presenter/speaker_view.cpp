@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "common/program_error.h"
-#include "console/colours.h"
-#include "console/screen_text.h"
+#include "console/screen/colours.h"
+#include "console/screen/screen_text.h"
 
 namespace presenter {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/font.h"
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 #include "presenter/presenter.h"
 #include "text_source/decoding_files.h"
 #include "text_source/text_reader.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 #include "text_source/decoding_files.h"
 
 namespace presenter {

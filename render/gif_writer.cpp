@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/colours.h"
+#include "console/screen/colours.h"
 
 namespace render {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "console/clock.h"
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace render {
 

@@ -2,7 +2,7 @@
 // --mirror: every picture passed on flipped left to right, for teleprompter glass; the sound and
 // the times as they are. On the presenter's thread, as every recording.
 
-#include "console/picture_mirror.h"
+#include "console/screen/picture_mirror.h"
 #include "render/recording.h"
 
 namespace render {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "console/colours.h"
+#include "console/screen/colours.h"
 #include "output/png_writer.h"
 
 namespace render {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace render {
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "console/clock.h"
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace render {
 

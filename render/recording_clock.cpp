@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "console/named_keys.h"
-#include "console/sound_port.h"
-#include "console/tone_player.h"
-#include "console/tone_service.h"
+#include "console/keys/named_keys.h"
+#include "console/tones/sound_port.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_service.h"
 
 namespace render {
 namespace {
@@ -17,7 +17,7 @@ constexpr console::Nanoseconds tick_length = console::tick_period.rounded_up();
 }  // namespace
 
 std::int64_t sample_at(console::Nanoseconds at) {
-    // The live presenter's clock counts its samples the same way (console/sound_port.h).
+    // The live presenter's clock counts its samples the same way (console/tones/sound_port.h).
     return console::rendered_sample_at(at);
 }
 

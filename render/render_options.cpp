@@ -8,7 +8,7 @@
 #include <charconv>
 
 #include "common/catalogue.h"
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 #include "presenter/key_script.h"
 
 namespace render {

@@ -8,7 +8,7 @@ extern "C" {
 #include <cstring>
 #include <stdexcept>
 
-#include "console/colours.h"
+#include "console/screen/colours.h"
 #include "output/output_file.h"
 #include "render/video_codecs.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/message_text.h"
-#include "console/colours.h"
+#include "console/screen/colours.h"
 #include "presenter/error_routing.h"
 #include "presenter/screen_texts.h"
 #include "support/screen_reader.h"

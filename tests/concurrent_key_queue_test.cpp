@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace console {
 namespace {

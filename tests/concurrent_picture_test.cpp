@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/screen_port.h"
-#include "console/text_screen.h"
+#include "console/screen/screen_port.h"
+#include "console/screen/text_screen.h"
 
 namespace console {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "backends/sdl/sdl_window.h"
 #include "console/clock.h"
-#include "console/key_queue.h"
-#include "console/picture_writer.h"
-#include "console/text_screen.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/picture_writer.h"
+#include "console/screen/text_screen.h"
 
 namespace {
 

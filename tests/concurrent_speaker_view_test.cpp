@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "console/colours.h"
-#include "console/screen_text.h"
+#include "console/screen/colours.h"
+#include "console/screen/screen_text.h"
 #include "presenter/speaker_view.h"
 #include "support/screen_reader.h"
 #include "text_source/decoding_files.h"

@@ -10,11 +10,11 @@
 
 #include "backends/posix/system_clock.h"
 #include "backends/sdl/sdl_audio.h"
-#include "console/tone_player.h"
-#include "console/tone_records.h"
-#include "console/tone_ring.h"
-#include "console/tone_service.h"
-#include "console/tones.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_records.h"
+#include "console/tones/tone_ring.h"
+#include "console/tones/tone_service.h"
+#include "console/tones/tones.h"
 
 namespace console {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "common/program_error.h"
 #include "console/font.h"
-#include "console/screen_text.h"
+#include "console/screen/screen_text.h"
 #include "support/pass_through_files.h"
 #include "support/session.h"
 

@@ -2,7 +2,7 @@
 // corner order, single points, clipping, and lines of every slope against a reference that
 // works each decision value out from the start instead of adding steps to it.
 
-#include "console/figures.h"
+#include "console/screen/figures.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/code_page_437.h"
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 #include "support/screen_reader.h"
 
 namespace {

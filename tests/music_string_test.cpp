@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "common/program_error.h"
-#include "console/tone_player.h"
-#include "console/tone_records.h"
-#include "console/tone_ring.h"
-#include "console/tone_service.h"
-#include "console/tones.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_records.h"
+#include "console/tones/tone_ring.h"
+#include "console/tones/tone_service.h"
+#include "console/tones/tones.h"
 #include "support/case_name.h"
 
 namespace console {

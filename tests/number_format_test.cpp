@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
 

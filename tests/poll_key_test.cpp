@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/key_queue.h"
-#include "console/keyboard.h"
+#include "console/keys/key_queue.h"
+#include "console/keys/keyboard.h"
 
 namespace {
 

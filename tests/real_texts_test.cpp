@@ -25,10 +25,10 @@
 #include "backends/headless/headless_display.h"
 #include "console/clock.h"
 #include "console/font.h"
-#include "console/key_queue.h"
-#include "console/screen_text.h"
-#include "console/text_screen.h"
-#include "console/tone_service.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/screen_text.h"
+#include "console/screen/text_screen.h"
+#include "console/tones/tone_service.h"
 #include "presenter/command_line.h"
 #include "presenter/presenter.h"
 #include "presenter/records.h"
@@ -188,7 +188,7 @@ std::vector<Form> forms_of(const std::u32string& points) {
 
 // --- The presentation ----------------------------------------------------------------------
 
-// The characters of screen text (console/screen_text.h), the no-break space as a space.
+// The characters of screen text (console/screen/screen_text.h), the no-break space as a space.
 std::u32string characters_of(std::string_view screen_text) {
     std::u32string text;
     for (const console::GlyphIndex glyph : console::screen_text_glyphs(screen_text))

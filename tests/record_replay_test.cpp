@@ -14,9 +14,9 @@
 
 #include "backends/headless/headless_display.h"
 #include "backends/posix/system_presentation_clock.h"
-#include "console/sound_port.h"
-#include "console/text_screen.h"
-#include "console/tone_service.h"
+#include "console/screen/text_screen.h"
+#include "console/tones/sound_port.h"
+#include "console/tones/tone_service.h"
 #include "presenter/key_script.h"
 #include "presenter/presenter.h"
 #include "presenter/records.h"

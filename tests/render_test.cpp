@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "backends/headless/headless_display.h"
-#include "console/colours.h"
 #include "console/font.h"
-#include "console/picture_mirror.h"
-#include "console/tone_player.h"
+#include "console/screen/colours.h"
+#include "console/screen/picture_mirror.h"
+#include "console/tones/tone_player.h"
 #include "support/command_output.h"
 #include "support/screen_reader.h"
 #include "support/session.h"

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "backends/sdl/sdl_audio.h"
-#include "console/tone_records.h"
-#include "console/tone_service.h"
-#include "console/tones.h"
+#include "console/tones/tone_records.h"
+#include "console/tones/tone_service.h"
+#include "console/tones/tones.h"
 
 namespace console {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/catalogue.h"
-#include "console/screen_text.h"
-#include "console/text_screen.h"
+#include "console/screen/screen_text.h"
+#include "console/screen/text_screen.h"
 #include "presenter/command_line.h"
 #include "presenter/page_header.h"
 #include "support/screen_reader.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/keys/keyboard.h"
 
 namespace {
 

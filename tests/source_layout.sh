@@ -21,20 +21,41 @@ if sdl_outside=$(git grep -n -E '^#include [<"](SDL|X11/)' -- '*.cpp' '*.h' \
     exit 1
 fi
 
-# The floors below the presenter include only from their own floor and those beneath it: common/
-# and output/ from themselves, console/ from common/, text_source/ from console/ and common/.
+# Every folder docs/architecture.md draws includes only from its own floor and those beneath it,
+# each folder's files alone (a folder's subfolders are floors of their own). common/ and output/
+# are the leaves; the console's ground (glyphs, code page, clock and terminal ports) holds its
+# three services, the screen on the tones (byte 7 rings); the backends stand beside the presenter,
+# each on the console (the SDL one also on posix/, the network's on common/ alone); the three
+# hosts stand on top, the renderer and the page each on the one backend they run with.
 floor_check() {  # floor_check FOLDER ALLOWED_FOLDERS...
     local folder=$1
     shift
     local allowed
     allowed=$(printf '%s|' "$@")
-    if upward=$(git grep -n -E '^#include "' -- "$folder/" | grep -v -E "#include \"(${allowed%|})/"); then
+    if upward=$(git grep -n -E '^#include "' -- ":(glob)$folder/*" |
+        grep -v -E "#include \"(${allowed%|})/[^/\"]*\""); then
         echo "$folder/ includes from a folder above it:" >&2
         echo "$upward" >&2
         exit 1
     fi
 }
+console="console console/screen console/keys console/tones"
+backends="backends/headless backends/net backends/posix backends/sdl backends/web"
 floor_check common common
 floor_check output output
 floor_check console console common
-floor_check text_source text_source console common
+floor_check console/font console
+floor_check console/tones console/tones console common
+floor_check console/keys console/keys console common
+floor_check console/screen console/screen console/tones console common
+floor_check text_source text_source $console common
+floor_check presenter presenter text_source $console common output
+floor_check backends/headless backends/headless $console common
+floor_check backends/net backends/net common
+floor_check backends/posix backends/posix $console common
+floor_check backends/web backends/web $console common
+floor_check backends/sdl backends/sdl backends/posix $console common
+floor_check render render presenter backends/headless text_source $console common output
+floor_check web web presenter backends/web text_source $console common
+floor_check desktop desktop presenter $backends text_source $console common output
+echo "every folder includes only from its own floor and those beneath it"

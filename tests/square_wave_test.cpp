@@ -1,6 +1,6 @@
 // The tone output's samples, rendered offline by the same code the audio callback runs: pitch,
 // lengths counted in ticks, an unbroken wave across records, silence for rests and after the end.
-#include "console/square_wave.h"
+#include "console/tones/square_wave.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/tone_player.h"
-#include "console/tone_records.h"
-#include "console/tone_service.h"
-#include "console/tones.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_records.h"
+#include "console/tones/tone_service.h"
+#include "console/tones/tones.h"
 
 namespace console {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/font.h"
-#include "console/screen_text.h"
+#include "console/screen/screen_text.h"
 #include "support/screen_reader.h"
 
 namespace text_source {

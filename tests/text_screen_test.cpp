@@ -1,7 +1,7 @@
 // The text screen as the reader sees it: the picture and the cursor after printing, wrapping,
 // scrolling and the control bytes, and the errors that change nothing.
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "backends/headless/headless_display.h"
 #include "common/program_error.h"
-#include "console/figures.h"
+#include "console/screen/figures.h"
 #include "support/picture_png.h"
 #include "support/screen_reader.h"
 

@@ -1,6 +1,6 @@
 // The ring and the player in virtual ticks: when records are taken, how long a call waits when
 // the ring is full, what the output sounds tick by tick.
-#include "console/tone_player.h"
+#include "console/tones/tone_player.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "backends/headless/headless_tones.h"
 #include "common/program_error.h"
-#include "console/tone_records.h"
-#include "console/tone_ring.h"
-#include "console/tone_service.h"
-#include "console/tones.h"
+#include "console/tones/tone_records.h"
+#include "console/tones/tone_ring.h"
+#include "console/tones/tone_service.h"
+#include "console/tones/tones.h"
 
 namespace console {
 namespace {

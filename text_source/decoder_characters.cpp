@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/code_page_437.h"
-#include "console/screen_text.h"
+#include "console/screen/screen_text.h"
 #include "text_source/composition.h"
 
 namespace text_source {

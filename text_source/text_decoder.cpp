@@ -4,7 +4,7 @@
 #include <span>
 
 #include "console/font.h"
-#include "console/screen_text.h"
+#include "console/screen/screen_text.h"
 #include "text_source/decoder_characters.h"
 #include "text_source/decoder_lines.h"
 #include "text_source/nordic_letters.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A person's text file, as today's editors write it, turned into the bytes the classic reader
-// reads: screen text (console/screen_text.h), that is code page 437 as the screen shows it with
-// the letters beyond it marked, every line ended with CR LF, no line over 79 columns. Unicode
+// reads: screen text (console/screen/screen_text.h), that is code page 437 as the screen shows it
+// with the letters beyond it marked, every line ended with CR LF, no line over 79 columns. Unicode
 // text is composed first (a letter and its combining mark become the precomposed letter). Pure and
 // streaming: fed chunks of any size, it holds only a partial character and the tail of the current
 // line. Used by the decoding file layer; any thread that owns the record.

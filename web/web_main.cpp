@@ -24,8 +24,8 @@
 #include "backends/web/web_display.h"
 #include "backends/web/web_keyboard.h"
 #include "common/catalogue.h"
-#include "console/key_queue.h"
-#include "console/named_keys.h"
+#include "console/keys/key_queue.h"
+#include "console/keys/named_keys.h"
 #include "console/terminal_port.h"
 #include "presenter/presenter.h"
 #include "presenter/records.h"
@@ -209,7 +209,7 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, const char* key, int mod
     return presses.count > 0 ? 1 : 0;
 }
 
-// A key the page presses by its name in console/named_keys.h ("Left", "Right", "space",
+// A key the page presses by its name in console/keys/named_keys.h ("Left", "Right", "space",
 // "Return", "Escape"): its buttons, a tap and a swipe. Returns 1 when it gave the presenter the
 // press.
 EMSCRIPTEN_KEEPALIVE int web_press_named(const char* name) {

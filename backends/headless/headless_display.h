@@ -6,7 +6,7 @@
 #include <atomic>
 #include <functional>
 
-#include "console/screen_port.h"
+#include "console/screen/screen_port.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
 #include "backends/headless/headless_tones.h"
 
-#include "console/tone_player.h"
-#include "console/tone_service.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_service.h"
 
 namespace console {
 

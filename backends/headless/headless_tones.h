@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backends/headless/headless_clock.h"
-#include "console/tone_port.h"
+#include "console/tones/tone_port.h"
 
 namespace console {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "console/tone_player.h"
+#include "console/tones/tone_player.h"
 
 namespace console {
 namespace {

@@ -3,8 +3,8 @@
 // idle presenter costs no CPU. Used on the presenter thread of the real program.
 
 #include "console/clock.h"
-#include "console/key_queue.h"
-#include "console/screen_port.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/screen_port.h"
 
 namespace console {
 

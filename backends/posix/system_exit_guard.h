@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace console {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console/named_keys.h"
-#include "console/tone_player.h"
-#include "console/tone_service.h"
+#include "console/keys/named_keys.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_service.h"
 
 namespace console {
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "console/clock.h"
-#include "console/key_queue.h"
-#include "console/screen_port.h"
-#include "console/sound_port.h"
-#include "console/square_wave.h"
-#include "console/tone_port.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/screen_port.h"
+#include "console/tones/sound_port.h"
+#include "console/tones/square_wave.h"
+#include "console/tones/tone_port.h"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace console {
 

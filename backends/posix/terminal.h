@@ -3,7 +3,7 @@
 // started from (the report's key prompt, clearing it before the screen opens and after it
 // closes). Used on the presenter thread.
 
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 #include "console/terminal_port.h"
 
 namespace console {

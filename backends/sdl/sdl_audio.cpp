@@ -15,9 +15,9 @@
 #include "backends/posix/silent_ticker.h"
 #include "backends/sdl/quiet_standard_error.h"
 #include "backends/sdl/sdl_tone_device.h"
-#include "console/square_wave.h"
-#include "console/tone_player.h"
-#include "console/tone_service.h"
+#include "console/tones/square_wave.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_service.h"
 
 namespace console {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "console/key_translation.h"
+#include "console/keys/key_translation.h"
 
 namespace console {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "console/sound_port.h"
+#include "console/tones/sound_port.h"
 
 namespace console {
 

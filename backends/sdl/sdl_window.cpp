@@ -18,7 +18,7 @@
 #include "backends/sdl/sdl_audio.h"
 #include "backends/sdl/sdl_window_state.h"
 #include "console/clock.h"
-#include "console/tones.h"
+#include "console/tones/tones.h"
 
 namespace console {
 namespace {

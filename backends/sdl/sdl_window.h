@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "console/key_queue.h"
-#include "console/screen_port.h"
-#include "console/text_screen.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/screen_port.h"
+#include "console/screen/text_screen.h"
 
 namespace console {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace console {
 

@@ -11,7 +11,7 @@
 
 #include "backends/sdl/sdl_window_state.h"
 #include "backends/sdl/sdl_x11_window_manager.h"
-#include "console/picture_mirror.h"
+#include "console/screen/picture_mirror.h"
 
 namespace console {
 namespace {

@@ -13,7 +13,7 @@
 #include "backends/sdl/sdl_window_state.h"
 #include "backends/sdl/sdl_x11_errors.h"
 #include "backends/sdl/sdl_x11_window_manager.h"
-#include "console/program_icon.h"
+#include "console/screen/program_icon.h"
 
 namespace console {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace console {
 

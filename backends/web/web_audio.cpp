@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "console/tone_player.h"
-#include "console/tone_service.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_service.h"
 
 // clang-format off
 EM_JS(void, page_start_sound, (), { Page.startSound(); });

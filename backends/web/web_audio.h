@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "backends/web/web_clock.h"
-#include "console/square_wave.h"
-#include "console/tone_port.h"
+#include "console/tones/square_wave.h"
+#include "console/tones/tone_port.h"
 
 namespace console {
 

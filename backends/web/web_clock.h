@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "console/clock.h"
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace console {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "console/key_translation.h"
+#include "console/keys/key_translation.h"
 
 namespace console {
 

@@ -12,9 +12,9 @@
 #include "backends/sdl/sdl_program_threads.h"
 #include "backends/sdl/sdl_window.h"
 #include "common/program_error.h"
-#include "console/key_queue.h"
-#include "console/keyboard.h"
-#include "console/text_screen.h"
+#include "console/keys/key_queue.h"
+#include "console/keys/keyboard.h"
+#include "console/screen/text_screen.h"
 
 namespace {
 

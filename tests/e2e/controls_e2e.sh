@@ -6,18 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_display
 
-prompt_start="Paina ENTER:i"$'\x84'
-end_start="Teksti loppui,"
-# Three pages: two whole ones and five lines.
-for line in $(seq 0 48); do
-    printf 'Sivu %s rivi %s\r\n' $((line / 22 + 1)) $((line % 22 + 1))
-done >"$E2E_WORK/talk.txt"
-
-page_is() { [ "$(e2e_read text 2 40 7)" = "Sivu: $1" ]; }
-prompt_on() { page_is "$1" && [ "$(e2e_read text 27 1 ${#prompt_start})" = "$prompt_start" ]; }
-end_on() { page_is "$1" && [ "$(e2e_read text 9 1 ${#end_start})" = "$end_start" ]; }
-typing_on() { page_is "$1" && [ -n "$(e2e_read text 4)" ] && [ -z "$(e2e_read text 27)" ]; }
-all_black() { [ "$(e2e_read count 0)" = 307200 ]; }
+source "$(dirname "$0")/controls_lib.sh"
 # The picture stands still for a second.
 still() {
     e2e_shot "$E2E_WORK/before.png"

@@ -8,17 +8,7 @@ render="$E2E_TOOLS/../render/sunvarolmi-render"
 [ -x "$render" ] || e2e_fail "no renderer at $render"
 e2e_start_display
 
-prompt_start="Paina ENTER:i"$'\x84'
-end_start="Teksti loppui,"
-for line in $(seq 0 48); do
-    printf 'Sivu %s rivi %s\r\n' $((line / 22 + 1)) $((line % 22 + 1))
-done >"$E2E_WORK/talk.txt"
-
-page_is() { [ "$(e2e_read text 2 40 7)" = "Sivu: $1" ]; }
-prompt_on() { page_is "$1" && [ "$(e2e_read text 27 1 ${#prompt_start})" = "$prompt_start" ]; }
-end_on() { page_is "$1" && [ "$(e2e_read text 9 1 ${#end_start})" = "$end_start" ]; }
-typing_on() { page_is "$1" && [ -n "$(e2e_read text 4)" ] && [ -z "$(e2e_read text 27)" ]; }
-all_black() { [ "$(e2e_read count 0)" = 307200 ]; }
+source "$(dirname "$0")/controls_lib.sh"
 prompts=0
 keep_prompt() {
     prompts=$((prompts + 1))
@@ -62,15 +52,5 @@ done
     "$E2E_WORK/pages/" 2>"$E2E_WORK/render.txt" || e2e_fail "render: $(cat "$E2E_WORK/render.txt")"
 rendered="$(find "$E2E_WORK/pages" -name 'page-*.png' | wc -l)"
 [ "$rendered" -eq "$prompts" ] || e2e_fail "the replay stood at $rendered prompts, the talk at $prompts"
-for prompt in $(seq 1 "$prompts"); do
-    "$E2E_TOOLS/read_screen_tool" picture "$E2E_WORK/live-$prompt.png" "$E2E_WORK/live-$prompt-picture.png" ||
-        e2e_fail "cannot read the live picture of prompt $prompt"
-    differing="$(compare -metric AE "$E2E_WORK/live-$prompt-picture.png" \
-        "$E2E_WORK/pages/page-00$prompt.png" null: 2>&1)" || true
-    if [ "$differing" != 0 ]; then
-        E2E_LAST_SHOT="$E2E_WORK/live-$prompt.png"
-        cp "$E2E_WORK/pages/page-00$prompt.png" "$E2E_KEEP/controls-replay-$prompt.png" 2>/dev/null
-        e2e_fail "prompt $prompt: the replay differs from the live window in $differing pixels"
-    fi
-done
+e2e_replay_is_live "$prompts" controls-replay
 e2e_pass

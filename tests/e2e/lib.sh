@@ -25,7 +25,8 @@
 # e2e_start_window_manager (evilwm, for what only a window manager grants: full screen),
 # e2e_helper NAME COMMAND... (any other program the script needs running beside the test),
 # e2e_pty_start and e2e_pty_check (the program on a pseudo-terminal, as from a shell) and
-# e2e_start_silent_x_server (an X server that accepts connections and never answers).
+# e2e_start_silent_x_server (an X server that accepts connections and never answers) and
+# e2e_replay_is_live (the prompts a live window showed against the renderer's pages).
 # console_demo_tool (in the tools dir) is the real backend with a tiny program: it prints each
 # poll_key result in hex ("61", "00 4B", "none") on rows 6 to 29 in turn; ESC ends it.
 #
@@ -431,6 +432,25 @@ e2e_wait_exit() {
     E2E_STATUS=0
     wait "$E2E_PID" || E2E_STATUS=$?
     E2E_PID=""
+}
+
+# e2e_replay_is_live COUNT KEPT_NAME: each prompt N (1 to COUNT) that the live window showed,
+# kept in $E2E_WORK/live-N.png, is the renderer's page-00N.png in $E2E_WORK/pages/ pixel for
+# pixel; a differing page is kept as KEPT_NAME-N.png beside the failure's screenshots.
+e2e_replay_is_live() {
+    local count="$1" kept_name="$2" prompt differing
+    for prompt in $(seq 1 "$count"); do
+        "$E2E_TOOLS/read_screen_tool" picture "$E2E_WORK/live-$prompt.png" \
+            "$E2E_WORK/live-$prompt-picture.png" ||
+            e2e_fail "cannot read the live picture of prompt $prompt"
+        differing="$(compare -metric AE "$E2E_WORK/live-$prompt-picture.png" \
+            "$E2E_WORK/pages/page-00$prompt.png" null: 2>&1)" || true
+        if [ "$differing" != 0 ]; then
+            E2E_LAST_SHOT="$E2E_WORK/live-$prompt.png"
+            cp "$E2E_WORK/pages/page-00$prompt.png" "$E2E_KEEP/$kept_name-$prompt.png" 2>/dev/null
+            e2e_fail "prompt $prompt: the replay differs from the live window in $differing pixels"
+        fi
+    done
 }
 
 # True when no window of the program is left.

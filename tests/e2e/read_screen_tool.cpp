@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/colours.h"
-#include "console/text_screen.h"
+#include "console/screen/colours.h"
+#include "console/screen/text_screen.h"
 #include "support/picture_png.h"
 #include "support/screen_reader.h"
 

@@ -52,17 +52,7 @@ done
 
 "$render" --speed 400 --scale 1 --keys "$E2E_WORK/keys.txt" "$E2E_WORK/talk.txt" \
     "$E2E_WORK/pages/" 2>"$E2E_WORK/render.txt" || e2e_fail "render: $(cat "$E2E_WORK/render.txt")"
-for page in 1 2; do
-    "$E2E_TOOLS/read_screen_tool" picture "$E2E_WORK/live-$page.png" "$E2E_WORK/live-$page-picture.png" ||
-        e2e_fail "cannot read the live picture of prompt $page"
-    differing="$(compare -metric AE "$E2E_WORK/live-$page-picture.png" \
-        "$E2E_WORK/pages/page-00$page.png" null: 2>&1)" || true
-    if [ "$differing" != 0 ]; then
-        E2E_LAST_SHOT="$E2E_WORK/live-$page.png"
-        cp "$E2E_WORK/pages/page-00$page.png" "$E2E_KEEP/record-replay-page-$page.png" 2>/dev/null
-        e2e_fail "prompt $page: the replay differs from the live window in $differing pixels"
-    fi
-done
+e2e_replay_is_live 2 record-replay-page
 
 # The replay lasts as long as the talk did, to the recorded ESC, within two frames.
 "$render" --speed 400 --scale 1 --keys "$E2E_WORK/keys.txt" "$E2E_WORK/talk.txt" \

@@ -13,6 +13,7 @@
 #   sound_run_unset_driver ...   becomes the command (exec), run the way users do:
 #                                SDL_AUDIODRIVER unset, or $SOUND_DRIVER when a lane names one;
 #                                in a home and a temporary folder of its own, both empty
+#   sound_start_program ARGS...  the program so, in the background, its window found
 #   sound_check_nothing_left     and they are still empty
 # SOUND_SERVER is "pulseaudio" or "pipewire" once one is started.
 
@@ -129,6 +130,16 @@ sound_run_unset_driver() {
     exec env "${driver[@]}" HOME="$E2E_WORK/program-home" TMPDIR="$E2E_WORK/program-tmp" "$@"
 }
 
+# sound_start_program ARGS...: the program in $E2E_WORK with ARGS, run as sound_run_unset_driver
+# runs it, in the background (stdin /dev/null, output to $E2E_WORK/stdout.txt and stderr.txt);
+# sets E2E_PID and waits for its window.
+sound_start_program() {
+    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" "$@" \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+}
+
 # sound_check_nothing_left WHAT: the program left nothing in its home and temporary folders.
 sound_check_nothing_left() {
     local left
@@ -240,10 +251,7 @@ sound_check_clicks() {
         for _ in $(seq 21); do printf '\r\n'; done
     } >"$E2E_WORK/clicks.txt"
     sound_record "$E2E_WORK/page1.raw"
-    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks clicks.txt \
-        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
-    E2E_PID=$!
-    e2e_find_window
+    sound_start_program --clicks clicks.txt
     e2e_wait_until 20 "$SOUND_SERVER: page 1 typed" eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
     # The stream of the clicks ends about a second after the last one.
     sound_has_stream || e2e_fail "$SOUND_SERVER: no stream right after the last click"
@@ -301,10 +309,7 @@ sound_check_full_ring() {
     } >"$E2E_WORK/full-ring.txt"
     for run in 1 2; do
         sound_record "$E2E_WORK/full-ring.raw"
-        (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks --speed 2560 \
-            full-ring.txt </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
-        E2E_PID=$!
-        e2e_find_window
+        sound_start_program --clicks --speed 2560 full-ring.txt
         e2e_wait_until 30 "$SOUND_SERVER: the full ring's page typed" \
             eval 'e2e_row_is $((lines + 3)) "$line" && sound_prompt_shown'
         # The ring's last taps, and the stream closed after them.
@@ -357,10 +362,7 @@ sound_check_stall() {
         for _ in 1 2 3; do printf '%s\r\n' "$line"; done
         for _ in $(seq 19); do printf '\r\n'; done
     } >"$E2E_WORK/stall.txt"
-    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks stall.txt \
-        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
-    E2E_PID=$!
-    e2e_find_window
+    sound_start_program --clicks stall.txt
     e2e_wait_until 20 "$SOUND_SERVER, stall: typing begun" eval '[ "$(sound_letters_typed 4)" -ge 10 ]'
     sound_server_signal STOP
     e2e_shot
@@ -417,10 +419,7 @@ sound_check_late_server() {
         for _ in 1 2 3; do printf '%s\r\n' "$line"; done
         for _ in $(seq 19); do printf '\r\n'; done
     } >"$E2E_WORK/late.txt"
-    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks late.txt \
-        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
-    E2E_PID=$!
-    e2e_find_window
+    sound_start_program --clicks late.txt
     e2e_wait_until 20 "late server: typing begun" eval '[ "$(sound_letters_typed 4)" -ge 10 ]'
     sleep 1
     "$start_server"
@@ -455,10 +454,7 @@ sound_check_page_wait() {
         for _ in $(seq 21); do printf '\r\n'; done
     } >"$E2E_WORK/kiosk.txt"
     sound_record "$E2E_WORK/kiosk1.raw"
-    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks --page-wait 8 kiosk.txt \
-        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
-    E2E_PID=$!
-    e2e_find_window
+    sound_start_program --clicks --page-wait 8 kiosk.txt
     e2e_wait_until 20 "$SOUND_SERVER, page wait: page 1 typed" \
         eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
     e2e_wait_until 5 "$SOUND_SERVER, page wait: the stream closed at the still page" sound_no_stream

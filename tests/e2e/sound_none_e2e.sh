@@ -20,10 +20,7 @@ sound_check_reason_lines "no server" 5
     printf 'abcdefgh\r\n'
     for _ in $(seq 21); do printf '\r\n'; done
 } >"$E2E_WORK/clicks.txt"
-(cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks clicks.txt \
-    </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
-E2E_PID=$!
-e2e_find_window
+sound_start_program --clicks clicks.txt
 e2e_wait_until 20 "the text typed" eval 'e2e_row_is 4 abcdefgh && sound_prompt_shown'
 sound_check_still_page "no server"
 e2e_key Escape

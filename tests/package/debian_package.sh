@@ -80,7 +80,7 @@ tags="$(grep -v 'running with root privileges' "$work/lintian.txt" || true)"
 if grep -E '^(E|W): ' <<<"$tags" || grep -i 'hardening' <<<"$tags"; then
     fail "lintian --pedantic: $tags"
 fi
-# What may stay, as the README explains: the compiler's note in the executables.
+# What may stay, as docs/installing.md explains: the compiler's note in the executables.
 unexplained="$(grep -v -E '^I: [a-z-]+: binary-has-unneeded-section \.comment ' <<<"$tags" || true)"
 [ -z "$unexplained" ] || fail "lintian tags the README does not explain: $unexplained"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "backends/headless/headless_display.h"
+#include "console/screen/text_screen.h"
 #include "console/terminal_port.h"
-#include "console/text_screen.h"
-#include "console/tones.h"
+#include "console/tones/tones.h"
 #include "presenter/presenter.h"
 #include "presenter/records.h"
 

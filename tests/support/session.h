@@ -14,9 +14,9 @@
 #include "backends/headless/headless_clock.h"
 #include "backends/headless/headless_display.h"
 #include "backends/headless/headless_tones.h"
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
+#include "console/screen/text_screen.h"
 #include "console/terminal_port.h"
-#include "console/text_screen.h"
 #include "presenter/presenter.h"
 #include "presenter/records.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace console {
 

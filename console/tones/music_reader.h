@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/tone_records.h"
+#include "console/tones/tone_records.h"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/tone_records.h"
+#include "console/tones/tone_records.h"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace console {
 

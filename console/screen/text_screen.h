@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "console/font.h"
-#include "console/screen_port.h"
+#include "console/screen/screen_port.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/screen_text.h"
+#include "console/screen/screen_text.h"
 
 #include <algorithm>
 

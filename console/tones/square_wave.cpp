@@ -1,9 +1,9 @@
-#include "console/square_wave.h"
+#include "console/tones/square_wave.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "console/tone_player.h"
+#include "console/tones/tone_player.h"
 
 namespace console {
 namespace {

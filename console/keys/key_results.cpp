@@ -1,4 +1,4 @@
-#include "console/key_results.h"
+#include "console/keys/key_results.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace console {
 

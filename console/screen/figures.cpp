@@ -2,14 +2,14 @@
 // figure_coordinate_limit first, so the clipping products (two differences of at most 2^31)
 // stay below 2^63; after clipping every point lies on the screen.
 
-#include "console/figures.h"
+#include "console/screen/figures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "common/program_error.h"
-#include "console/picture_writer.h"
+#include "console/screen/picture_writer.h"
 
 namespace console {
 namespace {

@@ -19,8 +19,8 @@
 #endif
 
 #include "console/clock.h"
-#include "console/tone_port.h"
-#include "console/tone_records.h"
+#include "console/tones/tone_port.h"
+#include "console/tones/tone_records.h"
 
 namespace console {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "console/tone_records.h"
-#include "console/tone_service.h"
+#include "console/tones/tone_records.h"
+#include "console/tones/tone_service.h"
 
 namespace console {
 

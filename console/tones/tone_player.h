@@ -14,8 +14,8 @@
 #endif
 
 #include "console/clock.h"
-#include "console/tone_records.h"
-#include "console/tone_service.h"
+#include "console/tones/tone_records.h"
+#include "console/tones/tone_service.h"
 
 namespace console {
 

@@ -1,10 +1,10 @@
-#include "console/tones.h"
+#include "console/tones/tones.h"
 
 #include "common/program_error.h"
-#include "console/music_reader.h"
-#include "console/tone_player.h"
-#include "console/tone_ring.h"
-#include "console/tone_service.h"
+#include "console/tones/music_reader.h"
+#include "console/tones/tone_player.h"
+#include "console/tones/tone_ring.h"
+#include "console/tones/tone_service.h"
 
 namespace console {
 namespace {

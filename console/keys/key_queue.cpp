@@ -1,4 +1,4 @@
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace console {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace console {
 

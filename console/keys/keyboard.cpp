@@ -1,6 +1,6 @@
-#include "console/keyboard.h"
+#include "console/keys/keyboard.h"
 
-#include "console/key_results.h"
+#include "console/keys/key_results.h"
 
 namespace console {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/key_queue.h"
+#include "console/keys/key_queue.h"
 
 namespace console {
 

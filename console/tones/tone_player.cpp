@@ -1,11 +1,11 @@
-#include "console/tone_player.h"
+#include "console/tones/tone_player.h"
 
 #include <chrono>
 #include <new>
 
 #include "common/program_error.h"
-#include "console/tone_ring.h"
-#include "console/tones.h"
+#include "console/tones/tone_ring.h"
+#include "console/tones/tones.h"
 
 namespace console {
 namespace {

@@ -1,11 +1,11 @@
-#include "console/key_translation.h"
+#include "console/keys/key_translation.h"
 
 #include <array>
 #include <string>
 #include <utility>
 
 #include "console/code_page_437.h"
-#include "console/key_results.h"
+#include "console/keys/key_results.h"
 
 namespace console {
 namespace {

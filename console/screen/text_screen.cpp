@@ -1,4 +1,4 @@
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/program_error.h"
-#include "console/colours.h"
 #include "console/font.h"
-#include "console/picture_writer.h"
-#include "console/tones.h"
+#include "console/screen/colours.h"
+#include "console/screen/picture_writer.h"
+#include "console/tones/tones.h"
 
 namespace console {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/music_reader.h"
+#include "console/tones/music_reader.h"
 
 #include <algorithm>
 #include <array>
