@@ -25,7 +25,7 @@ namespace {
 using std::chrono::milliseconds;
 using Time = std::chrono::steady_clock::time_point;
 
-// A device that has not called back for this long (a buffer is 21 ms) no longer runs the ticks:
+// A device that has not called back for this long (a buffer is 43 ms) no longer runs the ticks:
 // this thread takes them, from where the device left off, until it calls back again.
 constexpr milliseconds callback_silence_to_take_ticks{200};
 // While it ticks, this thread looks at the device this often.

@@ -18,10 +18,27 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int requested_rate = 48'000;
-// 21 ms of samples a buffer: twice what a device asked for at every 10 ms needs to ride out a
-// busy machine, and still short enough for a click to reach the sink within 30 ms of its
-// character.
-constexpr int requested_frames = 512;
+// The frames of a buffer. A sound server asks for the next one as the one before starts to play
+// (PulseAudio's stream holds about one buffer), so the buffer is what rides out a busy machine:
+// with three busy loops a core, the server's own requests came up to 28 ms late, and a buffer of
+// 512 or 1024 frames broke a long tone into pieces where one of 2048 (43 ms) held. The clicks are
+// laid on the device's timeline a buffer ahead (sdl_audio), so the price is a constant delay, not
+// a jitter. Other drivers (a card through ALSA, SDL's dummy and disk drivers, which sleep a
+// buffer's time and so take that long to close) keep the short one.
+constexpr int server_frames = 2048;
+constexpr int other_frames = 512;
+// The drivers of the sound servers (PulseAudio and pipewire-pulse, PipeWire): also those a
+// server that started after the program comes through, tried in turn when none worked at
+// start-up and the user named none.
+constexpr const char* server_drivers[] = {"pulseaudio", "pipewire"};
+
+int frames_for_driver(const char* driver) {
+    if (driver == nullptr) return other_frames;
+    for (const char* server : server_drivers) {
+        if (std::strcmp(driver, server) == 0) return server_frames;
+    }
+    return other_frames;
+}
 // The thread's looks at a running device.
 constexpr milliseconds look_interval{250};
 constexpr int idle_looks_to_close = 4;  // about a second without a click closes the device
@@ -37,9 +54,6 @@ constexpr std::uint64_t callbacks_of_a_new_device = 16;
 // within about two seconds.
 constexpr milliseconds first_retry_interval{500};
 constexpr milliseconds longest_retry_interval{1500};
-// The drivers a server that started after the program comes through (PulseAudio, pipewire-pulse,
-// PipeWire), tried in turn when none worked at start-up and the user named none.
-constexpr const char* late_server_drivers[] = {"pulseaudio", "pipewire"};
 // The longest start-up waits for the first try, and the end for the device thread.
 constexpr milliseconds first_try_bound{2000};
 constexpr milliseconds device_end_bound{300};
@@ -137,7 +151,7 @@ private:
             // SDL's own choice would settle on ALSA where no server answers, which tells on the
             // standard error at every try: a late server's own drivers are tried instead, each
             // started alone (SDL's count of its users left as it is).
-            for (const char* driver : late_server_drivers) {
+            for (const char* driver : server_drivers) {
                 if (SDL_AudioInit(driver) == 0 && open_with_current_driver()) {
                     driver_started_alone_ = true;
                     return true;
@@ -156,7 +170,7 @@ private:
         wanted.freq = requested_rate;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 1;
-        wanted.samples = requested_frames;
+        wanted.samples = static_cast<Uint16>(frames_for_driver(SDL_GetCurrentAudioDriver()));
         wanted.callback = &callback;
         wanted.userdata = &shared_;
         SDL_AudioSpec granted{};
@@ -267,6 +281,11 @@ std::int64_t steady_nanoseconds_now() {
 bool start_tone_device(const std::shared_ptr<ToneDeviceShared>& shared, bool pin_driver) {
     const char* named = std::getenv("SDL_AUDIODRIVER");
     const bool user_named_driver = named != nullptr && *named != '\0';
+    // SDL's audio thread asks for the highest priority; with this hint, for a real-time one
+    // (through rtkit where the system has it), granted where the user may have it and else left
+    // at the highest ordinary one. Set before the device thread starts: SDL's hints are not safe
+    // to change while others read them.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     std::thread([keep = shared, user_named_driver]() mutable {
         DeviceThread thread(std::move(keep), user_named_driver);
         thread.run();

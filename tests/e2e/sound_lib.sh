@@ -73,9 +73,11 @@ sound_start_pipewire() {
     fi
     sound_helper pipewire pipewire
     sound_wait_for "PipeWire" test -S "$XDG_RUNTIME_DIR/pipewire-0"
-    # The graph keeps one quantum, the program's 1024 frames: PipeWire changes it as streams
-    # come and go (the recorder's, the program's), and a change now and then cut a tap short.
-    sound_wait_for "PipeWire's settings" pw-metadata -n settings 0 clock.force-quantum 512
+    # The graph keeps one quantum, the program's buffer of 2048 frames: PipeWire changes it as
+    # streams come and go (the recorder's, the program's), and a change now and then cut a tap
+    # short; a shorter one than the program's leaves its buffer nothing to ride out a busy
+    # machine with.
+    sound_wait_for "PipeWire's settings" pw-metadata -n settings 0 clock.force-quantum 2048
     sound_helper wireplumber wireplumber
     # pipewire-pulse gives up when its runtime folder appears between its look and its mkdir,
     # as it does when a client's libpulse (pactl below, a program retrying its device) makes
@@ -475,4 +477,46 @@ sound_check_page_wait() {
     [ "$E2E_STATUS" -eq 0 ] || e2e_fail "$SOUND_SERVER, page wait: exit status $E2E_STATUS"
     [ ! -s "$E2E_WORK/stderr.txt" ] ||
         e2e_fail "$SOUND_SERVER, page wait: stderr $(cat "$E2E_WORK/stderr.txt")"
+}
+
+# sound_check_idle_sink: PulseAudio as it runs on a machine without a sound card, with nothing
+# but module-always-sink's null sink, suspended while idle, and nothing recording from it (a
+# recorder would keep it awake): two lines typed at 300 with clicks on, once the sink has gone to
+# sleep, keep one stream from the first click to the last; a sink slow to wake up taken for a
+# lost device would close it and open another, and the clicks would come and go.
+sound_check_idle_sink() {
+    local line=abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvw streams
+    [ ${#SOUND_SERVER_PIDS[@]} -eq 0 ] || sound_stop_server
+    SOUND_SERVER=pulseaudio
+    sound_helper pulseaudio pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+        --log-target=stderr -L module-native-protocol-unix -L module-always-sink \
+        -L "module-suspend-on-idle timeout=1"
+    sound_wait_for "PulseAudio with its always-sink" \
+        eval '[ "$(pactl get-default-sink 2>/dev/null)" = auto_null ]'
+    # Page 1: one letter, whose stream (or the one opened at start-up) closes before page 2.
+    {
+        printf 'a\r\n'
+        for _ in $(seq 21); do printf '\r\n'; done
+        for _ in 1 2; do printf '%s\r\n' "$line"; done
+        for _ in $(seq 20); do printf '\r\n'; done
+    } >"$E2E_WORK/idle-sink.txt"
+    (cd "$E2E_WORK" && sound_run_unset_driver "$E2E_PROGRAM" --clicks idle-sink.txt \
+        </dev/null >"$E2E_WORK/stdout.txt" 2>"$E2E_WORK/stderr.txt") &
+    E2E_PID=$!
+    e2e_find_window
+    e2e_wait_until 20 "idle sink: page 1 typed" eval 'e2e_row_is 4 a && sound_prompt_shown'
+    e2e_wait_until 10 "idle sink: page 1's stream closed" sound_no_stream
+    sleep 1.5  # the sink is suspended
+    e2e_helper subscribe stdbuf -oL env LC_ALL=C pactl subscribe
+    sleep 0.3
+    e2e_key Return
+    e2e_wait_until 30 "idle sink: page 2 typed" eval 'e2e_row_is 5 "$line" && sound_prompt_shown'
+    e2e_wait_until 10 "idle sink: the stream closed after the last click" sound_no_stream
+    e2e_key Escape
+    e2e_wait_exit 10
+    [ "$E2E_STATUS" -eq 0 ] || e2e_fail "idle sink: exit status $E2E_STATUS"
+    [ ! -s "$E2E_WORK/stderr.txt" ] || e2e_fail "idle sink: stderr $(cat "$E2E_WORK/stderr.txt")"
+    streams=$(grep -c "'new' on sink-input" "$E2E_WORK/subscribe.txt" || true)
+    [ "$streams" -eq 1 ] || e2e_fail "idle sink: $streams streams for two lines' clicks"
+    sound_check_server_alive "PulseAudio with its always-sink"
 }
