@@ -26,7 +26,7 @@ constexpr auto poll_interval = std::chrono::microseconds(50);
 constexpr double buffer_ms = 512 * 1000.0 / 48'000;
 
 // Seconds from play_music to the click's first tick.
-double time_to_first_tick(console::ToneService& tones, const console::AudioOutput& output) {
+double time_to_first_tick(console::ToneService& tones, const backends::sdl::AudioOutput& output) {
     const std::uint64_t before = output.ticks_run();
     const auto start = Steady::now();
     console::play_music(tones, click);
@@ -40,7 +40,7 @@ void BM_ClickStart(benchmark::State& state) {
     const bool after_silence = state.range(0) == 1;
     console::ToneService tones;
     console::init_tones(tones);
-    const auto output = console::open_audio_output(tones);
+    const auto output = backends::sdl::open_audio_output(tones);
     if (!output->has_device()) {
         state.SkipWithError("no sound device");
         return;

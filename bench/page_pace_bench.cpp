@@ -27,7 +27,7 @@ constexpr int lines_per_page = 22;
 constexpr int first_row = 4;
 constexpr double step_seconds = 4e-6;
 
-using PageRecords = test_support::HeadlessRecords<console::SystemClock>;
+using PageRecords = test_support::HeadlessRecords<backends::posix::SystemClock>;
 
 // Arguments: speed, characters per line. A line of L >= 2 characters takes L delay units.
 void page_pace(benchmark::State& state) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using GaugeRecords = test_support::HeadlessRecords<console::VirtualClock>;
+using GaugeRecords = test_support::HeadlessRecords<backends::headless::VirtualClock>;
 
 // Alternates a short and the longest bar, so every call repaints the most pixels a speed change
 // can touch.

@@ -12,7 +12,7 @@ namespace {
 
 struct OpenScreen {
     OpenScreen() { console::open_screen(screen, console::graphics_mode); }
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     console::TextScreen screen{display};
 };
 

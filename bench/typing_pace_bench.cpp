@@ -42,11 +42,11 @@ constexpr int clicks_per_character = 2;  // the test lines hold no spaces
 constexpr int first_row = 4;
 constexpr int line_length = 79;
 
-struct TypingRecords : test_support::HeadlessRecords<console::SystemClock> {
-    std::unique_ptr<console::AudioOutput> audio;
+struct TypingRecords : test_support::HeadlessRecords<backends::posix::SystemClock> {
+    std::unique_ptr<backends::sdl::AudioOutput> audio;
 
     explicit TypingRecords(bool clicks) {
-        audio = console::open_audio_output(tones, clock);
+        audio = backends::sdl::open_audio_output(tones, clock);
         presenter.state.sound_on =
             clicks ? presenter::clicks_on_value : presenter::clicks_off_value;
     }

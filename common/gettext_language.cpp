@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/catalogue.h"
+#include "common/language_in_use.h"
 
 namespace common {
 namespace {
@@ -21,10 +22,6 @@ namespace {
 
 // A catalogue is a few kilobytes; anything larger is not one of ours.
 constexpr std::streamsize largest_catalogue = 1 << 20;
-
-// Written once on the main thread before the others start; read-only afterwards.
-std::vector<unsigned char> chosen_catalogue;
-std::string chosen_language(source_language);
 
 std::optional<std::vector<unsigned char>> read_catalogue(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -41,15 +38,13 @@ std::optional<std::vector<unsigned char>> read_catalogue(const std::string& path
 }  // namespace
 
 void use_languages(const std::vector<std::string>& asked, const std::string& locale_folder) {
-    chosen_catalogue.clear();
-    chosen_language = source_language;
+    use_catalogue(std::string(source_language), {});
     for (const std::string& language : asked) {
         if (language == source_language || language.starts_with("en_")) return;
         const std::string path =
             locale_folder + "/" + language + "/LC_MESSAGES/" + std::string(text_domain) + ".mo";
         if (auto bytes = read_catalogue(path)) {
-            chosen_catalogue = std::move(*bytes);
-            chosen_language = language;
+            use_catalogue(language, std::move(*bytes));
             return;
         }
     }
@@ -62,13 +57,6 @@ std::string locale_folder_of(std::string_view program_path) {
         path.resize(slash == std::string::npos ? 0 : slash);
     }
     return path + "/" + SUNVAROLMI_LOCALE_FOLDER;
-}
-
-std::string language_in_use() { return chosen_language; }
-
-std::string gettext_translated(std::string_view english) {
-    if (const auto text = look_up(chosen_catalogue, english)) return std::string(*text);
-    return std::string(english);
 }
 
 }  // namespace common

@@ -1,13 +1,15 @@
 #pragma once
 // The program's texts from the installed catalogues: <prefix>/share/locale/LANGUAGE/
 // LC_MESSAGES/sunvarolmi.mo, as gettext lays them out, in the languages a person asked for
-// (common/catalogue.h). Read on the main thread before any other thread starts, and only read
-// from afterwards. The process's locale is left alone: only this program's texts change
-// language, so numbers, and the system's own messages, read as they always did.
+// (common/catalogue.h), taken as the run's language (common/language_in_use.h). Read on the main
+// thread before any other thread starts. The process's locale is left alone: only this program's
+// texts change language, so numbers, and the system's own messages, read as they always did.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/language_in_use.h"
 
 namespace common {
 
@@ -17,9 +19,5 @@ void use_languages(const std::vector<std::string>& asked, const std::string& loc
 // <prefix>/share/locale for the program at `program_path` (<prefix>/bin/NAME), as installed and
 // as the build tree lays it out.
 std::string locale_folder_of(std::string_view program_path);
-// The language set up: the name of the catalogue's folder ("fi", "pt_BR"), or "en".
-std::string language_in_use();
-// The text's translation in the language set up, or the text itself.
-std::string gettext_translated(std::string_view english);
 
 }  // namespace common

@@ -66,9 +66,10 @@ bool draws_over_previous(char32_t character);
 // same one for the same pair; `character` is the mark's in the text (0 for the second half of
 // a two-cell one). 0 when there is no room for more.
 GlyphIndex marked_glyph(GlyphIndex base, GlyphIndex mark, char32_t character);
-// The code page 437 glyph `shown` standing in for `character`, which the console fonts show by
-// a plain spelling (`-` for a dash): the picture is the glyph's, the text the character's. A
-// spelling's later cells stand for no character (`character` 0). 0 when there is no room.
+// The one-cell glyph `shown` standing in for `character`: the console fonts' plain spelling of
+// a character they lack (`-` for a dash), or a letter's joined or mirrored form. The picture is
+// the glyph's, the text the character's; a spelling's later cells stand for no character
+// (`character` 0). 0 when there is no room, or `shown` takes two cells.
 GlyphIndex stand_in_glyph(GlyphIndex shown, char32_t character);
 
 // Unifont's glyphs as the build packed them (unifont_pack.h), deflated; empty in a build that

@@ -189,7 +189,7 @@ GlyphIndex marked_glyph(GlyphIndex base, GlyphIndex mark, char32_t character) {
 
 GlyphIndex stand_in_glyph(GlyphIndex shown, char32_t character) {
     const Glyph* shape = glyph_shape(shown);
-    if (!shape || shown >= first_wide_glyph) return 0;
+    if (!shape || right_half_of(shown) != 0 || is_right_half(shown)) return 0;
     MarkedGlyphs& marked = marked_glyphs();
     std::lock_guard hold(marked.lock);
     const std::pair key{shown, stand_in_key | character};

@@ -45,7 +45,7 @@ console::FigurePoint icon_point(int x, int y) {
 }
 
 console::IconPicture draw_icon() {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     console::TextScreen screen{display};
     console::open_screen(screen, console::graphics_mode);
     console::clear_screen(screen);

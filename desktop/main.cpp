@@ -50,12 +50,12 @@ constexpr int failure_status = 1;
 // Everything that lives for the whole run, on the heap: the picture alone is 300 KiB, more than
 // a small stack (ulimit -s) holds.
 struct ProgramRecords : presenter::Records {
-    console::SdlWindow window{screen, keys};          // looks at the screen only once it runs
-    console::SystemClock system_clock{keys, window};  // tells the window before each wait
+    backends::sdl::SdlWindow window{screen, keys};  // looks at the screen only once it runs
+    backends::posix::SystemClock system_clock{keys, window};  // tells the window before each wait
     // A talk recorded or driven by a key script runs on the presentation's time instead, the
     // tones ticking on it.
-    std::unique_ptr<console::PresentationClock> presentation_clock;
-    console::ProcessTerminal terminal{keys};
+    std::unique_ptr<backends::posix::PresentationClock> presentation_clock;
+    backends::posix::ProcessTerminal terminal{keys};
     presenter::Presenter presenter;
     presenter::TextChoice choice{decoding};                // a text dropped onto the window
     std::unique_ptr<presenter::KeyRecording> recording;    // --record
@@ -64,9 +64,10 @@ struct ProgramRecords : presenter::Records {
 
     explicit ProgramRecords(bool presentation_time)
         : presenter::Records(window),
-          presentation_clock(presentation_time
-                                 ? std::make_unique<console::PresentationClock>(keys, tones, window)
-                                 : nullptr),
+          presentation_clock(
+              presentation_time
+                  ? std::make_unique<backends::posix::PresentationClock>(keys, tones, window)
+                  : nullptr),
           presenter(presenter::make_presenter(*this, clock(), terminal)) {
         presenter.choice = &choice;
         window.on_dropped_file(
@@ -74,21 +75,22 @@ struct ProgramRecords : presenter::Records {
                 // The replay of a recorded talk types the text of the command line: a talk
                 // that changed its text would replay as one the audience never saw.
                 if (recording || broadcast.log) {
-                    std::fprintf(stderr,
-                                 "sunvarolmi: cannot present %s: a talk being %s keeps its "
-                                 "text (%s)\n",
-                                 common::escaped_for_terminal(path).c_str(),
-                                 broadcast.log ? "broadcast" : "recorded",
-                                 broadcast.log ? "--broadcast" : "--record");
+                    const std::string line = common::message(
+                        broadcast.log ? "cannot present %s: a talk being broadcast keeps its text "
+                                        "(--broadcast)"
+                                      : "cannot present %s: a talk being recorded keeps its text "
+                                        "(--record)",
+                        {common::escaped_for_terminal(path)});
+                    std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
                     return;
                 }
                 presenter::choose_text(choice, keys, path);
             },
             [](int left) {
-                std::fprintf(stderr,
-                             "sunvarolmi: %d files dropped at once; only the first is taken, one "
-                             "text at a time\n",
-                             left + 1);
+                const std::string line = common::message(
+                    "%s files dropped at once; only the first is taken, one text at a time",
+                    {std::to_string(left + 1)});
+                std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
             });
     }
     console::Clock& clock() {
@@ -148,9 +150,9 @@ struct PresentationSetUp {
 // The files a recording must never replace: the text and the key script.
 std::vector<presenter::KeptFile> files_kept_from_recording(const presenter::CommandLine& command) {
     std::vector<presenter::KeptFile> kept{
-        {"the text", command.file ? text_source::person_text_path(*command.file)
-                                  : std::string(presenter::text_file_name)}};
-    if (command.key_script) kept.push_back({"the key script", *command.key_script});
+        {"is the text %s", command.file ? text_source::person_text_path(*command.file)
+                                        : std::string(presenter::text_file_name)}};
+    if (command.key_script) kept.push_back({"is the key script %s", *command.key_script});
     return kept;
 }
 
@@ -180,15 +182,19 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
                 set_up.interrupted = true;
                 return set_up;
             }
-            return refuse("sunvarolmi: cannot read " + shown_name + ": " +
-                          common::escaped_for_terminal(error.reason) + "\n");
+            return refuse(
+                "sunvarolmi: " +
+                common::message("cannot read %s: %s",
+                                {shown_name, common::escaped_for_terminal(error.reason)}) +
+                "\n");
         }
         try {
             int cut_line = 0;
             set_up.key_script = presenter::parse_key_script(text, &cut_line);
             if (cut_line != 0) {
-                std::fprintf(stderr, "sunvarolmi: %s: line %d is cut off and left out\n",
-                             shown_name.c_str(), cut_line);
+                const std::string line = common::message("%s: line %s is cut off and left out",
+                                                         {shown_name, std::to_string(cut_line)});
+                std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
             }
         } catch (const presenter::KeyScriptError& error) {
             return refuse("sunvarolmi: " + shown_name + ": " +
@@ -205,9 +211,11 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
                 set_up.interrupted = true;
                 return set_up;
             }
-            return refuse("sunvarolmi: cannot write " +
-                          common::escaped_for_terminal(*command.record) + ": " +
-                          std::strerror(error.code().value()) + "\n");
+            return refuse("sunvarolmi: " +
+                          common::message("cannot write %s: %s",
+                                          {common::escaped_for_terminal(*command.record),
+                                           common::system_reason(error.code().value())}) +
+                          "\n");
         }
     }
     if (command.broadcast) {
@@ -220,8 +228,8 @@ PresentationSetUp set_up_presentation_time(const presenter::CommandLine& command
 }
 
 // A person's text is read again when it changes on disk; none for the classic run.
-std::unique_ptr<console::FileWatch> watch_text(const presenter::CommandLine& command,
-                                               ProgramRecords& records) {
+std::unique_ptr<backends::posix::FileWatch> watch_text(const presenter::CommandLine& command,
+                                                       ProgramRecords& records) {
     // A broadcast talk keeps its text: its followers have only the text it started with.
     if (command.classic || command.broadcast) return nullptr;
     const std::string path = command.file.value_or(".");
@@ -236,7 +244,7 @@ std::unique_ptr<console::FileWatch> watch_text(const presenter::CommandLine& com
     records.decoding.keeps_last_text = true;
     const std::string shown = records.choice.presented_name;
     try {
-        return std::make_unique<console::FileWatch>(
+        return std::make_unique<backends::posix::FileWatch>(
             folder, name, folder_text, [&records, path, shown] {
                 presenter::text_changed(records.choice, records.keys, path, shown);
             });
@@ -268,7 +276,7 @@ void show_speaker_view(ProgramRecords& records) {
     records.presenter.speaker = records.speaker_view.get();
     presenter::SpeakerView& view = *records.speaker_view;
     records.window.open_side_view(
-        {.title = std::string(console::window_title) + " - " +
+        {.title = std::string(backends::sdl::window_title) + " - " +
                   common::gettext_translated("speaker's view"),
          .version = [&view] { return view.version(); },
          .draw = [&view](console::Picture& picture) { view.draw_view(picture); }});
@@ -278,9 +286,10 @@ int run_presenter_thread(presenter::Presenter& presenter) {
     try {
         return presenter::run_presenter(presenter);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "sunvarolmi: unexpected failure: %s\n", error.what());
+        const std::string line = common::message("unexpected failure: %s", {error.what()});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
     } catch (...) {
-        std::fprintf(stderr, "sunvarolmi: unexpected failure\n");
+        std::fprintf(stderr, "sunvarolmi: %s\n", common::message("unexpected failure").c_str());
     }
     return failure_status;
 }
@@ -309,15 +318,16 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
     if (command.mirror) records->window.mirror_picture();
     if (command.presenter_view) show_speaker_view(*records);
     // Ended after the presenter thread, whose records it tells of a change.
-    const std::unique_ptr<console::FileWatch> watch = watch_text(command, *records);
+    const std::unique_ptr<backends::posix::FileWatch> watch = watch_text(command, *records);
 
     // The threads, in the order they start; they end the other way round. The exit guard's
     // watch: from here on every end is bounded, down to the last line on the standard error.
-    console::ExitGuard guard(records->keys);
+    backends::posix::ExitGuard guard(records->keys);
     // Then the quit-signal thread, the tone output's thread (which opens the sound device, whose
     // callback ticks, or else ticks silently), the presenter thread running the presenter, and
     // this thread running the window's event loop until the presenter has ended.
-    console::PresentationClock* const presentation_clock = records->presentation_clock.get();
+    backends::posix::PresentationClock* const presentation_clock =
+        records->presentation_clock.get();
     std::function<void(console::SoundPort*)> attach_sound;
     if (presentation_clock) {
         attach_sound = [presentation_clock](console::SoundPort* sound) {
@@ -325,7 +335,7 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
         };
     }
     const presenter::KeyRecording* const recording = records->recording.get();
-    const console::ProgramEnd end = console::run_program_threads({
+    const backends::sdl::ProgramEnd end = backends::sdl::run_program_threads({
         .keys = records->keys,
         .window = records->window,
         .presenter =
@@ -354,10 +364,13 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
                 const std::string notice =
                     text_source::no_glyph_notices("sunvarolmi", records->decoding.glyph_counts());
                 if (recording && recording->write_error() != 0 && !recording->write_error_told()) {
-                    line += "sunvarolmi: cannot write " + *command.record + ": " +
-                            std::strerror(recording->write_error()) + "\n";
+                    line += "sunvarolmi: " +
+                            common::message("cannot write %s: %s",
+                                            {common::escaped_for_terminal(*command.record),
+                                             common::system_reason(recording->write_error())}) +
+                            "\n";
                 }
-                console::restore_terminal_settings();
+                backends::posix::restore_terminal_settings();
                 std::fputs(notice.c_str(), stderr);
                 std::fputs(line.c_str(), stderr);
                 std::fflush(stderr);
@@ -374,11 +387,14 @@ int run_program(const presenter::CommandLine& command, PresentationSetUp set_up)
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    console::handle_ending_signals();
+    backends::posix::handle_ending_signals();
     presenter::CommandLine command = presenter::parse_command_line(argc, argv);
     if (command.example && !command.file) command.file = presenter::example_path(program_path());
     // The classic run speaks Finnish only, and reads no settings.
     if (!command.classic) choose_languages(command);
+    // A refusal read again, now that its language is known.
+    if (command.action == presenter::CommandAction::refuse)
+        command = presenter::parse_command_line(argc, argv);
     switch (command.action) {
         case presenter::CommandAction::run:
             break;
@@ -405,19 +421,23 @@ int main(int argc, char* argv[]) {
     PresentationSetUp set_up = set_up_presentation_time(command);
     if (set_up.refused) return presenter::bad_command_line_status;
     // Before any thread exists, so that only the signal thread ever takes the quit signals.
-    console::prepare_for_threads();
+    backends::sdl::prepare_for_threads();
     // A signal from here on waits for the signal thread; one that came while setting up is the
     // end, before anything was shown.
     if (set_up.interrupted || set_up_interrupted()) return 0;
     try {
         return run_program(command, std::move(set_up));
     } catch (const std::system_error& error) {
-        std::fprintf(stderr, "sunvarolmi: cannot run: %s\n", error.what());
+        const std::string line = common::message("cannot run: %s", {error.what()});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "sunvarolmi: cannot run: out of memory\n");
+        const std::string line =
+            common::message("cannot run: %s", {common::message("out of memory")});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "sunvarolmi: cannot run: %s\n", error.what());
+        const std::string line = common::message("cannot run: %s", {error.what()});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
     }
-    console::restore_terminal_settings();
+    backends::posix::restore_terminal_settings();
     return failure_status;
 }

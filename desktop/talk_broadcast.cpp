@@ -65,7 +65,7 @@ TalkBroadcast make_talk_broadcast(const presenter::CommandLine& command, present
                                   .title = command.title,
                                   .author = command.author};
     try {
-        broadcast.publisher = std::make_unique<console::HttpPublisher>(
+        broadcast.publisher = std::make_unique<backends::net::HttpPublisher>(
             *command.broadcast, shown_address(*command.broadcast), [](std::string_view line) {
                 std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
             });
@@ -74,7 +74,7 @@ TalkBroadcast make_talk_broadcast(const presenter::CommandLine& command, present
             "sunvarolmi: cannot broadcast: " + common::escaped_for_terminal(error.what()) + "\n";
         return broadcast;
     }
-    console::HttpPublisher* const publisher = broadcast.publisher.get();
+    backends::net::HttpPublisher* const publisher = broadcast.publisher.get();
     broadcast.log = std::make_unique<presenter::KeyBroadcast>(
         std::move(talk),
         [publisher](std::string message, bool replaceable) {

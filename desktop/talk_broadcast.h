@@ -14,7 +14,7 @@
 namespace desktop {
 
 struct TalkBroadcast {
-    std::unique_ptr<console::HttpPublisher> publisher;
+    std::unique_ptr<backends::net::HttpPublisher> publisher;
     std::unique_ptr<presenter::KeyBroadcast> log;  // ended first: it hands to the publisher
 };
 

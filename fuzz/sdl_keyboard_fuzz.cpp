@@ -86,10 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             key.scancode = static_cast<SDL_Scancode>(input.take(2) % SDL_NUM_SCANCODES);
             key.sym = static_cast<SDL_Keycode>(input.take(4));
             key.mod = static_cast<std::uint16_t>(input.take(2));
-            console::set1_scan_code(key.scancode);
-            if (console::is_full_screen_toggle(key)) continue;
+            backends::sdl::set1_scan_code(key.scancode);
+            if (backends::sdl::is_full_screen_toggle(key)) continue;
             if (kind == 1) input.text(text);
-            deliver(queue, console::key_presses_for(key, kind == 1 ? text : nullptr));
+            deliver(queue, backends::sdl::key_presses_for(key, kind == 1 ? text : nullptr));
         }
         // Sometimes let presses pile up past the queue's capacity before taking them.
         if (input.take(1) & 1) drain(queue);

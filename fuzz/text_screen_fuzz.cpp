@@ -91,7 +91,7 @@ Cursor cursor_of(const console::TextScreen& screen) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     // On the heap, so a write in front of the picture meets the allocator's guard zone.
     auto screen = std::make_unique<console::TextScreen>(display);
     console::open_screen(*screen, console::graphics_mode);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/catalogue.h"
+#include "common/language_in_use.h"
 #include "common/message_text.h"
 #include "common/program_error.h"
 #include "presenter/key_script.h"
@@ -20,6 +21,7 @@ namespace presenter {
 namespace {
 
 constexpr std::string_view program_name = "sunvarolmi";
+using common::message;
 
 // The data folder under the prefix, as the install puts it (CMAKE_INSTALL_DATADIR).
 #ifndef SUNVAROLMI_DATA_FOLDER
@@ -82,7 +84,7 @@ constexpr std::string_view usage =
     "With no arguments at all the classic run reads ./teksti.txt by its old rules.\n";
 
 constexpr std::string_view usage_hint =
-    "Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more.\n";
+    "Usage: sunvarolmi [OPTIONS] [FILE]; 'sunvarolmi --help' tells more.";
 
 enum OptionCode : int {
     full_screen_option = 1000,
@@ -204,7 +206,7 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
             case scale_option:
                 if (std::string_view(optarg) != "fill" && std::string_view(optarg) != "whole") {
                     return refuse(command,
-                                  "--scale wants fill or whole, not '" + std::string(optarg) + "'");
+                                  message("--scale wants fill or whole, not '%s'", {optarg}));
                 }
                 command.whole_factors_only = std::string_view(optarg) == "whole";
                 break;
@@ -216,8 +218,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 break;
             case speed_option:
                 if (!parse_speed(optarg, command.speed)) {
-                    return refuse(command, "--speed wants a whole number from 50 to 2560, not '" +
-                                               std::string(optarg) + "'");
+                    return refuse(command, message("--speed wants a whole number from 50 to 2560, "
+                                                   "not '%s'",
+                                                   {optarg}));
                 }
                 break;
             case clicks_option:
@@ -230,14 +233,15 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                     std::from_chars(text.data(), text.data() + text.size(), page);
                 if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
                     page < 1) {
-                    return refuse(command, "--start-page wants a page number from 1 on, not '" +
-                                               std::string(optarg) + "'");
+                    return refuse(
+                        command,
+                        message("--start-page wants a page number from 1 on, not '%s'", {optarg}));
                 }
                 command.start_page = page;
                 break;
             }
             case record_option:
-                if (*optarg == '\0') return refuse(command, "--record wants a file name");
+                if (*optarg == '\0') return refuse(command, message("--record wants a file name"));
                 command.record = optarg;
                 break;
             case broadcast_option:
@@ -246,14 +250,15 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 command.broadcast = optarg;
                 break;
             case keys_option:
-                if (*optarg == '\0') return refuse(command, "--keys wants a file name");
+                if (*optarg == '\0') return refuse(command, message("--keys wants a file name"));
                 command.key_script = optarg;
                 break;
             case page_wait_option: {
                 const auto wait = parse_seconds(optarg);
                 if (!wait) {
-                    return refuse(command, "--page-wait wants seconds, such as 3 or 0.5, not '" +
-                                               std::string(optarg) + "'");
+                    return refuse(
+                        command,
+                        message("--page-wait wants seconds, such as 3 or 0.5, not '%s'", {optarg}));
                 }
                 command.page_wait = *wait;
                 break;
@@ -269,10 +274,9 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 break;
             case language_option:
                 if (!common::language_name_is_valid(optarg)) {
-                    return refuse(command,
-                                  "--language wants a language's code, such as fi or "
-                                  "pt_BR, not '" +
-                                      std::string(optarg) + "'");
+                    return refuse(command, message("--language wants a language's code, such as "
+                                                   "fi or pt_BR, not '%s'",
+                                                   {optarg}));
                 }
                 command.language = optarg;
                 break;
@@ -283,26 +287,29 @@ CommandLine parse_command_line(int argc, char* const argv[]) {
                 command.action = CommandAction::show_version;
                 return command;
             case ':':
-                return refuse(command, written_option(words.data(), optind - 1) + " needs a value");
+                return refuse(command, message("%s needs a value",
+                                               {written_option(words.data(), optind - 1)}));
             default: {
                 const std::string word = written_option(words.data(), optind - 1);
                 // A long option that takes no value but was given one reads as unknown to
                 // getopt when spelled in full; say what is wrong with it.
                 if (optopt != 0 && optopt != '?' && word.starts_with("--"))
-                    return refuse(command, word + " takes no value");
-                if (word.starts_with("--")) return refuse(command, "unknown option '" + word + "'");
-                return refuse(
-                    command, "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'");
+                    return refuse(command, message("%s takes no value", {word}));
+                if (word.starts_with("--"))
+                    return refuse(command, message("unknown option '%s'", {word}));
+                const char letter[] = {'-', static_cast<char>(optopt), '\0'};
+                return refuse(command, message("unknown option '%s'", {letter}));
             }
         }
     }
     const int files = argc - optind;
     if (files > 1) {
-        return refuse(command, "one text at a time, not '" + std::string(words[optind]) +
-                                   "' and '" + std::string(words[optind + 1]) + "'");
+        return refuse(command, message("one text at a time, not '%s' and '%s'",
+                                       {words[optind], words[optind + 1]}));
     }
     if (files == 1) {
-        if (*words[optind] == '\0') return refuse(command, "the name of the text is empty");
+        if (*words[optind] == '\0')
+            return refuse(command, message("the name of the text is empty"));
         command.file = words[optind];
     }
     return command;
@@ -339,10 +346,11 @@ std::string text_refusal_line(const CommandLine& command) {
     std::string name = path;
     if (!command.file) {  // teksti.txt here, as the person sees it
         name = text_file_name;
-        if (reason.starts_with("no ")) reason = std::strerror(ENOENT);
+        if (reason == message("no %s in it", {text_source::folder_text_name}))
+            reason = common::system_reason(ENOENT);
     }
-    return std::string(program_name) + ": cannot open " + common::escaped_for_terminal(name) +
-           ": " + reason + "\n";
+    return std::string(program_name) + ": " +
+           message("cannot open %s: %s", {common::escaped_for_terminal(name), reason}) + "\n";
 }
 
 std::string example_path(std::string_view program_path) {
@@ -415,7 +423,8 @@ std::string refusal_text(const CommandLine& command) {
     text += ": ";
     text += common::escaped_for_terminal(command.refusal);
     text += '\n';
-    text += usage_hint;
+    text += message(usage_hint);
+    text += '\n';
     return text;
 }
 
@@ -443,13 +452,14 @@ std::string failure_line(const RunEnd& end) {
     if (end.status == 0) return {};
     std::string line(program_name);
     if (!end.window_failure.empty()) {
-        line += ": cannot open a window: " + common::escaped_for_terminal(end.window_failure);
+        line += ": " + message("cannot open a window: %s",
+                               {common::escaped_for_terminal(end.window_failure)});
     } else if (end.text_missing) {
-        line += ": cannot open " + common::escaped_for_terminal(end.text_name);
-        if (end.open_error < 0) {
-            line += ": ";
-            line += std::strerror(-end.open_error);
-        }
+        const std::string name = common::escaped_for_terminal(end.text_name);
+        line += ": ";
+        line += end.open_error < 0
+                    ? message("cannot open %s: %s", {name, common::system_reason(-end.open_error)})
+                    : message("cannot open %s", {name});
     } else if (end.error_number != 0) {
         line += ": ";
         line += common::error_text(end.error_number);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/language_in_use.h"
 #include "presenter/key_script.h"
 
 namespace presenter {
@@ -57,17 +58,18 @@ std::string record_refusal(const std::string& keys, const std::vector<KeptFile>&
     if (keys == standard_output_name) return {};
     struct stat status {};
     if (::stat(keys.c_str(), &status) != 0) return {};  // a new file, or the open says why
-    if (S_ISDIR(status.st_mode)) return "is a folder";
+    if (S_ISDIR(status.st_mode)) return common::message("is a folder");
     for (const KeptFile& file : kept) {
         struct stat other {};
         if (::stat(file.path.c_str(), &other) == 0 && other.st_dev == status.st_dev &&
             other.st_ino == status.st_ino) {
-            return "is " + std::string(file.what) + " " + file.path;
+            return common::message(file.refusal, {file.path});
         }
     }
     if (S_ISREG(status.st_mode) && !empty_or_recording(keys)) {
-        return "holds something other than a recording, and a recording replaces only an "
-               "earlier one";
+        return common::message(
+            "holds something other than a recording, and a recording replaces "
+            "only an earlier one");
     }
     return {};
 }
@@ -139,10 +141,11 @@ void KeyRecording::write_line(std::string_view text) {
             write_error_ = errno;
             if (to_standard_output_) {
                 // A pipe's reader gone (EPIPE: SIGPIPE is ignored) leaves the talk to go on.
-                std::fprintf(stderr,
-                             "sunvarolmi: --record -: cannot write the standard output (%s); the "
-                             "talk goes on, its keys from here on not recorded\n",
-                             std::strerror(write_error_));
+                const std::string line = common::message(
+                    "--record -: cannot write the standard output (%s); the "
+                    "talk goes on, its keys from here on not recorded",
+                    {common::system_reason(write_error_)});
+                std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
                 write_error_told_ = true;
                 return;
             }

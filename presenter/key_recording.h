@@ -23,7 +23,7 @@ inline constexpr std::string_view standard_output_name = "-";
 // anything else (a text named where KEYS was meant, `--record talk.txt`), nor a folder. KEYS `-`
 // is the standard output, which can always take one.
 struct KeptFile {
-    std::string_view what;  // "the text"
+    std::string_view refusal;  // the reason with the file's path as %s: "is the text %s"
     std::string path;
 };
 std::string record_refusal(const std::string& keys, const std::vector<KeptFile>& kept);

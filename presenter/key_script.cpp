@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/language_in_use.h"
 #include "console/keys/named_keys.h"
 
 namespace presenter {
@@ -32,7 +33,7 @@ std::string read_key_script(const std::string& path, bool (*given_up)()) {
     while ((descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
         if (giving_up()) throw KeyScriptError{std::string(key_script_given_up)};
     }
-    if (descriptor < 0) throw KeyScriptError{std::strerror(errno)};
+    if (descriptor < 0) throw KeyScriptError{common::system_reason(errno)};
     std::string text;
     char buffer[64 * 1024];
     for (;;) {
@@ -45,13 +46,14 @@ std::string read_key_script(const std::string& path, bool (*given_up)()) {
         if (got < 0) {
             const int error = errno;
             close(descriptor);
-            throw KeyScriptError{std::strerror(error)};
+            throw KeyScriptError{common::system_reason(error)};
         }
         if (got == 0) break;
         if (text.size() + static_cast<std::size_t>(got) > longest_key_script) {
             close(descriptor);
-            throw KeyScriptError{"longer than " + std::to_string(longest_key_script / 1024) +
-                                 " KiB: no key script of 'SECONDS KEY' lines"};
+            throw KeyScriptError{
+                common::message("longer than %s KiB: no key script of 'SECONDS KEY' lines",
+                                {std::to_string(longest_key_script / 1024)})};
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
@@ -89,21 +91,24 @@ namespace {
 // One line's press; throws KeyScriptError naming what is wrong (without the line's number).
 console::ScriptedKey scripted_key(std::string_view line) {
     const std::size_t gap = line.find_first_of(" \t");
-    if (gap == std::string_view::npos) throw KeyScriptError{"expected SECONDS KEY"};
+    if (gap == std::string_view::npos)
+        throw KeyScriptError{common::message("expected SECONDS KEY")};
     const std::string_view time = line.substr(0, gap);
     const auto at = parse_seconds(time);
-    if (!at) throw KeyScriptError{"bad time '" + std::string(time) + "'"};
+    if (!at) throw KeyScriptError{common::message("bad time '%s'", {time})};
     if (*at > std::chrono::seconds(latest_key_seconds)) {
-        throw KeyScriptError{"time '" + std::string(time) + "' is past a day (" +
-                                 std::to_string(latest_key_seconds) + " seconds)",
+        throw KeyScriptError{common::message("time '%s' is past a day (%s seconds)",
+                                             {time, std::to_string(latest_key_seconds)}),
                              false};
     }
     const std::string_view name = trimmed(line.substr(gap));
     const console::NamedKey* key = console::find_named_key(name);
     if (key == nullptr) {
-        throw KeyScriptError{"unknown key '" + std::string(name) +
-                             "' (Left, Right, space, Return, Escape, Other, PageDown, PageUp, "
-                             "Home, End, 0-9, b, period, p or Pause)"};
+        throw KeyScriptError{common::message(
+            "unknown key '%s' (%s)",
+            {name,
+             "Left, Right, space, Return, Escape, Other, PageDown, PageUp, Home, End, 0-9, "
+             "b, period, p, Pause"})};
     }
     return {*at, key->press};
 }
@@ -132,7 +137,8 @@ std::vector<console::ScriptedKey> parse_key_script(std::string_view text, int* c
                 if (cut_line != nullptr) *cut_line = line_number;
                 break;
             }
-            error.reason.insert(0, "line " + std::to_string(line_number) + ": ");
+            error.reason =
+                common::message("line %s: %s", {std::to_string(line_number), error.reason});
             throw;
         }
     }

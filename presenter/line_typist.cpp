@@ -1,5 +1,6 @@
 #include "presenter/line_typist.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -16,6 +17,7 @@
 #include "presenter/delay.h"
 #include "presenter/error_routing.h"
 #include "presenter/page_header.h"
+#include "presenter/right_to_left.h"
 #include "text_source/nordic_letters.h"
 #include "text_source/text_reader.h"
 
@@ -40,6 +42,50 @@ void show(console::TextScreen& screen, int row, int column, int colour, Glyphs t
     console::locate(screen, row, column);
     console::set_colour(screen, colour);
     console::print_glyphs(screen, text, end_line);
+}
+
+constexpr int line_cells = 79;  // a row's text, as the page loop cuts it
+constexpr console::GlyphIndex blank[] = {space};
+
+// A row typing a line that holds right-to-left letters. At each step it shows the part typed so
+// far laid out as that part alone would be, ending at the right edge when it reads right to
+// left, so the letters come in from the right as they are written.
+struct LaidOutRow {
+    int row;
+    int column;          // where a line reading left to right starts
+    int drawn_from = 0;  // the columns the last step drew, from and one past
+    int drawn_to = 0;
+};
+
+// Shows the first `end` glyphs of `line` laid out, those from `next_from` on in the colour of the
+// next character, the others in the typed colour.
+void show_laid_out(console::TextScreen& screen, LaidOutRow& shown, Glyphs line, std::size_t end,
+                   std::size_t next_from) {
+    const LaidOutLine laid = lay_out(line.first(end));
+    const Glyphs glyphs(laid.glyphs);
+    const int width = static_cast<int>(glyphs.size());
+    const int from = laid.right_to_left ? std::max(shown.column, shown.column + line_cells - width)
+                                        : shown.column;
+    // The part may have turned, or moved its start: what it no longer covers is blanked.
+    for (int at = shown.drawn_from; at < shown.drawn_to; ++at)
+        if (at < from || at >= from + width)
+            show(screen, shown.row, at, typed_colour, blank, false);
+    shown.drawn_from = from;
+    shown.drawn_to = from + width;
+    const auto next = std::find_if(laid.written_at.begin(), laid.written_at.end(),
+                                   [&](std::size_t at) { return at >= next_from; });
+    if (next == laid.written_at.end()) {
+        show(screen, shown.row, from, typed_colour, glyphs, true);
+        return;
+    }
+    // The next character's cells lie together: one written glyph, or both halves of one.
+    const auto first = static_cast<std::size_t>(next - laid.written_at.begin());
+    std::size_t cells = 1;
+    while (first + cells < laid.written_at.size() && laid.written_at[first + cells] >= next_from)
+        ++cells;
+    show(screen, shown.row, from, typed_colour, glyphs, false);
+    show(screen, shown.row, from + static_cast<int>(first), next_colour,
+         glyphs.subspan(first, cells), true);
 }
 
 // Acts on the key of one pass; true when ENTER asks to finish the line at once.
@@ -101,17 +147,27 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
     console::TextScreen& screen = presenter.screen;
     if (length == 0) return;
     if (presenter.typing_log) presenter.typing_log->line_started(whole, presenter.clock.now());
+    // A line with right-to-left letters is seen laid out; any other as written, as it always was.
+    const bool laid_out = !presenter.written_order && needs_layout(whole);
+    LaidOutRow laid_row{row, column};
+    const auto show_whole = [&](int colour) {
+        if (laid_out)
+            show_laid_out(screen, laid_row, whole, whole.size(),
+                          colour == typed_colour ? whole.size() : 0);
+        else
+            show(screen, row, column, colour, whole, true);
+    };
     if (presenter.book.whole) {
         // As a typed line ends: the whole line in red, nothing typed.
         presenter.section = finish_and_pause_section;
-        show(screen, row, column, typed_colour, whole, true);
+        show_whole(typed_colour);
         presenter.section = page_loop_section;
         tell_speaker(presenter, row, length);
         return;
     }
     if (length == 1) {
-        show(screen, row, column, next_colour, whole, true);
-        show(screen, row, column, typed_colour, whole, true);
+        show_whole(next_colour);
+        show_whole(typed_colour);
         tell_speaker(presenter, row, length);
         return;
     }
@@ -134,7 +190,11 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         if (clicks_are_on(presenter.state) && next.front() != space) click(presenter);
 
         if (presenter.whole_lines) {
-            if (typed == 1) show(screen, row, column, typed_colour, whole, true);
+            if (typed == 1) show_whole(typed_colour);
+            continue;
+        }
+        if (laid_out) {
+            show_laid_out(screen, laid_row, whole, starts[typed + 1], starts[typed]);
             continue;
         }
         const int next_column = column + static_cast<int>(starts[typed]);
@@ -144,7 +204,9 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
         console::print_glyphs(screen, next, true);
     }
     if (!finish_now) {
-        if (!presenter.whole_lines) {
+        if (laid_out && !presenter.whole_lines) {
+            show_laid_out(screen, laid_row, whole, whole.size(), starts[length - 1]);
+        } else if (!presenter.whole_lines) {
             const std::size_t last = starts[length - 1];
             const int last_column = column + static_cast<int>(last);
             show(screen, row, column, typed_colour, whole.first(last), true);
@@ -154,7 +216,7 @@ void type_line(Presenter& presenter, std::string_view text, int row, int column)
     }
 
     presenter.section = finish_and_pause_section;
-    show(screen, row, column, typed_colour, whole, true);
+    show_whole(typed_colour);
     presenter.section = page_loop_section;  // back in the page loop
     tell_speaker(presenter, row, length);
 }

@@ -157,6 +157,9 @@ struct Presenter {
     // Each line shown whole at its first delay unit, its other units passing as if typed: the
     // page, for a reader who asks for reduced motion. The desktop and the renderer never set it.
     bool whole_lines = false;
+    // Right-to-left lines shown as written, as the page shows them (it has no FriBidi): set by
+    // the tool that draws the page's pictures natively.
+    bool written_order = false;
 
     // The header's, the prompts' and the messages' texts: the classic ones unless the run
     // was given its own title, author or language (presenter/run_texts.h).
@@ -186,6 +189,7 @@ inline Presenter make_presenter(console::TextScreen& screen, console::KeyQueue& 
                      .choice = nullptr,
                      .book = {},
                      .whole_lines = false,
+                     .written_order = false,
                      .texts = {}};
 }
 

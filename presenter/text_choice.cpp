@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/language_in_use.h"
 #include "common/message_text.h"
 #include "common/program_error.h"
 #include "presenter/presenter.h"
@@ -12,7 +13,9 @@ namespace presenter {
 bool choose_text(TextChoice& choice, console::KeyQueue& keys, const std::string& path) {
     // What a FILE on the command line must be, a dropped one must be too.
     if (const std::string reason = text_source::person_text_refusal(path); !reason.empty()) {
-        std::fprintf(stderr, "sunvarolmi: cannot present %s: %s\n", path.c_str(), reason.c_str());
+        const std::string line =
+            common::message("cannot present %s: %s", {common::escaped_for_terminal(path), reason});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
         return false;
     }
     {
@@ -31,8 +34,9 @@ bool text_changed(TextChoice& choice, console::KeyQueue& keys, const std::string
     }
     const std::string shown = common::escaped_for_terminal(name);
     if (const std::string reason = text_source::person_text_refusal(path); !reason.empty()) {
-        std::fprintf(stderr, "sunvarolmi: cannot read %s again: %s; the text already read stays\n",
-                     shown.c_str(), reason.c_str());
+        const std::string line = common::message(
+            "cannot read %s again: %s; the text already read stays", {shown, reason});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
         return false;
     }
     {
@@ -63,9 +67,11 @@ ChosenStart take_chosen_text(Presenter& presenter) {
         presenter.trap.in_handler = false;
         presenter.trap.error_number = 0;
         presenter.pace_started = false;
-        std::fprintf(stderr, "sunvarolmi: %s changed; read again, at page %d\n",
-                     common::escaped_for_terminal(choice.presented_name).c_str(),
-                     presenter.book.target);
+        const std::string line =
+            common::message("%s changed; read again, at page %s",
+                            {common::escaped_for_terminal(choice.presented_name),
+                             std::to_string(presenter.book.target)});
+        std::fprintf(stderr, "sunvarolmi: %s\n", line.c_str());
         return ChosenStart::same_page;
     }
     if (!path) return ChosenStart::none;

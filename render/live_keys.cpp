@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/language_in_use.h"
 #include "presenter/key_script.h"
 #include "render/render_run.h"
 
@@ -80,13 +81,14 @@ void LiveKeys::take_line(std::string_view line, Time arrived) {
         int cut = 0;
         keys = presenter::parse_key_script(line, &cut);
         if (cut != 0) {
-            std::fprintf(stderr, "sunvarolmi-render: %s: line %d is cut off and left out\n",
-                         name_.c_str(), line_number_);
+            const std::string told = common::message("%s: line %s is cut off and left out",
+                                                     {name_, std::to_string(line_number_)});
+            std::fprintf(stderr, "sunvarolmi-render: %s\n", told.c_str());
         }
     } catch (const presenter::KeyScriptError& error) {
         std::string reason = error.reason;
         // One line at a time: its number is the stream's.
-        constexpr std::string_view first = "line 1: ";
+        const std::string first = common::message("line %s: %s", {"1", ""});
         if (reason.starts_with(first)) reason.erase(0, first.size());
         failure_ = "line " + std::to_string(line_number_) + ": " + reason;
         arrived_.notify_all();

@@ -14,6 +14,7 @@
 
 #include "common/catalogue.h"
 #include "common/gettext_language.h"
+#include "common/language_in_use.h"
 #include "common/message_text.h"
 #include "output/output_file.h"
 #include "render/render_options.h"
@@ -64,6 +65,15 @@ void choose_languages(render::RenderOptions& options) {
     options.translate = common::gettext_translated;
 }
 
+// A failure's line is "NAME: REASON"; the reasons the program's own parts give are in the run's
+// language already, and a system's reason that came through the output's files (strerror's, in
+// the C locale's words) is put into it here.
+std::string translated_reason(const std::string& reason) {
+    const std::size_t colon = reason.rfind(": ");
+    if (colon == std::string::npos) return reason;
+    return reason.substr(0, colon + 2) + common::gettext_translated(reason.substr(colon + 2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,12 +81,15 @@ int main(int argc, char** argv) {
     render::ParsedCommandLine parsed = render::parse_command_line(argc, argv);
     choose_languages(parsed.options);
     if (!parsed.mistake.empty()) {
-        std::fprintf(stderr, "%s: %s (see sunvarolmi-render --help)\n", program_name,
-                     common::escaped_for_terminal(parsed.mistake).c_str());
+        // Read again, now that its language is known.
+        parsed = render::parse_command_line(argc, argv);
+        const std::string line = common::message("%s (see sunvarolmi-render --help)",
+                                                 {common::escaped_for_terminal(parsed.mistake)});
+        std::fprintf(stderr, "%s: %s\n", program_name, line.c_str());
         return 2;
     }
     if (parsed.request == render::Request::help) {
-        return common::write_and_close_standard_output(render::usage_text, program_name);
+        return common::write_and_close_standard_output(render::translated_usage(), program_name);
     }
     if (parsed.request == render::Request::version) {
         return common::write_and_close_standard_output("sunvarolmi-render 1.0\n", program_name);
@@ -85,7 +98,7 @@ int main(int argc, char** argv) {
         render::run_render(parsed.options, isatty(STDERR_FILENO) == 1);
     } catch (const render::RenderFailure& failure) {
         std::fprintf(stderr, "%s: %s\n", program_name,
-                     common::escaped_for_terminal(failure.reason).c_str());
+                     common::escaped_for_terminal(translated_reason(failure.reason)).c_str());
         return failure.status;
     }
     return EXIT_SUCCESS;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/language_in_use.h"
 #include "output/output_file.h"
 #include "render/picture_png.h"
 
@@ -44,7 +45,7 @@ void PageRecording::finish(console::Nanoseconds) {
     }
     for (const std::string& name : stale) {
         if (unlink((folder_ + name).c_str()) != 0 && errno != ENOENT) {
-            throw std::runtime_error(folder_ + name + ": " + std::strerror(errno));
+            throw std::runtime_error(folder_ + name + ": " + common::system_reason(errno));
         }
     }
 }

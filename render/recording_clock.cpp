@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/language_in_use.h"
 #include "console/keys/named_keys.h"
 #include "console/tones/sound_port.h"
 #include "console/tones/tone_player.h"
@@ -22,7 +23,7 @@ std::int64_t sample_at(console::Nanoseconds at) {
 }
 
 RecordingClock::RecordingClock(console::KeyQueue& keys, console::ToneService& tones,
-                               const console::HeadlessDisplay& display,
+                               const backends::headless::HeadlessDisplay& display,
                                const console::TextScreen& screen, Recording& recording)
     : keys_(keys),
       tones_(tones),
@@ -79,10 +80,14 @@ void RecordingClock::press_next_key(const console::ScriptedKey& key) {
         live_->take();
         if (key.at < now_ && !late_key_told_) {
             late_key_told_ = true;
-            std::fprintf(stderr,
-                         "sunvarolmi-render: a key came %.1f s after its moment; from it on the "
-                         "video may differ from a replay of the recording\n",
-                         static_cast<double>((now_ - key.at).count()) / 1e9);
+            char late[32];
+            std::snprintf(late, sizeof late, "%.1f",
+                          static_cast<double>((now_ - key.at).count()) / 1e9);
+            const std::string told = common::message(
+                "a key came %s s after its moment; from it on the video may differ from a "
+                "replay of the recording",
+                {late});
+            std::fprintf(stderr, "sunvarolmi-render: %s\n", told.c_str());
         }
     } else {
         ++next_key_;

@@ -33,8 +33,8 @@ std::int64_t sample_at(console::Nanoseconds at);
 class RecordingClock final : public console::Clock, public console::TonePort {
 public:
     RecordingClock(console::KeyQueue& keys, console::ToneService& tones,
-                   const console::HeadlessDisplay& display, const console::TextScreen& screen,
-                   Recording& recording);
+                   const backends::headless::HeadlessDisplay& display,
+                   const console::TextScreen& screen, Recording& recording);
 
     void set_presenter(const presenter::Presenter& presenter) { presenter_ = &presenter; }
     void set_page_wait(console::Nanoseconds wait) { page_wait_ = wait; }
@@ -63,7 +63,7 @@ private:
 
     console::KeyQueue& keys_;
     console::ToneService& tones_;
-    const console::HeadlessDisplay& display_;
+    const backends::headless::HeadlessDisplay& display_;
     const console::TextScreen& screen_;
     Recording& recording_;
     const presenter::Presenter* presenter_ = nullptr;

@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "common/catalogue.h"
+#include "common/language_in_use.h"
 #include "console/screen/text_screen.h"
 #include "presenter/key_script.h"
 
@@ -99,6 +100,8 @@ bool ends_with(std::string text, std::string_view ending) {
     return text.size() > ending.size() && text.ends_with(ending);
 }
 
+using common::message;
+
 }  // namespace
 
 const char* const usage_text =
@@ -161,6 +164,13 @@ std::optional<OutputKind> output_kind_of(const std::string& output) {
     return std::nullopt;
 }
 
+std::string translated_usage() {
+    const std::string_view usage = usage_text;
+    const std::size_t first_line_end = usage.find('\n');
+    return common::gettext_translated(usage.substr(0, first_line_end)) + "\n" +
+           common::gettext_translated(usage.substr(first_line_end + 1));
+}
+
 ParsedCommandLine parse_command_line(int argc, char** argv) {
     ParsedCommandLine parsed;
     RenderOptions& options = parsed.options;
@@ -178,8 +188,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
         switch (option) {
             case speed:
                 if (!presenter::parse_speed(value, options.speed)) {
-                    return mistake("--speed wants a whole number from 50 to 2560, not '" + value +
-                                   "'");
+                    return mistake(
+                        message("--speed wants a whole number from 50 to 2560, not '%s'", {value}));
                 }
                 break;
             case clicks:
@@ -187,22 +197,22 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 break;
             case scale:
                 if (!whole_number(optarg, 1, 16, options.scale)) {
-                    return mistake("--scale wants a whole number from 1 to 16, not '" + value +
-                                   "'");
+                    return mistake(
+                        message("--scale wants a whole number from 1 to 16, not '%s'", {value}));
                 }
                 break;
             case fps:
                 if (!whole_number(optarg, 1, 120, options.fps)) {
-                    return mistake("--fps wants a whole number from 1 to 120, not '" + value + "'");
+                    return mistake(
+                        message("--fps wants a whole number from 1 to 120, not '%s'", {value}));
                 }
                 break;
             case page_wait: {
                 const auto wait = presenter::parse_seconds(value);
                 if (!wait || *wait > std::chrono::seconds(longest_page_wait_seconds))
-                    return mistake(
-                        "--page-wait wants seconds up to a day (86400), such as 3 or "
-                        "0.5, not '" +
-                        value + "'");
+                    return mistake(message(
+                        "--page-wait wants seconds up to a day (86400), such as 3 or 0.5, not '%s'",
+                        {value}));
                 options.page_wait = *wait;
                 options.page_wait_given = true;
                 break;
@@ -212,22 +222,22 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 break;
             case pages:
                 if (!page_range(value, options.first_page, options.last_page)) {
-                    return mistake("--pages wants a page or pages such as 3 or 2-5, not '" + value +
-                                   "'");
+                    return mistake(message(
+                        "--pages wants a page or pages such as 3 or 2-5, not '%s'", {value}));
                 }
                 break;
             case loop:
                 if (!whole_number(optarg, 1, most_plays, options.plays)) {
-                    return mistake("--loop wants how many plays, 1 to 65536, not '" + value + "'");
+                    return mistake(
+                        message("--loop wants how many plays, 1 to 65536, not '%s'", {value}));
                 }
                 break;
             case end_hold: {
                 const auto hold = presenter::parse_seconds(value);
                 if (!hold || *hold > std::chrono::seconds(longest_page_wait_seconds)) {
-                    return mistake(
-                        "--end-hold wants seconds up to a day (86400), such as 3 or "
-                        "0.5, not '" +
-                        value + "'");
+                    return mistake(message(
+                        "--end-hold wants seconds up to a day (86400), such as 3 or 0.5, not '%s'",
+                        {value}));
                 }
                 options.end_hold = *hold;
                 break;
@@ -253,9 +263,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
             case language:
                 if (!common::language_name_is_valid(optarg)) {
                     return mistake(
-                        "--language wants a language's code, such as fi or pt_BR, "
-                        "not '" +
-                        std::string(optarg) + "'");
+                        message("--language wants a language's code, such as fi or pt_BR, not '%s'",
+                                {optarg}));
                 }
                 options.language = optarg;
                 break;
@@ -271,19 +280,19 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                 // The scan has moved past the word it could not use.
                 const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
                 if (optopt != 0 && optopt < 256) {
-                    return mistake(std::string("unknown option '-") + static_cast<char>(optopt) +
-                                   "'");
+                    const char letter[] = {'-', static_cast<char>(optopt), '\0'};
+                    return mistake(message("unknown option '%s'", {letter}));
                 }
                 if (option == ':' || (optopt >= speed && optopt <= version)) {
-                    return mistake("option '" + given + "' wants a value");
+                    return mistake(message("option '%s' wants a value", {given}));
                 }
-                return mistake("unknown option '" + given + "'");
+                return mistake(message("unknown option '%s'", {given}));
             }
         }
     }
     const int left = argc - optind;
     if (left != 2) {
-        return mistake(left < 2 ? "wants FILE and OUTPUT" : "wants only FILE and OUTPUT");
+        return mistake(message(left < 2 ? "wants FILE and OUTPUT" : "wants only FILE and OUTPUT"));
     }
     options.file = argv[optind];
     options.output = argv[optind + 1];
@@ -291,51 +300,56 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     const bool streamed =
         kind && (*kind == OutputKind::rtmp || *kind == OutputKind::srt || *kind == OutputKind::hls);
     if (options.live && !streamed) {
-        return mistake("--live sends to an rtmp:// or srt:// URL or an .m3u8 playlist, not '" +
-                       options.output + "'");
+        return mistake(
+            message("--live sends to an rtmp:// or srt:// URL or an .m3u8 playlist, not '%s'",
+                    {options.output}));
     }
     if (!kind) {
-        return mistake("OUTPUT '" + options.output +
-                       "' is neither a folder nor a .gif, .mp4 or .webm file");
+        return mistake(message("OUTPUT '%s' is neither a folder nor a .gif, .mp4 or .webm file",
+                               {options.output}));
     }
     options.kind = *kind;
     if (streamed && !options.live) {
-        return mistake("OUTPUT '" + options.output +
-                       "' is a live stream: it wants --live, and the talk's keys as they come");
+        return mistake(message(
+            "OUTPUT '%s' is a live stream: it wants --live, and the talk's keys as they come",
+            {options.output}));
     }
     if (options.live) {
         if (options.key_script.empty()) {
-            return mistake("--live wants the talk's keys as they come: --keys - (or a FIFO)");
+            return mistake(
+                message("--live wants the talk's keys as they come: --keys - (or a FIFO)"));
         }
-        if (options.captions) return mistake("--captions is for a GIF or a video file");
+        if (options.captions) return mistake(message("--captions is for a GIF or a video file"));
         if (options.first_page != 1 || options.last_page != max_page) {
-            return mistake("--pages is for a talk already given, not --live");
+            return mistake(message("--pages is for a talk already given, not --live"));
         }
         // A stream that stops between changes stops its viewers' players.
         options.constant_frame_rate = true;
     }
     const bool video = *kind != OutputKind::pages && *kind != OutputKind::gif;
-    if (options.plays != 0 && *kind != OutputKind::gif) return mistake("--loop is for a GIF");
+    if (options.plays != 0 && *kind != OutputKind::gif)
+        return mistake(message("--loop is for a GIF"));
     if (options.end_hold.count() > 0 && *kind == OutputKind::pages) {
-        return mistake("--end-hold is for a GIF or a video");
+        return mistake(message("--end-hold is for a GIF or a video"));
     }
     if (options.captions && *kind == OutputKind::pages) {
-        return mistake("--captions is for a GIF or a video");
+        return mistake(message("--captions is for a GIF or a video"));
     }
     if (options.constant_frame_rate && !video) {
-        return mistake("--constant-frame-rate is for a video");
+        return mistake(message("--constant-frame-rate is for a video"));
     }
     const int largest_scale = *kind == OutputKind::webm ? largest_webm_scale
                               : video                   ? largest_mp4_scale
                                                         : options.scale;
     if (options.scale > largest_scale) {
-        return mistake("--scale " + std::to_string(options.scale) + " is too large for " +
-                       (*kind == OutputKind::webm  ? "a WebM"
-                        : *kind == OutputKind::mp4 ? "an MP4"
-                                                   : "a live") +
-                       " video: at most " + std::to_string(largest_scale) + " (" +
-                       std::to_string(largest_scale * console::picture_width) + "x" +
-                       std::to_string(largest_scale * console::picture_height) + ")");
+        const std::string size = std::to_string(largest_scale * console::picture_width) + "x" +
+                                 std::to_string(largest_scale * console::picture_height);
+        return mistake(message(
+            *kind == OutputKind::webm ? "--scale %s is too large for a WebM video: at most %s (%s)"
+            : *kind == OutputKind::mp4
+                ? "--scale %s is too large for an MP4 video: at most %s (%s)"
+                : "--scale %s is too large for a live video: at most %s (%s)",
+            {std::to_string(options.scale), std::to_string(largest_scale), size}));
     }
     return parsed;
 }

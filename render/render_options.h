@@ -60,5 +60,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv);
 std::optional<OutputKind> output_kind_of(const std::string& output);
 
 extern const char* const usage_text;
+// --help in the run's language (common/language_in_use.h).
+std::string translated_usage();
 
 }  // namespace render

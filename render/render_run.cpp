@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "backends/headless/headless_display.h"
+#include "common/language_in_use.h"
 #include "common/message_text.h"
 #include "console/terminal_port.h"
 #include "output/output_file.h"
@@ -96,11 +97,13 @@ private:
         const int filled = static_cast<int>(done * bar_width);
         const double spent = std::chrono::duration<double>(now - start_).count();
         const double left = done > 0 ? spent * (1.0 - done) / done : 0.0;
-        std::fprintf(stderr, "\r[%s%s] page %d/%d  %s/%s  %s left ",
-                     std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                     std::string(static_cast<std::size_t>(bar_width - filled), '.').c_str(),
-                     pages_done_, pages_, clock_text(at_.count() / 1e9).c_str(),
-                     clock_text(length_.count() / 1e9).c_str(), clock_text(left).c_str());
+        const std::string line = common::message(
+            "page %s/%s  %s/%s  %s left",
+            {std::to_string(pages_done_), std::to_string(pages_), clock_text(at_.count() / 1e9),
+             clock_text(length_.count() / 1e9), clock_text(left)});
+        std::fprintf(
+            stderr, "\r[%s%s] %s ", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+            std::string(static_cast<std::size_t>(bar_width - filled), '.').c_str(), line.c_str());
         std::fflush(stderr);
     }
 
@@ -120,7 +123,7 @@ console::Nanoseconds play(const RenderOptions& options,
                           const std::vector<console::ScriptedKey>& script, Recording& recording,
                           std::size_t& without_glyph, presenter::TypingLog* typing = nullptr,
                           LiveKeys* live = nullptr) {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     presenter::Records records{display};
     RecordingClock clock(records.keys, records.tones, display, records.screen, recording);
     KeptTerminal terminal;
@@ -162,7 +165,8 @@ console::Nanoseconds play(const RenderOptions& options,
             report.erase(0, 1);
         }
         report = report.substr(0, report.find_first_of("\r\n"));
-        throw RenderFailure{options.file + ": the presenter stopped: " + report, 2};
+        throw RenderFailure{
+            common::message("%s: the presenter stopped: %s", {options.file, report}), 2};
     }
     recording.end(records.screen.picture);
     return clock.now();  // ESC from the key script
@@ -173,9 +177,10 @@ console::Nanoseconds play(const RenderOptions& options,
 void make_folder(const std::string& folder) {
     struct stat status {};
     if (stat(folder.c_str(), &status) == 0) {
-        if (!S_ISDIR(status.st_mode)) throw RenderFailure{folder + ": not a folder", 2};
+        if (!S_ISDIR(status.st_mode))
+            throw RenderFailure{common::message("%s: not a folder", {folder}), 2};
     } else if (mkdir(folder.c_str(), 0777) != 0) {
-        throw RenderFailure{folder + ": " + std::strerror(errno), 2};
+        throw RenderFailure{folder + ": " + common::system_reason(errno), 2};
     }
     const std::string trial =
         output::temporary_name_beside(folder + (folder.ends_with('/') ? "" : "/") + "page-001.png");
@@ -191,7 +196,7 @@ void make_folder(const std::string& folder) {
         }
     }
     output::forget_temporary_name(trial);
-    if (descriptor < 0) throw RenderFailure{folder + ": " + std::strerror(error), 2};
+    if (descriptor < 0) throw RenderFailure{folder + ": " + common::system_reason(error), 2};
 }
 
 bool same_file(const struct stat& a, const std::string& path) {
@@ -208,13 +213,20 @@ void refuse_writing_the_input(const RenderOptions& options) {
     for (const std::string& path : written) {
         struct stat status {};
         if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
-        const char* const what = path == options.output ? "OUTPUT" : "the captions file";
+        const bool output = path == options.output;
         if (same_file(status, text)) {
-            throw RenderFailure{path + ": " + what + " is the text " + text + " itself", 2};
+            throw RenderFailure{
+                common::message(output ? "%s: OUTPUT is the text %s itself"
+                                       : "%s: the captions file is the text %s itself",
+                                {path, text}),
+                2};
         }
         if (!options.key_script.empty() && same_file(status, options.key_script)) {
             throw RenderFailure{
-                path + ": " + what + " is the key script " + options.key_script + " itself", 2};
+                common::message(output ? "%s: OUTPUT is the key script %s itself"
+                                       : "%s: the captions file is the key script %s itself",
+                                {path, options.key_script}),
+                2};
         }
     }
 }
@@ -261,8 +273,10 @@ void run_render(const RenderOptions& options, bool progress) {
         }
         // The end of a recording whose disk filled: the talk up to its last whole key.
         if (cut_line != 0) {
-            std::fprintf(stderr, "sunvarolmi-render: %s: line %d is cut off and left out\n",
-                         common::escaped_for_terminal(options.key_script).c_str(), cut_line);
+            const std::string line = common::message(
+                "%s: line %s is cut off and left out",
+                {common::escaped_for_terminal(options.key_script), std::to_string(cut_line)});
+            std::fprintf(stderr, "sunvarolmi-render: %s\n", line.c_str());
         }
     }
     // The presentation once without output, to learn its length (cheap: nothing is drawn).
@@ -339,10 +353,11 @@ void run_render(const RenderOptions& options, bool progress) {
             end = play(options, script, range, without_glyph, typing, live.get());
         }
         if (!range.started()) {
-            throw RenderFailure{"--pages: the text has no page " +
-                                    std::to_string(options.first_page) + " (it ends on page " +
-                                    std::to_string(range.pages_seen()) + ")",
-                                2};
+            throw RenderFailure{
+                common::message(
+                    "--pages: the text has no page %s (it ends on page %s)",
+                    {std::to_string(options.first_page), std::to_string(range.pages_seen())}),
+                2};
         }
         end = range.finish(end, options.end_hold);
         if (video) {
@@ -362,7 +377,7 @@ void run_render(const RenderOptions& options, bool progress) {
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 1};
     } catch (const std::bad_alloc&) {
-        throw RenderFailure{"out of memory", 1};
+        throw RenderFailure{common::message("out of memory"), 1};
     }
 }
 

@@ -8,6 +8,7 @@ extern "C" {
 #include <cstring>
 #include <stdexcept>
 
+#include "common/language_in_use.h"
 #include "console/screen/colours.h"
 #include "output/output_file.h"
 #include "render/video_codecs.h"
@@ -37,11 +38,12 @@ std::string av_reason(int error) {
 }  // namespace
 
 void VideoRecording::Codecs::fail(const std::string& what, int error) const {
-    throw std::runtime_error(path + ": " + what + ": " + av_reason(error));
+    throw std::runtime_error(path + ": " + common::gettext_translated(what) + ": " +
+                             av_reason(error));
 }
 
 void VideoRecording::Codecs::fail(const std::string& what) const {
-    throw std::runtime_error(path + ": " + what);
+    throw std::runtime_error(path + ": " + common::gettext_translated(what));
 }
 
 void VideoRecording::Codecs::check(int result, const char* what) const {

@@ -68,7 +68,7 @@ TEST(FileWatch, EachWayOfSavingIsToldOnce) {
     const std::filesystem::path folder = place.directory();
     write(folder / "talk.txt", "vanha\n");
     Told told;
-    console::FileWatch watch(folder.string(), "talk.txt", false, [&] { told.tell(); });
+    backends::posix::FileWatch watch(folder.string(), "talk.txt", false, [&] { told.tell(); });
     int seen = 0;
     for (const SaveCase& save : saves) {
         SCOPED_TRACE(save.name);
@@ -86,13 +86,13 @@ TEST(FileWatch, AFolderTextIsFoundInAnyCase) {
     test_support::Session place(std::nullopt);
     const std::filesystem::path folder = place.directory();
     Told told;
-    console::FileWatch watch(folder.string(), "teksti.txt", true, [&] { told.tell(); });
+    backends::posix::FileWatch watch(folder.string(), "teksti.txt", true, [&] { told.tell(); });
     write(folder / "TEKSTI.TXT", "iso\n");
     EXPECT_EQ(told.after(0), 1);
 }
 
 TEST(FileWatch, AFolderThatIsNotThereIsRefused) {
-    EXPECT_THROW(console::FileWatch("/nonexistent/folder", "talk.txt", false, [] {}),
+    EXPECT_THROW(backends::posix::FileWatch("/nonexistent/folder", "talk.txt", false, [] {}),
                  std::system_error);
 }
 

@@ -32,7 +32,7 @@ namespace {
 // in order, and a quit request wakes a waiting presenter.
 TEST(KeyQueue, PressesFromAnotherThreadArriveOnceInOrder) {
     KeyQueue queue;
-    SystemClock clock(queue);
+    backends::posix::SystemClock clock(queue);
     constexpr int presses = 2000;
     std::jthread producer([&] {
         for (int i = 0; i < presses; ++i) {
@@ -73,7 +73,7 @@ TEST(KeyQueue, RestartsNeverSwallowTheEnd) {
     EXPECT_TRUE(take_restart(queue));
     EXPECT_FALSE(quit_requested(queue));
 
-    SystemClock clock(queue);
+    backends::posix::SystemClock clock(queue);
     std::atomic<bool> dropping{true};
     std::jthread dropper([&] {
         while (dropping) {

@@ -22,15 +22,15 @@ constexpr int wake_ups = 2000;
 
 struct WindowRun {
     console::KeyQueue keys;
-    console::SdlWindow window{screen, keys};
+    backends::sdl::SdlWindow window{screen, keys};
     console::TextScreen screen{window};
 
     explicit WindowRun(const char* video_driver) {
         setenv("SDL_VIDEODRIVER", video_driver, 1);
-        console::start_sdl();
+        backends::sdl::start_sdl();
     }
     ~WindowRun() {
-        console::end_sdl();
+        backends::sdl::end_sdl();
         unsetenv("SDL_VIDEODRIVER");
     }
 };

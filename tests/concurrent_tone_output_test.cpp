@@ -38,7 +38,7 @@ protected:
 TEST_P(ConcurrentTones, EveryClickIsTakenOnceAndThePlayerFallsIdle) {
     ToneService tones;
     init_tones(tones);
-    const auto output = open_audio_output(tones);
+    const auto output = backends::sdl::open_audio_output(tones);
     ASSERT_EQ(output->has_device(), GetParam().has_device);
     for (int i = 0; i < clicks; ++i) {
         play_music(tones, click);
@@ -55,7 +55,7 @@ TEST_P(ConcurrentTones, EveryClickIsTakenOnceAndThePlayerFallsIdle) {
 TEST_P(ConcurrentTones, StopTonesWhileTheTickRunsLeavesNothingBehind) {
     ToneService tones;
     init_tones(tones);
-    const auto output = open_audio_output(tones);
+    const auto output = backends::sdl::open_audio_output(tones);
     for (int i = 0; i < 40; ++i) play_music(tones, click);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     stop_tones(tones);
@@ -69,10 +69,10 @@ TEST_P(ConcurrentTones, StopTonesWhileTheTickRunsLeavesNothingBehind) {
 // A call held up by a full ring ends with QuitRequested when the program is asked to end.
 TEST_P(ConcurrentTones, AQuitRequestEndsAWaitForRoom) {
     KeyQueue keys;
-    SystemClock clock(keys);
+    backends::posix::SystemClock clock(keys);
     ToneService tones;
     init_tones(tones);
-    const auto output = open_audio_output(tones, clock);
+    const auto output = backends::sdl::open_audio_output(tones, clock);
     // Long notes: the ring stays full for many seconds.
     play_music(tones, "mb ml t32 l1");
     std::jthread quitter([&] {
@@ -108,7 +108,7 @@ protected:
 TEST_F(SilentTickerTest, TicksOnlyWhileThePlayerIsActive) {
     ToneService tones;
     init_tones(tones);
-    const auto output = open_audio_output(tones);
+    const auto output = backends::sdl::open_audio_output(tones);
     ASSERT_FALSE(output->has_device());
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(output->ticks_run(), 0u);
@@ -130,7 +130,7 @@ TEST_F(SilentTickerTest, TicksOnlyWhileThePlayerIsActive) {
 TEST_F(SilentTickerTest, AStopFromOutsideAndARestartTickTheNewRunThrough) {
     ToneService tones;
     init_tones(tones);
-    const auto output = open_audio_output(tones);
+    const auto output = backends::sdl::open_audio_output(tones);
     for (int i = 0; i < 10; ++i) play_music(tones, click);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stop_tones(tones);
@@ -151,7 +151,7 @@ TEST(DeviceOutputTest, ClosesWhenIdleAndOpensForTheNextClick) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ToneService tones;
     init_tones(tones);
-    const auto output = open_audio_output(tones);
+    const auto output = backends::sdl::open_audio_output(tones);
     ASSERT_TRUE(output->has_device());
     play_music(tones, click);
     wait_until_silent(tones);

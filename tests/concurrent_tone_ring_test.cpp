@@ -122,7 +122,7 @@ TEST_F(DiskDevice, TheRealCallbackThreadSoundsEveryQueuedClick) {
     init_tones(tones);
     int rate = 0;
     {
-        auto output = open_audio_output(tones);
+        auto output = backends::sdl::open_audio_output(tones);
         ASSERT_TRUE(output->has_device()) << "the disk driver did not open";
         rate = output->sample_rate();
         for (int i = 0; i < clicks; ++i) play_music(tones, click);

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -45,7 +46,7 @@ constexpr int gauge_probe_y = 25;  // a pixel row inside the speed bar
 // that unit, whatever its length.
 class UnitWatchingClock final : public console::Clock {
 public:
-    UnitWatchingClock(console::VirtualClock& inner, std::function<void()> at_unit)
+    UnitWatchingClock(backends::headless::VirtualClock& inner, std::function<void()> at_unit)
         : inner_(inner), at_unit_(std::move(at_unit)) {}
     console::Nanoseconds now() override { return inner_.now(); }
     void sleep_until(console::Nanoseconds deadline) override {
@@ -55,7 +56,7 @@ public:
     void wait_for_key() override { inner_.wait_for_key(); }
 
 private:
-    console::VirtualClock& inner_;
+    backends::headless::VirtualClock& inner_;
     std::function<void()> at_unit_;
 };
 
@@ -67,6 +68,7 @@ struct UnitView {
     bool gauge_drawn = false;
     int gauge_end = 0;           // the rightmost red pixel of the bar
     bool bar_start_lit = false;  // the bar's leftmost pixel is red
+    std::shared_ptr<const console::Picture> picture;
 };
 
 class LineTypist : public ::testing::Test {
@@ -101,6 +103,7 @@ protected:
         }
         view.gauge_drawn = view.gauge_end != 0;
         view.bar_start_lit = picture[gauge_probe_y * console::picture_width + bar_left] == red;
+        view.picture = std::make_shared<const console::Picture>(picture);
         return view;
     }
 
@@ -354,6 +357,127 @@ TEST_F(LineTypist, AWideCharacterTakesTwoCellsAndOneUnit) {
     EXPECT_TRUE(test_support::cell_shows(session.screen.picture, typing_row, 2,
                                          console::right_half_of(console::glyph_of_character(U'中')),
                                          red));
+    session.reader.system = &text_source::real_system_files();
+}
+
+// The screen text of characters, both halves of a two-cell one.
+std::string screen_text_of(std::u32string_view characters) {
+    std::string line;
+    for (const char32_t c : characters) {
+        const console::GlyphIndex glyph = console::glyph_of_character(c);
+        console::append_glyph(line, glyph);
+        if (const console::GlyphIndex right = console::right_half_of(glyph))
+            console::append_glyph(line, right);
+    }
+    return line;
+}
+
+constexpr int right_edge = 79;  // where a right-to-left line ends
+
+// A Hebrew line comes in from the right edge: during each unit the letters typed so far are red
+// and the next one yellow, each letter left of the one before it.
+TEST_F(LineTypist, AHebrewLineIsTypedFromTheRightEdge) {
+    ScreenBytesFiles files;
+    session.reader.system = &files;
+    const std::u32string word = U"שלום";
+    type(screen_text_of(word));
+    ASSERT_EQ(views.size(), word.size());
+    for (std::size_t unit = 1; unit < views.size(); ++unit) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        for (int column = 1; column <= console::text_columns; ++column) {
+            const int letter = right_edge - column;  // the letter the column holds, from 0
+            const int expected = letter < 0 || letter > static_cast<int>(unit)
+                                     ? test_support::blank_cell
+                                 : letter < static_cast<int>(unit) ? red
+                                                                   : yellow;
+            EXPECT_EQ(views[unit].colours[column - 1], expected) << "column " << column;
+            if (expected != test_support::blank_cell) {
+                EXPECT_TRUE(test_support::cell_shows(
+                    *views[unit].picture, typing_row, column,
+                    console::glyph_of_character(word[static_cast<std::size_t>(letter)]), expected))
+                    << "column " << column;
+            }
+        }
+    }
+    EXPECT_EQ(test_support::cell_characters(session.screen.cells, typing_row),
+              std::u32string(right_edge - word.size(), U' ') + U"םולש");
+    session.reader.system = &text_source::real_system_files();
+}
+
+// Arabic letters show their joined forms, and the part typed so far is shaped as that part
+// alone: the letter last typed takes its final form until the next one joins it. The cells keep
+// the letters as written.
+TEST_F(LineTypist, ArabicLettersJoinAsTheyAreTyped) {
+    ScreenBytesFiles files;
+    session.reader.system = &files;
+    type(screen_text_of(U"بيت"));  // beh, yeh, teh
+    ASSERT_EQ(views.size(), 3u);
+    const auto shows = [&](const console::Picture& picture, int column, char32_t form, int ink) {
+        return test_support::cell_shows(picture, typing_row, column,
+                                        console::glyph_of_character(form), ink);
+    };
+    // Beh initial, yeh final, during the second unit.
+    EXPECT_TRUE(shows(*views[1].picture, right_edge, U'\uFE91', red));
+    EXPECT_TRUE(shows(*views[1].picture, right_edge - 1, U'\uFEF2', yellow));
+    // Beh initial, yeh medial, teh final, once typed.
+    EXPECT_TRUE(shows(session.screen.picture, right_edge, U'\uFE91', red));
+    EXPECT_TRUE(shows(session.screen.picture, right_edge - 1, U'\uFEF4', red));
+    EXPECT_TRUE(shows(session.screen.picture, right_edge - 2, U'\uFE96', red));
+    EXPECT_EQ(test_support::cell_characters(session.screen.cells, typing_row),
+              std::u32string(right_edge - 3, U' ') + U"تيب");
+    session.reader.system = &text_source::real_system_files();
+}
+
+// A line mixing right-to-left words with numbers and Latin words follows the bidirectional
+// algorithm: its first strong letter gives its direction, the runs of the other direction are
+// turned within it, and the brackets of a right-to-left run are mirrored.
+TEST_F(LineTypist, AMixedLineFollowsTheBidirectionalAlgorithm) {
+    ScreenBytesFiles files;
+    session.reader.system = &files;
+    const struct {
+        std::u32string written;
+        std::u32string seen;  // from its first column
+        int first_column;
+    } cases[] = {
+        {U"abc שלום 12 def", U"abc 12 םולש def", 1},
+        // A number after a Latin word goes with it.
+        {U"שלום abc 2024!", U"!abc 2024 םולש", right_edge - 13},
+        // The cells keep the brackets as written, each showing the other's glyph.
+        {U"(שלום) عدد 7", U"7 ددع )םולש(", right_edge - 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.written));
+        console::clear_screen(session.screen);
+        type(screen_text_of(c.written));
+        const std::u32string shown =
+            test_support::cell_characters(session.screen.cells, typing_row);
+        EXPECT_EQ(shown,
+                  std::u32string(static_cast<std::size_t>(c.first_column - 1), U' ') + c.seen);
+        // The brackets show mirrored where the line reads right to left.
+        if (c.written.front() == U'(') {
+            EXPECT_TRUE(
+                test_support::cell_shows(session.screen.picture, typing_row, right_edge, ')', red));
+            EXPECT_TRUE(test_support::cell_shows(session.screen.picture, typing_row, right_edge - 5,
+                                                 '(', red));
+        }
+    }
+    session.reader.system = &text_source::real_system_files();
+}
+
+// A line whose first characters set no direction starts at the left, then moves to the right
+// edge once a right-to-left letter is typed: nothing of the earlier step stays behind.
+TEST_F(LineTypist, APrefixIsLaidOutAsItselfAndTheRowFollowsIt) {
+    ScreenBytesFiles files;
+    session.reader.system = &files;
+    type(screen_text_of(U"12 אב"));
+    ASSERT_EQ(views.size(), 5u);
+    EXPECT_EQ(views[1].text.substr(0, 2), "12");  // "12" typed so far, left to right
+    EXPECT_EQ(views[2].colours[0], red);
+    // With the first letter the part reads right to left: "12 א" becomes "א 12" at the edge.
+    EXPECT_EQ(views[3].colours[0], test_support::blank_cell);
+    EXPECT_EQ(views[3].colours[1], test_support::blank_cell);
+    EXPECT_EQ(test_support::cell_characters(session.screen.cells, typing_row),
+              std::u32string(right_edge - 5, U' ') + U"בא 12");
     session.reader.system = &text_source::real_system_files();
 }
 

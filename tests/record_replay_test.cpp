@@ -169,17 +169,18 @@ struct TalkRun {
 // One talk, driven by `script`, on the live clock (true) or on the renderer's.
 TalkRun present(const std::filesystem::path& folder,
                 const std::vector<console::ScriptedKey>& script, bool live) {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     presenter::Records records{display};
     test_support::FakeTerminal terminal;
     records.reader.directory = folder.string();
     KeptSound sound;
     KeptRecording recording;
-    std::unique_ptr<console::PresentationClock> live_clock;
+    std::unique_ptr<backends::posix::PresentationClock> live_clock;
     std::unique_ptr<render::RecordingClock> recording_clock;
     console::Clock* clock = nullptr;
     if (live) {
-        live_clock = std::make_unique<console::PresentationClock>(records.keys, records.tones);
+        live_clock =
+            std::make_unique<backends::posix::PresentationClock>(records.keys, records.tones);
         live_clock->set_key_script(script);
         live_clock->set_sound(&sound);
         clock = live_clock.get();

@@ -60,11 +60,13 @@ std::string shell_quoted(const std::string& text) {
 
 using test_support::output_of;
 
-// Runs the renderer through the shell (`before` may set limits) with standard error kept.
+// Runs the renderer through the shell (`before` may set limits or the language's variables)
+// with standard error kept. Its lines are English unless `before` or --language says otherwise.
 RenderRun render(const std::vector<std::string>& arguments, const std::string& before = "") {
     const fs::path errors =
         fs::temp_directory_path() / ("render-errors-" + std::to_string(getpid()));
-    std::string command = before + "exec " + shell_quoted(SUNVAROLMI_RENDER);
+    std::string command =
+        "export LANGUAGE=en; " + before + "exec " + shell_quoted(SUNVAROLMI_RENDER);
     for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
     command += " 2>" + shell_quoted(errors.string());
     const int raw = std::system(("bash -c " + shell_quoted(command)).c_str());
@@ -357,13 +359,14 @@ TEST_F(RenderTest, AUtf8FileIsDecodedAsThePresenterDecodesIt) {
 // Greek and Cyrillic in the page pictures, each letter its own glyph, and one line on the
 // standard error for the characters that have none.
 TEST_F(RenderTest, EveryScriptShowsItsGlyphsAndTheMissingOnesAreTold) {
-    const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文 😀—\n");
+    const std::string file = write("kielet.txt", "Καλημέρα Ωψ\nПривет, мир ĳ 中文 😀—\nשלום עולם\n");
     const std::string out = (folder / "pages").string() + "/";
     const RenderRun run = render(
         {"--language", "fi", "--speed", "2560", "--scale", "1", "--page-wait", "0.5", file, out});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors,
-              "sunvarolmi-render: 1 character of " + file + " has no glyph and shows as ?\n");
+              "sunvarolmi-render: tekstissä " + file +
+                  " on 1 merkki, jolla ei ole kuviota; se näkyy ?-merkkinä\n");  // --language fi
     int w = 0, h = 0;
     const auto rgb = read_png_rgb(out + "page-001.png", w, h);
     ASSERT_EQ(w, width);
@@ -381,6 +384,13 @@ TEST_F(RenderTest, EveryScriptShowsItsGlyphsAndTheMissingOnesAreTold) {
     const std::string vtt((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(vtt.find("\nΚαλημέρα Ωψ\n"), std::string::npos) << vtt;
     EXPECT_NE(vtt.find("\nПривет, мир ĳ 中文 😀—\n"), std::string::npos) << vtt;
+    EXPECT_NE(vtt.find("\nשלום עולם\n"), std::string::npos) << vtt;
+    // The Hebrew line reads right to left and ends at the right edge.
+    const std::u32string hebrew = U"םלוע םולש";
+    for (std::size_t c = 0; c < hebrew.size(); ++c)
+        EXPECT_TRUE(test_support::cell_shows(picture, 6, 71 + static_cast<int>(c),
+                                             console::glyph_of_character(hebrew[c]), console::red))
+            << "column " << 71 + c;
 
     // The ideographs take two cells each, the emoji shows `?`, the dash its console spelling.
     const std::u32string lines[] = {U"Καλημέρα Ωψ", U"Привет, мир ĳ 中文 ?-"};
@@ -1175,6 +1185,57 @@ TEST_F(RenderTest, ALongPageWaitCostsNothingForItsLength) {
     }
     EXPECT_EQ(longest, 131);  // 86,400 s in delays of 655.35 s
     EXPECT_NEAR(total, day, 0.02);
+}
+
+TEST_F(RenderTest, ItsLinesSpeakTheRunsLanguage) {
+    const std::string file = write("talk.txt", lines(3, "Rivi"));
+    const std::string missing = (folder / "puuttuu.txt").string();
+    const std::string out = (folder / "pages").string() + "/";
+    const std::string from_environment = "unset LANGUAGE; export LC_ALL= LANG=";
+    struct Case {
+        std::string before;
+        std::vector<std::string> arguments;
+        int status;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"",
+         {"--language", "de", "--speed", "x", file, out},
+         2,
+         "--speed erwartet eine ganze Zahl von 50 bis 2560, nicht 'x' "
+         "(siehe sunvarolmi-render --help)"},
+        {from_environment + "fr_FR.UTF-8; ",
+         {missing, out},
+         2,
+         missing + ": Aucun fichier ou dossier de ce nom"},
+        {"",
+         {"--language", "ru", "--pages", "9", file, out},
+         2,
+         "--pages: в тексте нет страницы 9 (он кончается на странице 1)"},
+        {from_environment + "sv_SE.UTF-8; ",
+         {"--loop", "3", file, out},
+         2,
+         "--loop gäller en GIF (se sunvarolmi-render --help)"},
+        {from_environment + "fi_FI.UTF-8; ",
+         {file, (folder / "talk.txt.png").string()},
+         2,
+         "KOHDE '" + (folder / "talk.txt.png").string() +
+             "' ei ole kansio eikä .gif-, .mp4- tai .webm-tiedosto "
+             "(katso sunvarolmi-render --help)"},
+        // No catalogue for the language: English; the names and numbers never change.
+        {"",
+         {"--language", "pt_BR", "--fps", "0", file, out},
+         2,
+         "--fps wants a whole number from 1 to 120, not '0' (see sunvarolmi-render --help)"},
+    };
+    for (const Case& test : cases) {
+        const RenderRun run = render(test.arguments, test.before);
+        EXPECT_EQ(run.status, test.status) << test.line;
+        EXPECT_EQ(run.errors, "sunvarolmi-render: " + test.line + "\n");
+    }
+    EXPECT_EQ(output_of("LANGUAGE=es " + shell_quoted(SUNVAROLMI_RENDER) + " --help | head -n 2"),
+              "Uso: sunvarolmi-render [OPCIONES] ARCHIVO SALIDA\n"
+              "Teclea ARCHIVO como lo presenta sunvarolmi, con un reloj virtual, y escribe lo\n");
 }
 
 TEST(RenderCommandLine, HelpAndVersion) {

@@ -11,6 +11,7 @@
 
 #include "backends/sdl/sdl_audio.h"
 #include "console/tones/tone_records.h"
+#include "console/tones/tone_ring.h"
 #include "console/tones/tone_service.h"
 #include "console/tones/tones.h"
 
@@ -49,7 +50,7 @@ TEST_P(WithoutSound, ClicksKeepThePaceOfTheTicks) {
     init_tones(tones);
     double seconds = 0;
     {
-        auto output = open_audio_output(tones);
+        auto output = backends::sdl::open_audio_output(tones);
         EXPECT_EQ(output->has_device(), c.device);
         EXPECT_EQ(output->sample_rate() == 0, !c.device);
         seconds = seconds_for_clicks(tones);

@@ -35,7 +35,7 @@ std::vector<KeyPress> translate(const KeyCase& c) {
     key.scancode = c.scancode;
     key.sym = c.sym;
     key.mod = c.mod;
-    const console::KeyPresses presses = console::key_presses_for(key, c.text);
+    const console::KeyPresses presses = backends::sdl::key_presses_for(key, c.text);
     return {presses.presses, presses.presses + presses.count};
 }
 
@@ -235,7 +235,8 @@ TEST(SdlKeyboard, AltEnterTogglesFullScreenOnly) {
         SDL_Keysym key{};
         key.scancode = c.scancode;
         key.mod = c.mod;
-        EXPECT_EQ(console::is_full_screen_toggle(key), c.toggles) << c.scancode << " " << c.mod;
+        EXPECT_EQ(backends::sdl::is_full_screen_toggle(key), c.toggles)
+            << c.scancode << " " << c.mod;
     }
 }
 
@@ -266,7 +267,7 @@ TEST(SdlKeyboard, PollKeyResultsOfTranslatedKeys) {
         key.scancode = c.scancode;
         key.sym = SDL_SCANCODE_TO_KEYCODE(c.scancode);
         key.mod = c.mod;
-        const console::KeyPresses presses = console::key_presses_for(key, c.text);
+        const console::KeyPresses presses = backends::sdl::key_presses_for(key, c.text);
         for (std::size_t i = 0; i < presses.count; ++i)
             console::push_key(queue, presses.presses[i]);
         EXPECT_EQ(console::poll_key(queue), c.result) << c.name;
@@ -282,7 +283,7 @@ TEST(SdlKeyboard, CtrlBreakIsSkippedWithinTheSamePoll) {
     SDL_Keysym enter{};
     enter.scancode = SDL_SCANCODE_RETURN;
     for (const SDL_Keysym& key : {brk, enter}) {
-        const console::KeyPresses presses = console::key_presses_for(key, nullptr);
+        const console::KeyPresses presses = backends::sdl::key_presses_for(key, nullptr);
         ASSERT_EQ(presses.count, 1u);
         console::push_key(queue, presses.presses[0]);
     }

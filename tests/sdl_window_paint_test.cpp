@@ -32,7 +32,7 @@ Picture patterned() {
 TEST(ChangedRects, BandsOfChangedRowsWithTheirColumnSpan) {
     const Picture shown = patterned();
     Picture now = shown;
-    EXPECT_TRUE(console::changed_rects(shown, now).empty());
+    EXPECT_TRUE(backends::sdl::changed_rects(shown, now).empty());
 
     // A glyph cell of column 10, row 3 (rows 32-47) with a pixel left out in its middle row,
     // then two lone pixels on one row far apart, then the last pixel of the picture.
@@ -44,7 +44,7 @@ TEST(ChangedRects, BandsOfChangedRowsWithTheirColumnSpan) {
     set(now, 600, 100, 1 ^ now[100 * picture_width + 600]);
     set(now, picture_width - 1, picture_height - 1, 1 ^ now.back());
 
-    const std::vector<SDL_Rect> rects = console::changed_rects(shown, now);
+    const std::vector<SDL_Rect> rects = backends::sdl::changed_rects(shown, now);
     ASSERT_EQ(rects.size(), 3u);
     const SDL_Rect expected[] = {{72, 32, 8, 16}, {5, 100, 596, 1}, {639, 479, 1, 1}};
     for (std::size_t i = 0; i < rects.size(); ++i) {
@@ -58,12 +58,12 @@ TEST(ChangedRects, BandsOfChangedRowsWithTheirColumnSpan) {
 // The text screen's changed region as rectangles: runs of rows with one span join.
 TEST(RegionRects, RowsWithTheSameSpanJoin) {
     console::ChangedRegion region;
-    EXPECT_TRUE(console::region_rects(region).empty());
+    EXPECT_TRUE(backends::sdl::region_rects(region).empty());
     region.rows[1] = {16, 32};
     region.rows[2] = {16, 32};
     region.rows[3] = {0, 8};
     region.rows[29] = {632, 640};
-    const std::vector<SDL_Rect> rects = console::region_rects(region);
+    const std::vector<SDL_Rect> rects = backends::sdl::region_rects(region);
     ASSERT_EQ(rects.size(), 3u);
     const SDL_Rect expected[] = {{16, 16, 16, 32}, {0, 48, 8, 16}, {632, 464, 8, 16}};
     for (std::size_t i = 0; i < rects.size(); ++i) {
@@ -110,20 +110,20 @@ TEST_P(SurfacePaint, HoldsTheScaledCentredPictureInABlackBorder) {
     ASSERT_NE(surface, nullptr) << SDL_GetError();
     // Garbage first, as a fresh window surface may hold.
     std::memset(surface->pixels, 0x5a, static_cast<std::size_t>(surface->pitch * surface->h));
-    const console::SurfaceColours colours = console::map_colours(*surface->format);
+    const backends::sdl::SurfaceColours colours = backends::sdl::map_colours(*surface->format);
     const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
 
-    const console::PictureLayout layout =
-        console::lay_out_picture(c.width, c.height, console::ScaleMode::whole);
+    const backends::sdl::PictureLayout layout =
+        backends::sdl::lay_out_picture(c.width, c.height, backends::sdl::ScaleMode::whole);
     Picture picture = patterned();
-    console::paint_all(*surface, colours, layout, picture);
+    backends::sdl::paint_all(*surface, colours, layout, picture);
     const Picture shown = picture;
     for (int x = 100; x < 300; ++x) set(picture, x, 200, 14);
     set(picture, 0, 0, 12);
-    for (const SDL_Rect& part : console::changed_rects(shown, picture))
-        console::paint_part(*surface, colours, layout, picture, part);
+    for (const SDL_Rect& part : backends::sdl::changed_rects(shown, picture))
+        backends::sdl::paint_part(*surface, colours, layout, picture, part);
 
-    const console::Placement at = console::place_picture(c.width, c.height);
+    const backends::sdl::Placement at = backends::sdl::place_picture(c.width, c.height);
     int wrong = 0;
     for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
@@ -166,26 +166,26 @@ TEST_P(FilledPaint, FillsTheBindingSideWithEdgesOnlyMixed) {
                   &SDL_FreeSurface);
     ASSERT_NE(painted, nullptr) << SDL_GetError();
     ASSERT_NE(fresh, nullptr) << SDL_GetError();
-    const console::SurfaceColours colours = console::map_colours(*painted->format);
+    const backends::sdl::SurfaceColours colours = backends::sdl::map_colours(*painted->format);
     const Uint32 black = SDL_MapRGB(painted->format, 0, 0, 0);
-    const console::PictureLayout layout =
-        console::lay_out_picture(c.width, c.height, console::ScaleMode::fill);
-    const console::Placement& at = layout.at;
+    const backends::sdl::PictureLayout layout =
+        backends::sdl::lay_out_picture(c.width, c.height, backends::sdl::ScaleMode::fill);
+    const backends::sdl::Placement& at = layout.at;
     const bool height_binds = c.width * 3 >= c.height * 4;
     EXPECT_EQ(height_binds ? at.height : at.width, height_binds ? c.height : c.width);
     EXPECT_NEAR(at.width * 3, at.height * 4, 4);
 
     Picture picture = patterned();
-    console::paint_all(*painted, colours, layout, picture);
+    backends::sdl::paint_all(*painted, colours, layout, picture);
     const Picture shown = picture;
     // Lone pixels and one-pixel lines, as glyphs have them, at the edges too.
     for (int x = 100; x < 300; ++x) set(picture, x, 200, 14);
     for (int y = 0; y < picture_height; ++y) set(picture, 321, y, 15);
     set(picture, 0, 0, 12);
     set(picture, picture_width - 1, picture_height - 1, 9);
-    for (const SDL_Rect& part : console::changed_rects(shown, picture))
-        console::paint_part(*painted, colours, layout, picture, part);
-    console::paint_all(*fresh, colours, layout, picture);
+    for (const SDL_Rect& part : backends::sdl::changed_rects(shown, picture))
+        backends::sdl::paint_part(*painted, colours, layout, picture, part);
+    backends::sdl::paint_all(*fresh, colours, layout, picture);
 
     auto picture_x = [&](int x) {
         return std::clamp((x - at.left) * picture_width / at.width, 0, picture_width - 1);
@@ -228,7 +228,7 @@ TEST_P(FilledPaint, FillsTheBindingSideWithEdgesOnlyMixed) {
     // Sharp, not merely linear: along a row that shows one picture row, each colour edge of
     // that row is at most one mixed pixel wide.
     for (int y = at.top; y < at.top + at.height; ++y) {
-        const console::FillStep& step = layout.rows[static_cast<std::size_t>(y - at.top)];
+        const backends::sdl::FillStep& step = layout.rows[static_cast<std::size_t>(y - at.top)];
         if (step.first != step.second) continue;
         const std::uint8_t* row = picture.data() + std::size_t{step.first} * picture_width;
         int edges = 0;
@@ -258,12 +258,14 @@ TEST(FilledPaint, AtAWholeMultipleIsTheWholeFactor) {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> whole(
         SDL_CreateRGBSurfaceWithFormat(0, 1400, 960, 32, SDL_PIXELFORMAT_ARGB8888),
         &SDL_FreeSurface);
-    const console::SurfaceColours colours = console::map_colours(*filled->format);
+    const backends::sdl::SurfaceColours colours = backends::sdl::map_colours(*filled->format);
     const Picture picture = patterned();
-    console::paint_all(*filled, colours,
-                       console::lay_out_picture(1400, 960, console::ScaleMode::fill), picture);
-    console::paint_all(*whole, colours,
-                       console::lay_out_picture(1400, 960, console::ScaleMode::whole), picture);
+    backends::sdl::paint_all(
+        *filled, colours, backends::sdl::lay_out_picture(1400, 960, backends::sdl::ScaleMode::fill),
+        picture);
+    backends::sdl::paint_all(
+        *whole, colours, backends::sdl::lay_out_picture(1400, 960, backends::sdl::ScaleMode::whole),
+        picture);
     EXPECT_EQ(std::memcmp(filled->pixels, whole->pixels,
                           static_cast<std::size_t>(filled->pitch * filled->h)),
               0);

@@ -35,7 +35,7 @@ protected:
     int pipe_[2] = {-1, -1};
     int saved_stdin_ = -1;
     console::KeyQueue keys;
-    console::ProcessTerminal terminal{keys};
+    backends::posix::ProcessTerminal terminal{keys};
 };
 
 TEST_F(PipedInput, AKeyEndsTheWaitAndOnlyThatKeyIsTaken) {

@@ -64,7 +64,7 @@ protected:
         screen.cursor_column = cursor.column;
     }
 
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     TextScreen screen{display};
 };
 
@@ -323,7 +323,7 @@ TEST_F(TextScreenTest, PrintedCellsReplaceWholeCellsAndNothingElse) {
 
 TEST_F(TextScreenTest, FastPathDrawsAsByteByByte) {
     // Reference: the fit rule, then each byte alone through new_line and put_glyph.
-    console::HeadlessDisplay reference_display;
+    backends::headless::HeadlessDisplay reference_display;
     TextScreen reference{reference_display};
     console::open_screen(reference, console::graphics_mode);
     std::mt19937 random(20261222);
@@ -452,7 +452,7 @@ TEST_F(TextScreenTest, BadArgumentsRaiseErrorFiveAndChangeNothing) {
 }
 
 TEST(TextScreenLifecycle, OpenClearAndClose) {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     TextScreen screen{display};
     console::clear_screen(screen);  // before the screen opens: the start-up terminal
     EXPECT_EQ(display.clear_terminal_count, 1);
@@ -490,7 +490,7 @@ TEST(TextScreenLifecycle, OpenClearAndClose) {
 TEST(TextScreenLifecycle, EveryByteAnywhereStaysInsideThePicture) {
     // Random texts of any bytes from any cursor, full rows and odd fields included; run under
     // the address sanitizer this shows that nothing is written outside the picture.
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     TextScreen screen{display};
     console::open_screen(screen, console::graphics_mode);
     std::string every_byte(256, '\0');
@@ -537,7 +537,7 @@ void show_at(TextScreen& screen, int row, int column, int colour, std::string_vi
 }
 
 TEST_P(ChangedRegionTest, HoldsWhatTookNewPixels) {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     TextScreen screen{display};
     console::open_screen(screen, console::graphics_mode);
     GetParam().before(screen);

@@ -24,9 +24,9 @@ constexpr std::size_t ring_records = 38;
 
 struct TonePlayerTest : ::testing::Test {
     KeyQueue keys;
-    VirtualClock clock{keys};
+    backends::headless::VirtualClock clock{keys};
     ToneService tones;
-    HeadlessTones output{tones, clock};
+    backends::headless::HeadlessTones output{tones, clock};
 
     TonePlayerTest() { init_tones(tones); }
     void run_ticks(int count) {
@@ -43,7 +43,8 @@ TEST_F(TonePlayerTest, AClickSoundsSixTicksFromTheFirstTickThenThePlayerIdles) {
     run_ticks(1);  // the tick that finds the ring empty
     EXPECT_FALSE(player_active(tones));
     run_ticks(20);
-    EXPECT_EQ(output.sound(), (std::vector<SoundSpan>{{1, click_ticks, g4}, {7, 21, 0}}));
+    EXPECT_EQ(output.sound(),
+              (std::vector<backends::headless::SoundSpan>{{1, click_ticks, g4}, {7, 21, 0}}));
 }
 
 TEST_F(TonePlayerTest, BackToBackClicksSoundAsOneUnbrokenTone) {
@@ -52,7 +53,8 @@ TEST_F(TonePlayerTest, BackToBackClicksSoundAsOneUnbrokenTone) {
     play_music(tones, click);  // while the first one sounds
     play_music(tones, click);
     run_ticks(40);
-    EXPECT_EQ(output.tones_heard(), (std::vector<SoundSpan>{{1, 3 * click_ticks, g4}}));
+    EXPECT_EQ(output.tones_heard(),
+              (std::vector<backends::headless::SoundSpan>{{1, 3 * click_ticks, g4}}));
 }
 
 TEST_F(TonePlayerTest, AFullRingHoldsTheCallUntilThePlayerTakesARecord) {
@@ -73,7 +75,8 @@ TEST_F(TonePlayerTest, AFullRingHoldsTheCallUntilThePlayerTakesARecord) {
 
     wait_until_silent(tones);
     const std::size_t clicks = ring_records + 3;
-    EXPECT_EQ(output.tones_heard(), (std::vector<SoundSpan>{{1, clicks * click_ticks, g4}}));
+    EXPECT_EQ(output.tones_heard(),
+              (std::vector<backends::headless::SoundSpan>{{1, clicks * click_ticks, g4}}));
     EXPECT_FALSE(player_active(tones));
 }
 
@@ -106,7 +109,8 @@ TEST_F(TonePlayerTest, ForegroundWaitsWhileBusyAndByteSevenWaitsForSilence) {
     EXPECT_EQ(output.ticks(), start + 2 * (262 + 37) + 1);
     EXPECT_FALSE(player_active(tones));
     EXPECT_EQ(output.tones_heard(),
-              (std::vector<SoundSpan>{{1, 262, c4}, {start + 1, 262, c4}, {start + 300, 262, c4}}));
+              (std::vector<backends::headless::SoundSpan>{
+                  {1, 262, c4}, {start + 1, 262, c4}, {start + 300, 262, c4}}));
 
     wait_until_silent(tones);  // nothing sounds: returns at once
     EXPECT_EQ(output.ticks(), start + 2 * (262 + 37) + 1);
@@ -122,8 +126,9 @@ TEST_F(TonePlayerTest, AFailingCallLeavesItsRecordsWaitingForTheNextCall) {
     play_music(tones, "p64");
     run_ticks(50);
     // Each c: 12 units, 10 sounding = 15 ticks, gap 1 unit = 1 tick; then the rest.
-    EXPECT_EQ(output.sound().front(), (SoundSpan{1, 50, 0}));
-    EXPECT_EQ(output.tones_heard(), (std::vector<SoundSpan>{{51, 15, c4}, {67, 15, c4}}));
+    EXPECT_EQ(output.sound().front(), (backends::headless::SoundSpan{1, 50, 0}));
+    EXPECT_EQ(output.tones_heard(),
+              (std::vector<backends::headless::SoundSpan>{{51, 15, c4}, {67, 15, c4}}));
 }
 
 TEST_F(TonePlayerTest, StopTonesCutsOffAtOnceAndNothingSoundsAfterwards) {
@@ -134,7 +139,7 @@ TEST_F(TonePlayerTest, StopTonesCutsOffAtOnceAndNothingSoundsAfterwards) {
     EXPECT_EQ(output_divisor(tones), 0);
     EXPECT_FALSE(tones_busy(tones));
     run_ticks(100);
-    EXPECT_EQ(output.tones_heard(), (std::vector<SoundSpan>{{1, 4, g4}}));
+    EXPECT_EQ(output.tones_heard(), (std::vector<backends::headless::SoundSpan>{{1, 4, g4}}));
     wait_until_silent(tones);  // returns at once
     EXPECT_EQ(output.ticks(), 104u);
 }
@@ -151,8 +156,8 @@ TEST_F(TonePlayerTest, TheBeepIsOneShortToneBesideTheRing) {
     wait_until_silent(tones);  // the beep is no tone of the service: returns at once
     EXPECT_EQ(output.ticks(), 0u);
     run_ticks(beep_ticks + 5);
-    EXPECT_EQ(output.sound(),
-              (std::vector<SoundSpan>{{1, beep_ticks, beep_divisor}, {beep_ticks + 1, 5, 0}}));
+    EXPECT_EQ(output.sound(), (std::vector<backends::headless::SoundSpan>{
+                                  {1, beep_ticks, beep_divisor}, {beep_ticks + 1, 5, 0}}));
     EXPECT_FALSE(player_active(tones));
     EXPECT_EQ(tones.settings, before);
 
@@ -162,9 +167,9 @@ TEST_F(TonePlayerTest, TheBeepIsOneShortToneBesideTheRing) {
     wait_until_silent(tones);
     sound_beep(tones);  // a second bell, 50 ticks into the first beep
     run_ticks(beep_ticks + 5);
-    EXPECT_EQ(output.tones_heard(),
-              (std::vector<SoundSpan>{{1, beep_ticks, beep_divisor},
-                                      {beep_ticks + 16, 50 + beep_ticks, beep_divisor}}));
+    EXPECT_EQ(output.tones_heard(), (std::vector<backends::headless::SoundSpan>{
+                                        {1, beep_ticks, beep_divisor},
+                                        {beep_ticks + 16, 50 + beep_ticks, beep_divisor}}));
     stop_tones(tones);
     sound_beep(tones);
     EXPECT_FALSE(player_active(tones));
@@ -179,11 +184,11 @@ TEST_F(TonePlayerTest, AClickDuringTheBeepSoundsOverItAndIsAllThatIsWaitedFor) {
     wait_until_silent(tones);
     EXPECT_EQ(output.ticks(), 10u + click_ticks + 1);
     run_ticks(beep_ticks);
-    EXPECT_EQ(
-        output.tones_heard(),
-        (std::vector<SoundSpan>{{1, 10, beep_divisor},
-                                {11, click_ticks, g4},
-                                {11 + click_ticks, beep_ticks - 10 - click_ticks, beep_divisor}}));
+    EXPECT_EQ(output.tones_heard(),
+              (std::vector<backends::headless::SoundSpan>{
+                  {1, 10, beep_divisor},
+                  {11, click_ticks, g4},
+                  {11 + click_ticks, beep_ticks - 10 - click_ticks, beep_divisor}}));
     EXPECT_FALSE(player_active(tones));
 }
 

@@ -60,7 +60,7 @@ class DomKeys : public testing::TestWithParam<DomKeyCase> {};
 
 TEST_P(DomKeys, GiveThePressesOfThePcKeyboard) {
     const DomKeyCase& c = GetParam();
-    const console::KeyPresses got = console::key_presses_for_dom(c.code, c.key, c.modifiers);
+    const console::KeyPresses got = backends::web::key_presses_for_dom(c.code, c.key, c.modifiers);
     EXPECT_EQ(std::vector<KeyPress>(got.presses, got.presses + got.count), c.presses);
 }
 
@@ -86,7 +86,7 @@ TEST(DomKeys, ReachThePresenterAsItsKeyResults) {
                           {"ArrowRight", "ArrowRight", std::string("\0M", 2)}};
     for (const Case& c : cases) {
         console::KeyQueue queue;
-        const console::KeyPresses presses = console::key_presses_for_dom(c.code, c.key, none);
+        const console::KeyPresses presses = backends::web::key_presses_for_dom(c.code, c.key, none);
         ASSERT_EQ(presses.count, 1u) << c.code;
         console::push_key(queue, presses.presses[0]);
         EXPECT_EQ(console::poll_key(queue), c.result) << c.code;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/language_in_use.h"
 #include "common/message_text.h"
 #include "common/program_error.h"
 
@@ -179,11 +180,12 @@ long DecodingFiles::read_bytes(int descriptor, std::span<char> into) {
 
 std::string no_glyph_notice(std::string_view program, std::size_t count, std::string_view name) {
     if (count == 0) return {};
-    std::string line(program);
-    line += ": " + std::to_string(count) + (count == 1 ? " character of " : " characters of ");
-    line += common::escaped_for_terminal(name);
-    line += count == 1 ? " has no glyph and shows as ?\n" : " have no glyph and show as ?\n";
-    return line;
+    const std::string shown = common::escaped_for_terminal(name);
+    return std::string(program) + ": " +
+           (count == 1 ? common::message("1 character of %s has no glyph and shows as ?", {shown})
+                       : common::message("%s characters of %s have no glyph and show as ?",
+                                         {std::to_string(count), shown})) +
+           "\n";
 }
 
 void DecodingFiles::count_shown_without_glyph(OpenFile& file) {
@@ -260,21 +262,24 @@ std::string person_text_path(const std::string& path) {
 
 std::string person_text_refusal(const std::string& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
+    if (::stat(path.c_str(), &status) != 0) return common::system_reason(errno);
     std::string file = path;
     if (S_ISDIR(status.st_mode)) {
         int listed = 0;
         const std::string found = folder_text_in(path, listed);
-        if (listed < 0) return std::strerror(-listed);
-        if (found.empty()) return "no " + std::string(folder_text_name) + " in it";
+        if (listed < 0) return common::system_reason(-listed);
+        if (found.empty()) return common::message("no %s in it", {folder_text_name});
         file = path + "/" + found;
     }
     // Without waiting: a FIFO with no writer would otherwise stall here.
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) return std::strerror(errno);
+    if (descriptor < 0) return common::system_reason(errno);
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     ::close(descriptor);
-    if (!regular) return file == path ? "not a regular file" : file + " is not a regular file";
+    if (!regular) {
+        return file == path ? common::message("not a regular file")
+                            : common::message("%s is not a regular file", {file});
+    }
     return {};
 }
 

@@ -118,9 +118,9 @@ public:
 
 // The records of one presentation, from its start to its end.
 struct Presentation : presenter::Records {
-    console::WebDisplay display{screen};  // looks at the screen only once it paints
-    console::WebClock clock{keys};
-    console::WebAudio audio{tones, clock};
+    backends::web::WebDisplay display{screen};  // looks at the screen only once it paints
+    backends::web::WebClock clock{keys};
+    backends::web::WebAudio audio{tones, clock};
     PageTerminal terminal;
     presenter::Presenter presenter{presenter::make_presenter(*this, clock, terminal)};
     bool restart_requested = false;
@@ -202,10 +202,10 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, const char* key, int mod
                                      .left_alt = (modifiers & 4) != 0,
                                      .right_alt = (modifiers & 8) != 0,
                                      .num_lock = (modifiers & 16) != 0};
-    const console::KeyPresses presses = console::key_presses_for_dom(code, key, held);
+    const console::KeyPresses presses = backends::web::key_presses_for_dom(code, key, held);
     for (std::size_t i = 0; i < presses.count; ++i)
         console::push_key(current->keys, presses.presses[i]);
-    if (presses.count > 0) console::WebClock::wake_key_wait();
+    if (presses.count > 0) backends::web::WebClock::wake_key_wait();
     return presses.count > 0 ? 1 : 0;
 }
 
@@ -216,7 +216,7 @@ EMSCRIPTEN_KEEPALIVE int web_press_named(const char* name) {
     const console::NamedKey* key = console::find_named_key(name);
     if (current == nullptr || key == nullptr) return 0;
     console::push_key(current->keys, key->press);
-    console::WebClock::wake_key_wait();
+    backends::web::WebClock::wake_key_wait();
     return 1;
 }
 
@@ -266,7 +266,7 @@ EMSCRIPTEN_KEEPALIVE void web_request_restart() {
     if (current == nullptr) return;
     current->restart_requested = true;
     console::request_quit(current->keys);
-    console::WebClock::wake_key_wait();
+    backends::web::WebClock::wake_key_wait();
 }
 
 }  // extern "C"

@@ -2,22 +2,24 @@
 
 #include <algorithm>
 
-namespace console {
+namespace backends::headless {
 
-void VirtualClock::script_key(Nanoseconds at, KeyPress press) { script_.push_back({at, press}); }
+void VirtualClock::script_key(console::Nanoseconds at, console::KeyPress press) {
+    script_.push_back({at, press});
+}
 
-void VirtualClock::script_key_on_wait(KeyPress press) { on_wait_.push_back(press); }
+void VirtualClock::script_key_on_wait(console::KeyPress press) { on_wait_.push_back(press); }
 
 void VirtualClock::add_periodic(std::int64_t period_numerator, std::int64_t period_denominator,
                                 std::function<void()> hook) {
     periodic_.push_back({period_numerator, period_denominator, 0, now_.count(), std::move(hook)});
 }
 
-void VirtualClock::sleep_until(Nanoseconds deadline) {
-    if (quit_requested(keys_)) throw QuitRequested{};
+void VirtualClock::sleep_until(console::Nanoseconds deadline) {
+    if (quit_requested(keys_)) throw console::QuitRequested{};
     // Run everything due up to the deadline in time order; keys before hooks at equal times.
     for (;;) {
-        Nanoseconds next = deadline;
+        console::Nanoseconds next = deadline;
         int which = -1;  // -1 none, -2 key, else periodic index
         if (next_key_ < script_.size() && script_[next_key_].at <= next) {
             next = script_[next_key_].at;
@@ -38,18 +40,18 @@ void VirtualClock::sleep_until(Nanoseconds deadline) {
             ++periodic_[which].count;
             periodic_[which].hook();
         }
-        if (quit_requested(keys_)) throw QuitRequested{};
+        if (quit_requested(keys_)) throw console::QuitRequested{};
     }
     now_ = std::max(now_, deadline);
 }
 
 void VirtualClock::wait_for_key() {
     for (;;) {
-        const PressWait found = look_for_press(keys_);
-        if (found == PressWait::quit) throw QuitRequested{};
-        if (found == PressWait::press) return;
+        const console::PressWait found = look_for_press(keys_);
+        if (found == console::PressWait::quit) throw console::QuitRequested{};
+        if (found == console::PressWait::press) return;
         if (next_on_wait_ < on_wait_.size()) {
-            push_key(keys_, on_wait_[next_on_wait_++]);
+            console::push_key(keys_, on_wait_[next_on_wait_++]);
             return;
         }
         if (next_key_ >= script_.size()) throw ScriptExhausted{};
@@ -57,4 +59,4 @@ void VirtualClock::wait_for_key() {
     }
 }
 
-}  // namespace console
+}  // namespace backends::headless

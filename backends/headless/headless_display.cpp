@@ -1,6 +1,6 @@
 #include "backends/headless/headless_display.h"
 
-namespace console {
+namespace backends::headless {
 
 bool HeadlessDisplay::provide_screen() {
     ++provide_count;
@@ -18,4 +18,4 @@ void HeadlessDisplay::beep() {
     if (on_beep) on_beep();
 }
 
-}  // namespace console
+}  // namespace backends::headless

@@ -8,9 +8,9 @@
 
 #include "console/screen/screen_port.h"
 
-namespace console {
+namespace backends::headless {
 
-class HeadlessDisplay final : public ScreenPort {
+class HeadlessDisplay final : public console::ScreenPort {
 public:
     // What provide_screen answers; false plays a machine without a usable display.
     std::atomic<bool> screen_available{true};
@@ -34,4 +34,4 @@ public:
     void beep() override;
 };
 
-}  // namespace console
+}  // namespace backends::headless

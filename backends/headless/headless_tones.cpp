@@ -3,10 +3,10 @@
 #include "console/tones/tone_player.h"
 #include "console/tones/tone_service.h"
 
-namespace console {
+namespace backends::headless {
 
 struct HeadlessTones::State {
-    ToneService* tones = nullptr;  // none once the backend is gone
+    console::ToneService* tones = nullptr;  // none once the backend is gone
     std::int64_t origin_ns = 0;
     std::uint64_t ticks = 0;
     std::vector<SoundSpan> sound;
@@ -14,8 +14,8 @@ struct HeadlessTones::State {
     void tick() {
         if (!tones) return;
         ++ticks;
-        tone_tick(*tones);
-        const std::uint16_t divisor = output_divisor(*tones);
+        console::tone_tick(*tones);
+        const std::uint16_t divisor = console::output_divisor(*tones);
         if (!sound.empty() && sound.back().divisor == divisor) {
             ++sound.back().tick_count;
         } else {
@@ -24,11 +24,11 @@ struct HeadlessTones::State {
     }
 };
 
-HeadlessTones::HeadlessTones(ToneService& tones, VirtualClock& clock)
+HeadlessTones::HeadlessTones(console::ToneService& tones, VirtualClock& clock)
     : tones_(tones), clock_(clock), state_(std::make_shared<State>()) {
     state_->tones = &tones;
     state_->origin_ns = clock.now().count();
-    clock.add_periodic(tick_period.span.count(), tick_period.span_ticks,
+    clock.add_periodic(console::tick_period.span.count(), console::tick_period.span_ticks,
                        [state = state_] { state->tick(); });
     tones_.port = this;
 }
@@ -40,7 +40,7 @@ HeadlessTones::~HeadlessTones() {
 
 void HeadlessTones::wait_for_tick() {
     const auto next = static_cast<std::int64_t>(state_->ticks + 1);
-    clock_.sleep_until(Nanoseconds(state_->origin_ns) + tick_period.after(next));
+    clock_.sleep_until(console::Nanoseconds(state_->origin_ns) + console::tick_period.after(next));
 }
 
 std::uint64_t HeadlessTones::ticks() const { return state_->ticks; }
@@ -55,4 +55,4 @@ std::vector<SoundSpan> HeadlessTones::tones_heard() const {
     return heard;
 }
 
-}  // namespace console
+}  // namespace backends::headless

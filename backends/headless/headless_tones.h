@@ -11,8 +11,10 @@
 #include "console/tones/tone_port.h"
 
 namespace console {
-
 struct ToneService;
+}  // namespace console
+
+namespace backends::headless {
 
 // A stretch of ticks during which the output did not change.
 struct SoundSpan {
@@ -22,11 +24,11 @@ struct SoundSpan {
     friend bool operator==(const SoundSpan&, const SoundSpan&) = default;
 };
 
-class HeadlessTones final : public TonePort {
+class HeadlessTones final : public console::TonePort {
 public:
     // Sets the service's port to this and starts ticking on the clock; the destructor unsets it
     // (the clock keeps a hook that then does nothing).
-    HeadlessTones(ToneService& tones, VirtualClock& clock);
+    HeadlessTones(console::ToneService& tones, VirtualClock& clock);
     ~HeadlessTones() override;
     HeadlessTones(const HeadlessTones&) = delete;
     HeadlessTones& operator=(const HeadlessTones&) = delete;
@@ -44,9 +46,9 @@ public:
     struct State;
 
 private:
-    ToneService& tones_;
+    console::ToneService& tones_;
     VirtualClock& clock_;
     std::shared_ptr<State> state_;
 };
 
-}  // namespace console
+}  // namespace backends::headless

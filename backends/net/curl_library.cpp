@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace console {
+namespace backends::net {
 namespace {
 
 constexpr const char* library_name = "libcurl.so.4";
@@ -52,4 +52,4 @@ const CurlLibrary* load_curl(std::string& why) {
     return &curl;
 }
 
-}  // namespace console
+}  // namespace backends::net

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace console {
+namespace backends::net {
 
 // The calls of libcurl the publisher makes.
 struct CurlLibrary {
@@ -26,4 +26,4 @@ struct CurlLibrary {
 // reason in `why`.
 const CurlLibrary* load_curl(std::string& why);
 
-}  // namespace console
+}  // namespace backends::net

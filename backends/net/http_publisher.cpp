@@ -5,7 +5,7 @@
 
 #include "backends/net/curl_library.h"
 
-namespace console {
+namespace backends::net {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -162,4 +162,4 @@ void HttpPublisher::run(std::stop_token stop) {
     curl_->easy_cleanup(curl);
 }
 
-}  // namespace console
+}  // namespace backends::net

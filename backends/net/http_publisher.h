@@ -21,7 +21,7 @@
 #include <string_view>
 #include <thread>
 
-namespace console {
+namespace backends::net {
 
 struct CurlLibrary;
 
@@ -81,4 +81,4 @@ private:
     std::jthread thread_;  // last: it starts once the rest is made
 };
 
-}  // namespace console
+}  // namespace backends::net

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace console {
+namespace backends::posix {
 namespace {
 
 // What a save does to the folder's entry for the text: written and closed, renamed onto it or
@@ -101,4 +101,4 @@ FileWatch::~FileWatch() {
     close(watch_);
 }
 
-}  // namespace console
+}  // namespace backends::posix

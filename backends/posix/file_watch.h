@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace console {
+namespace backends::posix {
 
 class FileWatch {
 public:
@@ -28,4 +28,4 @@ private:
     std::jthread thread_;
 };
 
-}  // namespace console
+}  // namespace backends::posix

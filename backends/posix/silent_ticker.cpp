@@ -5,7 +5,7 @@
 
 #include "console/tones/tone_player.h"
 
-namespace console {
+namespace backends::posix {
 namespace {
 
 using Time = std::chrono::steady_clock::time_point;
@@ -25,20 +25,20 @@ struct Schedule {
 
     Time due(std::uint64_t count) const {
         return origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                            tick_period.after(static_cast<std::int64_t>(count)));
+                            console::tick_period.after(static_cast<std::int64_t>(count)));
     }
 };
 
-Schedule schedule_from(const ToneService& tones, Time origin) {
-    return Schedule{origin, 0, player_starts(tones)};
+Schedule schedule_from(const console::ToneService& tones, Time origin) {
+    return Schedule{origin, 0, console::player_starts(tones)};
 }
 
-Schedule schedule_from_now(const ToneService& tones) {
+Schedule schedule_from_now(const console::ToneService& tones) {
     return schedule_from(tones, std::chrono::steady_clock::now());
 }
 
 // Runs the ticks that have fallen due.
-void run_due_ticks(ToneService& tones, SilentTicker& ticker, Schedule& schedule,
+void run_due_ticks(console::ToneService& tones, SilentTicker& ticker, Schedule& schedule,
                    std::uint64_t meant_for) {
     const Time now = std::chrono::steady_clock::now();
     if (schedule.due(meant_for + schedule.max_behind) < now) {
@@ -52,7 +52,7 @@ void run_due_ticks(ToneService& tones, SilentTicker& ticker, Schedule& schedule,
     schedule.ticks += run_player_ticks(tones, schedule.starts, due, ticker.ticks_run);
     // So many ticks last a whole number of nanoseconds: the origin moves on by that much, so the
     // products never grow past 64 bits however long the program runs.
-    const auto span_ticks = static_cast<std::uint64_t>(tick_period.span_ticks);
+    const auto span_ticks = static_cast<std::uint64_t>(console::tick_period.span_ticks);
     if (schedule.ticks >= span_ticks) {
         schedule.origin = schedule.due(span_ticks);
         schedule.ticks -= span_ticks;
@@ -61,8 +61,8 @@ void run_due_ticks(ToneService& tones, SilentTicker& ticker, Schedule& schedule,
 
 // The silent ticks of the player's runs, until it goes idle and stays so for the moment.
 // Without a `hand_over`, a look of zero: the ticker wakes only when a tick changes something.
-void tick_silently(ToneService& tones, SilentTicker& ticker, std::stop_token& stop, Time origin,
-                   std::chrono::steady_clock::duration look = {},
+void tick_silently(console::ToneService& tones, SilentTicker& ticker, std::stop_token& stop,
+                   Time origin, std::chrono::steady_clock::duration look = {},
                    const std::function<bool()>* hand_over = nullptr) {
     Schedule schedule = schedule_from(tones, origin);
     if (hand_over) schedule.max_behind = max_ticks_behind_device;
@@ -86,24 +86,25 @@ void tick_silently(ToneService& tones, SilentTicker& ticker, std::stop_token& st
 
 }  // namespace
 
-void run_silent_ticker(ToneService& tones, SilentTicker& ticker, std::stop_token stop) {
+void run_silent_ticker(console::ToneService& tones, SilentTicker& ticker, std::stop_token stop) {
     while (!stop.stop_requested() && wait_for_player_start(tones, stop)) {
         tick_silently(tones, ticker, stop, std::chrono::steady_clock::now());
     }
 }
 
-void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop, Time origin) {
+void run_silent_ticks(console::ToneService& tones, SilentTicker& ticker, std::stop_token stop,
+                      Time origin) {
     tick_silently(tones, ticker, stop, origin);
 }
 
-}  // namespace console
+}  // namespace backends::posix
 
-namespace console {
+namespace backends::posix {
 
-void run_silent_ticks(ToneService& tones, SilentTicker& ticker, std::stop_token stop, Time origin,
-                      std::chrono::steady_clock::duration look,
+void run_silent_ticks(console::ToneService& tones, SilentTicker& ticker, std::stop_token stop,
+                      Time origin, std::chrono::steady_clock::duration look,
                       const std::function<bool()>& hand_over) {
     tick_silently(tones, ticker, stop, origin, look, &hand_over);
 }
 
-}  // namespace console
+}  // namespace backends::posix

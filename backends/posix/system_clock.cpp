@@ -1,22 +1,22 @@
 #include "backends/posix/system_clock.h"
 
-namespace console {
+namespace backends::posix {
 
-Nanoseconds SystemClock::now() {
-    return std::chrono::duration_cast<Nanoseconds>(
+console::Nanoseconds SystemClock::now() {
+    return std::chrono::duration_cast<console::Nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
 }
 
-void SystemClock::sleep_until(Nanoseconds deadline) {
+void SystemClock::sleep_until(console::Nanoseconds deadline) {
     const std::chrono::steady_clock::time_point until(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(deadline));
     if (screen_) screen_->presenter_waits();
-    if (wait_for_quit_until(keys_, until)) throw QuitRequested{};
+    if (wait_for_quit_until(keys_, until)) throw console::QuitRequested{};
 }
 
 void SystemClock::wait_for_key() {
     if (screen_) screen_->presenter_waits();
-    if (wait_for_press_or_quit(keys_)) throw QuitRequested{};
+    if (console::wait_for_press_or_quit(keys_)) throw console::QuitRequested{};
 }
 
-}  // namespace console
+}  // namespace backends::posix

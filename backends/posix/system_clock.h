@@ -6,20 +6,21 @@
 #include "console/keys/key_queue.h"
 #include "console/screen/screen_port.h"
 
-namespace console {
+namespace backends::posix {
 
-class SystemClock final : public Clock {
+class SystemClock final : public console::Clock {
 public:
-    explicit SystemClock(KeyQueue& keys) : keys_(keys) {}
+    explicit SystemClock(console::KeyQueue& keys) : keys_(keys) {}
     // `screen` is told before every wait (ScreenPort::presenter_waits).
-    SystemClock(KeyQueue& keys, ScreenPort& screen) : keys_(keys), screen_(&screen) {}
-    Nanoseconds now() override;
-    void sleep_until(Nanoseconds deadline) override;
+    SystemClock(console::KeyQueue& keys, console::ScreenPort& screen)
+        : keys_(keys), screen_(&screen) {}
+    console::Nanoseconds now() override;
+    void sleep_until(console::Nanoseconds deadline) override;
     void wait_for_key() override;
 
 private:
-    KeyQueue& keys_;
-    ScreenPort* screen_ = nullptr;
+    console::KeyQueue& keys_;
+    console::ScreenPort* screen_ = nullptr;
 };
 
-}  // namespace console
+}  // namespace backends::posix

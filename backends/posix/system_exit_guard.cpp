@@ -8,7 +8,7 @@
 #include "backends/posix/system_sound_state.h"
 #include "backends/posix/terminal.h"
 
-namespace console {
+namespace backends::posix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -19,12 +19,12 @@ constexpr char hung_reason[] = "sunvarolmi: the end of the program hung; ended w
 
 }  // namespace
 
-ExitGuard::ExitGuard(KeyQueue& keys)
+ExitGuard::ExitGuard(console::KeyQueue& keys)
     : keys_(keys), watcher_([this](std::stop_token stop) { watch(stop); }) {}
 
 ExitGuard::~ExitGuard() {
     watcher_.request_stop();
-    wake_key_waiters(keys_);
+    console::wake_key_waiters(keys_);
     {
         std::lock_guard lock(mutex_);
         changed_.notify_all();
@@ -40,7 +40,7 @@ void ExitGuard::presenter_ended(int status) {
     }
     changed_.notify_all();
     // The watcher may still be waiting for the quit request, on the key queue.
-    wake_key_waiters(keys_);
+    console::wake_key_waiters(keys_);
 }
 
 bool ExitGuard::wait_for_presenter(std::chrono::milliseconds bound) {
@@ -66,7 +66,7 @@ void ExitGuard::say_final_words() {
 void ExitGuard::watch(std::stop_token stop) {
     // First the start of an end: a quit request, or the presenter done (ESC, the fatal end).
     Clock::time_point quit_deadline = Clock::time_point::max();
-    const bool quit = wait_for_quit_or(keys_, [&] {
+    const bool quit = console::wait_for_quit_or(keys_, [&] {
         if (stop.stop_requested()) return true;
         std::lock_guard inner(mutex_);
         return presenter_done_;
@@ -99,4 +99,4 @@ void ExitGuard::watch(std::stop_token stop) {
     ::_exit(status);
 }
 
-}  // namespace console
+}  // namespace backends::posix

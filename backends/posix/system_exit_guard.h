@@ -12,7 +12,7 @@
 
 #include "console/keys/key_queue.h"
 
-namespace console {
+namespace backends::posix {
 
 // From a quit request to the end of the process, at most.
 inline constexpr std::chrono::milliseconds quit_bound{2000};
@@ -23,7 +23,7 @@ inline constexpr std::chrono::milliseconds teardown_bound{50};
 class ExitGuard {
 public:
     // Watches `keys` for the quit request. Throws std::system_error when no thread can start.
-    explicit ExitGuard(KeyQueue& keys);
+    explicit ExitGuard(console::KeyQueue& keys);
     ~ExitGuard();  // the process ended in time: the watch stops
     ExitGuard(const ExitGuard&) = delete;
     ExitGuard& operator=(const ExitGuard&) = delete;
@@ -42,7 +42,7 @@ public:
 private:
     void watch(std::stop_token stop);
 
-    KeyQueue& keys_;
+    console::KeyQueue& keys_;
     // Guarded by `mutex_`; written by the presenter thread and the main thread.
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -54,4 +54,4 @@ private:
     std::jthread watcher_;  // last: starts once the rest is ready
 };
 
-}  // namespace console
+}  // namespace backends::posix

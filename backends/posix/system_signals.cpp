@@ -8,7 +8,7 @@
 
 #include "backends/posix/terminal.h"
 
-namespace console {
+namespace backends::posix {
 namespace {
 
 // Signals whose default action ends the process, besides SIGINT, SIGTERM and SIGHUP (the quit
@@ -55,7 +55,7 @@ sigset_t waited_signals() {
 
 // The signals are blocked here too, before the thread starts, so that it inherits the mask even
 // when main() forgot: an unblocked stop signal would end the process.
-std::jthread start_signal_thread(KeyQueue& keys, std::function<void()> after_request) {
+std::jthread start_signal_thread(console::KeyQueue& keys, std::function<void()> after_request) {
     block_quit_signals();
     return std::jthread([&keys, after = std::move(after_request)](std::stop_token stop) {
         const sigset_t set = waited_signals();
@@ -91,7 +91,7 @@ void block_quit_signals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-QuitSignalThread::QuitSignalThread(KeyQueue& keys, std::function<void()> after_request)
+QuitSignalThread::QuitSignalThread(console::KeyQueue& keys, std::function<void()> after_request)
     : thread_(start_signal_thread(keys, std::move(after_request))) {}
 
 QuitSignalThread::~QuitSignalThread() {
@@ -100,4 +100,4 @@ QuitSignalThread::~QuitSignalThread() {
     thread_.join();
 }
 
-}  // namespace console
+}  // namespace backends::posix

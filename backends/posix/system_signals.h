@@ -8,7 +8,7 @@
 
 #include "console/keys/key_queue.h"
 
-namespace console {
+namespace backends::posix {
 
 // In the main thread before any other thread starts: every thread inherits the mask.
 void block_quit_signals();
@@ -22,7 +22,7 @@ void handle_ending_signals();
 class QuitSignalThread {
 public:
     // `after_request` runs on the signal thread after each quit request (wakes the window).
-    QuitSignalThread(KeyQueue& keys, std::function<void()> after_request);
+    QuitSignalThread(console::KeyQueue& keys, std::function<void()> after_request);
     ~QuitSignalThread();  // stops and joins the thread
     QuitSignalThread(const QuitSignalThread&) = delete;
     QuitSignalThread& operator=(const QuitSignalThread&) = delete;
@@ -31,4 +31,4 @@ private:
     std::jthread thread_;
 };
 
-}  // namespace console
+}  // namespace backends::posix

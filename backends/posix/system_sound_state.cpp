@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-namespace console {
+namespace backends::posix {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ void remove_private_sound_state() {
     fs::remove_all(private_folder, error);
 }
 
-}  // namespace console
+}  // namespace backends::posix

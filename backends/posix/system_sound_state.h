@@ -9,7 +9,7 @@
 // none (~/.config/pulse/cookie). What a server or an earlier client made is used as it is, and
 // what the user set (PULSE_RUNTIME_PATH, PULSE_COOKIE) holds. No SDL here.
 
-namespace console {
+namespace backends::posix {
 
 // In main() before any thread exists (it sets the environment).
 void keep_sound_state_private();
@@ -17,4 +17,4 @@ void keep_sound_state_private();
 // also the exit guard's just before it ends the process.
 void remove_private_sound_state();
 
-}  // namespace console
+}  // namespace backends::posix

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
-namespace console {
+namespace backends::posix {
 namespace {
 
 constexpr std::string_view clear_and_home = "\x1b[H\x1b[2J";
@@ -62,7 +62,7 @@ void ProcessTerminal::end_silent_input() { restore_terminal_settings(); }
 
 void ProcessTerminal::wait_for_terminal_key() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    while (!quit_requested(keys_)) {
+    while (!console::quit_requested(keys_)) {
         const int ready = ::poll(&input, 1, quit_check_ms);
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0) {
@@ -86,4 +86,4 @@ void ring_terminal_bell() {
     if (::isatty(STDOUT_FILENO) == 1) write_all(STDOUT_FILENO, bell);
 }
 
-}  // namespace console
+}  // namespace backends::posix

@@ -6,12 +6,12 @@
 #include "console/keys/key_queue.h"
 #include "console/terminal_port.h"
 
-namespace console {
+namespace backends::posix {
 
-class ProcessTerminal final : public TerminalPort {
+class ProcessTerminal final : public console::TerminalPort {
 public:
     // A quit request in `keys` (SIGINT, SIGTERM) ends the wait for a terminal key.
-    explicit ProcessTerminal(KeyQueue& keys) : keys_(keys) {}
+    explicit ProcessTerminal(console::KeyQueue& keys) : keys_(keys) {}
     void write_output(std::string_view text) override;
     bool input_and_output_are_terminals() override;
     void begin_silent_input() override;
@@ -20,7 +20,7 @@ public:
     void wait_for_terminal_key() override;
 
 private:
-    KeyQueue& keys_;
+    console::KeyQueue& keys_;
 };
 
 // Puts the terminal's settings back as they were before begin_silent_input, if it is in force.
@@ -31,4 +31,4 @@ void clear_terminal_if_tty();
 // The terminal bell, only when the standard output is a terminal.
 void ring_terminal_bell();
 
-}  // namespace console
+}  // namespace backends::posix

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace console {
+namespace backends::sdl {
 
 class QuietStandardError {
 public:
@@ -32,4 +32,4 @@ private:
     int saved_ = -1;
 };
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -19,7 +19,7 @@
 #include "console/tones/tone_player.h"
 #include "console/tones/tone_service.h"
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 using std::chrono::milliseconds;
@@ -41,11 +41,11 @@ constexpr auto change_wait_limit = std::chrono::milliseconds(25);
 
 // The caller's side of every backend: wait about one tick, on the given clock when there is one
 // (so a quit request ends the wait), else on the monotonic clock. Never spins.
-void sleep_one_tick(Clock* clock) {
+void sleep_one_tick(console::Clock* clock) {
     if (clock) {
-        clock->sleep_until(clock->now() + tick_period.rounded_up());
+        clock->sleep_until(clock->now() + console::tick_period.rounded_up());
     } else {
-        std::this_thread::sleep_for(tick_period.rounded_up());
+        std::this_thread::sleep_for(console::tick_period.rounded_up());
     }
 }
 
@@ -56,25 +56,29 @@ void sleep_one_tick(Clock* clock) {
 // waits within its buffer for the moment the player was started.
 class PlayerFeed final : public DeviceFeed {
 public:
-    explicit PlayerFeed(ToneService& tones) : tones_(tones) {}
+    explicit PlayerFeed(console::ToneService& tones) : tones_(tones) {}
     void render(std::span<std::int16_t> out, const Call& call) override {
         stream_.sample_rate = call.rate;
         if (call.at != last_call_) {
             last_call_ = call.at;
             follow_timeline(call);
         }
-        if (player_starts(tones_) != stream_.starts_seen && player_active(tones_)) {
-            stream_.start_delay = samples_until(player_started_at(tones_), call.rate, out.size());
+        if (console::player_starts(tones_) != stream_.starts_seen &&
+            console::player_active(tones_)) {
+            stream_.start_delay =
+                samples_until(console::player_started_at(tones_), call.rate, out.size());
         }
-        render_tones(tones_, stream_, out);
+        console::render_tones(tones_, stream_, out);
         rendered_ += out.size();
         ticks_.store(stream_.ticks_run, std::memory_order_relaxed);
     }
     bool wait_for_use(std::stop_token stop) override {
-        return wait_for_player_start(tones_, std::move(stop));
+        return console::wait_for_player_start(tones_, std::move(stop));
     }
-    bool used_since(std::uint32_t& seen) override { return player_used_since(tones_, seen); }
-    std::uint32_t uses() override { return player_starts(tones_); }
+    bool used_since(std::uint32_t& seen) override {
+        return console::player_used_since(tones_, seen);
+    }
+    std::uint32_t uses() override { return console::player_starts(tones_); }
     bool any_rate() const override { return true; }
     std::uint64_t ticks() const { return ticks_.load(std::memory_order_relaxed); }
 
@@ -118,9 +122,9 @@ private:
     static constexpr std::int64_t timeline_jump = 50'000'000;  // 50 ms
     static constexpr int settling_calls = 32;
 
-    ToneService& tones_;
+    console::ToneService& tones_;
     // The callback's, under the gate.
-    ToneStream stream_;
+    console::ToneStream stream_;
     std::int64_t last_call_ = 0;
     std::int64_t origin_ = 0;     // the moment sample 0 sounds for
     std::uint64_t rendered_ = 0;  // samples so far
@@ -136,9 +140,9 @@ private:
 // SDL's audio after start-up: nothing the server does holds this thread or the presenter's
 // waits. The two threads look at the player and wait for it through the player's own waits,
 // which look and wait under its lock: a start or a stop never falls between a look and a wait.
-class ToneOutput final : public AudioOutput, public TonePort {
+class ToneOutput final : public backends::sdl::AudioOutput, public console::TonePort {
 public:
-    ToneOutput(ToneService& tones, Clock* clock)
+    ToneOutput(console::ToneService& tones, console::Clock* clock)
         : tones_(tones),
           clock_(clock),
           feed_(std::make_shared<PlayerFeed>(tones)),
@@ -168,7 +172,7 @@ public:
     // Sleeps until the tick changes the player (the tick tells the waiters), but never longer
     // than a short while, after which a quit request is seen.
     void wait_for_change(std::uint32_t seen) override {
-        const bool changed = wait_for_player_change(tones_, seen, change_wait_limit);
+        const bool changed = console::wait_for_player_change(tones_, seen, change_wait_limit);
         // A wait that ran its full time looks for a quit request (the clock throws it); one that
         // the player ended does not, as that look would cost a sleep of its own, and the caller
         // comes to its next delay soon anyway.
@@ -180,16 +184,17 @@ private:
         pthread_setname_np(pthread_self(), "tones");
         const std::function<bool()> device_back = [this] { return device_calls_back(); };
         while (!stop.stop_requested()) {
-            if (!wait_for_player_start(tones_, stop)) return;
+            if (!console::wait_for_player_start(tones_, stop)) return;
             Time origin = std::chrono::steady_clock::now();
             give_device_a_moment(origin, stop);
-            while (!stop.stop_requested() && player_active(tones_)) {
+            while (!stop.stop_requested() && console::player_active(tones_)) {
                 if (device_calls_back()) {
                     origin = watch_device(stop);
                     continue;
                 }
                 set_ticker_ticks(true);
-                run_silent_ticks(tones_, ticker_, stop, origin, device_look_interval, device_back);
+                backends::posix::run_silent_ticks(tones_, ticker_, stop, origin,
+                                                  device_look_interval, device_back);
                 set_ticker_ticks(false);
                 origin = std::chrono::steady_clock::now();
             }
@@ -213,7 +218,7 @@ private:
 
     // A device that is being opened for this run, or is about to be, gets a moment to call back.
     void give_device_a_moment(Time origin, std::stop_token& stop) {
-        while (!stop.stop_requested() && player_active(tones_) && !device_calls_back()) {
+        while (!stop.stop_requested() && console::player_active(tones_) && !device_calls_back()) {
             const Time now = std::chrono::steady_clock::now();
             const DeviceState state = shared_->state.load(std::memory_order_acquire);
             const auto since = Time(std::chrono::nanoseconds(shared_->state_since.load()));
@@ -237,13 +242,13 @@ private:
         return Time(std::chrono::nanoseconds(shared_->last_callback.load()));
     }
 
-    ToneService& tones_;
-    Clock* clock_;
+    console::ToneService& tones_;
+    console::Clock* clock_;
     std::shared_ptr<PlayerFeed> feed_;
     std::shared_ptr<ToneDeviceShared> shared_;
     bool has_device_ = false;  // set before the threads start
     int first_rate_ = 0;
-    SilentTicker ticker_;
+    backends::posix::SilentTicker ticker_;
     // The ticking thread's sleep while the device ticks; only a stop request wakes it.
     std::mutex nap_lock_;
     std::condition_variable_any nap_;
@@ -252,7 +257,7 @@ private:
 
 // The sound libraries under SDL tell on the standard error of every device they probe and fail
 // to find; a machine without sound is no error for this program.
-std::unique_ptr<AudioOutput> open_output(ToneService& tones, Clock* clock) {
+std::unique_ptr<AudioOutput> open_output(console::ToneService& tones, console::Clock* clock) {
     auto output = std::make_unique<ToneOutput>(tones, clock);
     QuietStandardError quiet;
     output->start();
@@ -261,12 +266,12 @@ std::unique_ptr<AudioOutput> open_output(ToneService& tones, Clock* clock) {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones) {
+std::unique_ptr<AudioOutput> open_audio_output(console::ToneService& tones) {
     return open_output(tones, nullptr);
 }
 
-std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones, Clock& clock) {
+std::unique_ptr<AudioOutput> open_audio_output(console::ToneService& tones, console::Clock& clock) {
     return open_output(tones, &clock);
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -11,8 +11,10 @@
 #include "console/clock.h"
 
 namespace console {
-
 struct ToneService;
+}  // namespace console
+
+namespace backends::sdl {
 
 class AudioOutput {
 public:
@@ -31,11 +33,11 @@ public:
 // subsystem or the device can't be opened) it falls back to the silent ticker. With a clock,
 // the waits sleep on it (so a quit request ends them with QuitRequested); without one they sleep
 // on the monotonic clock. Keep the output alive until the presenter thread has ended.
-std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones);
-std::unique_ptr<AudioOutput> open_audio_output(ToneService& tones, Clock& clock);
+std::unique_ptr<AudioOutput> open_audio_output(console::ToneService& tones);
+std::unique_ptr<AudioOutput> open_audio_output(console::ToneService& tones, console::Clock& clock);
 
 // True once an output ended while its device was still held by the sound server: SDL's audio
 // must then not be ended (it would wait on that device too). Main thread.
 bool tone_device_abandoned();
 
-}  // namespace console
+}  // namespace backends::sdl

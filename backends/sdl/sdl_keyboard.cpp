@@ -1,22 +1,22 @@
 #include "backends/sdl/sdl_keyboard.h"
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 // SDL's scancodes are the USB HID usage numbers, as KeyPosition is.
-static_assert(static_cast<int>(KeyPosition::a) == SDL_SCANCODE_A);
-static_assert(static_cast<int>(KeyPosition::digit_0) == SDL_SCANCODE_0);
-static_assert(static_cast<int>(KeyPosition::return_key) == SDL_SCANCODE_RETURN);
-static_assert(static_cast<int>(KeyPosition::f12) == SDL_SCANCODE_F12);
-static_assert(static_cast<int>(KeyPosition::up) == SDL_SCANCODE_UP);
-static_assert(static_cast<int>(KeyPosition::kp_period) == SDL_SCANCODE_KP_PERIOD);
-static_assert(static_cast<int>(KeyPosition::application) == SDL_SCANCODE_APPLICATION);
-static_assert(static_cast<int>(KeyPosition::return2) == SDL_SCANCODE_RETURN2);
-static_assert(static_cast<int>(KeyPosition::rgui) == SDL_SCANCODE_RGUI);
-static_assert(static_cast<int>(KeyPosition::mode) == SDL_SCANCODE_MODE);
+static_assert(static_cast<int>(console::KeyPosition::a) == SDL_SCANCODE_A);
+static_assert(static_cast<int>(console::KeyPosition::digit_0) == SDL_SCANCODE_0);
+static_assert(static_cast<int>(console::KeyPosition::return_key) == SDL_SCANCODE_RETURN);
+static_assert(static_cast<int>(console::KeyPosition::f12) == SDL_SCANCODE_F12);
+static_assert(static_cast<int>(console::KeyPosition::up) == SDL_SCANCODE_UP);
+static_assert(static_cast<int>(console::KeyPosition::kp_period) == SDL_SCANCODE_KP_PERIOD);
+static_assert(static_cast<int>(console::KeyPosition::application) == SDL_SCANCODE_APPLICATION);
+static_assert(static_cast<int>(console::KeyPosition::return2) == SDL_SCANCODE_RETURN2);
+static_assert(static_cast<int>(console::KeyPosition::rgui) == SDL_SCANCODE_RGUI);
+static_assert(static_cast<int>(console::KeyPosition::mode) == SDL_SCANCODE_MODE);
 
-KeyPosition position_of(SDL_Scancode scancode) {
-    return scancode < 0 ? KeyPosition::none : static_cast<KeyPosition>(scancode);
+console::KeyPosition position_of(SDL_Scancode scancode) {
+    return scancode < 0 ? console::KeyPosition::none : static_cast<console::KeyPosition>(scancode);
 }
 
 }  // namespace
@@ -28,12 +28,12 @@ bool is_full_screen_toggle(const SDL_Keysym& key) {
            (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER);
 }
 
-KeyPresses key_presses_for(const SDL_Keysym& key, const char* text) {
-    const KeyModifiers modifiers{.shift = (key.mod & KMOD_SHIFT) != 0,
-                                 .ctrl = (key.mod & KMOD_CTRL) != 0,
-                                 .left_alt = (key.mod & KMOD_LALT) != 0,
-                                 .right_alt = (key.mod & KMOD_RALT) != 0,
-                                 .num_lock = (key.mod & KMOD_NUM) != 0};
+console::KeyPresses key_presses_for(const SDL_Keysym& key, const char* text) {
+    const console::KeyModifiers modifiers{.shift = (key.mod & KMOD_SHIFT) != 0,
+                                          .ctrl = (key.mod & KMOD_CTRL) != 0,
+                                          .left_alt = (key.mod & KMOD_LALT) != 0,
+                                          .right_alt = (key.mod & KMOD_RALT) != 0,
+                                          .num_lock = (key.mod & KMOD_NUM) != 0};
     const bool names_character = (key.sym & SDLK_SCANCODE_MASK) == 0;
     // The key's own keycode is the character the layout puts on it.
     const std::uint32_t layout_character =
@@ -42,4 +42,4 @@ KeyPresses key_presses_for(const SDL_Keysym& key, const char* text) {
                                layout_character);
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -16,11 +16,11 @@
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/sdl_x11_errors.h"
 
-namespace console {
+namespace backends::sdl {
 
 void prepare_for_threads() {
-    block_quit_signals();
-    keep_sound_state_private();
+    backends::posix::block_quit_signals();
+    backends::posix::keep_sound_state_private();
     // Where SDL draws through OpenGL (the window's fallback where it gets neither a window
     // surface nor Wayland's shared memory) and the machine has no GPU, Mesa's llvmpipe renders
     // with a thread per core that all wake for every frame: 3,400 wake-ups a second while typing
@@ -35,7 +35,7 @@ namespace {
 // Ends after the audio output, however run_program_threads ends.
 struct PrivateSoundState {
     PrivateSoundState() = default;
-    ~PrivateSoundState() { remove_private_sound_state(); }
+    ~PrivateSoundState() { backends::posix::remove_private_sound_state(); }
     PrivateSoundState(const PrivateSoundState&) = delete;
     PrivateSoundState& operator=(const PrivateSoundState&) = delete;
 };
@@ -43,18 +43,18 @@ struct PrivateSoundState {
 }  // namespace
 
 ProgramEnd run_program_threads(const ProgramThreads& threads) {
-    KeyQueue& keys = threads.keys;
+    console::KeyQueue& keys = threads.keys;
     SdlWindow& window = threads.window;
-    ExitGuard* const guard = threads.guard;
+    backends::posix::ExitGuard* const guard = threads.guard;
     ProgramEnd end;
-    QuitSignalThread signals(keys, [&window] { window.wake(); });
+    backends::posix::QuitSignalThread signals(keys, [&window] { window.wake(); });
     const PrivateSoundState sound_state;
     std::unique_ptr<AudioOutput> audio;
     if (threads.tones != nullptr) {
         audio = threads.clock != nullptr ? open_audio_output(*threads.tones, *threads.clock)
                                          : open_audio_output(*threads.tones);
     }
-    std::unique_ptr<SoundPort> sound;
+    std::unique_ptr<console::SoundPort> sound;
     if (threads.attach_sound) {
         sound = open_sound_queue();
         threads.attach_sound(sound.get());
@@ -64,13 +64,13 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
             // Inside Xlib, on the main thread, with the connection gone: the presenter ends the
             // orderly way on its own (the window asks for nothing more); then the rest, and out.
             guard->force_status(failure, lost_display_reason());
-            guard->wait_for_presenter(quit_bound / 2);
+            guard->wait_for_presenter(backends::posix::quit_bound / 2);
             // The last words first: closing the device may block in the sound server.
-            restore_terminal_settings();
+            backends::posix::restore_terminal_settings();
             guard->say_final_words();
             audio.reset();
             sound.reset();
-            remove_private_sound_state();
+            backends::posix::remove_private_sound_state();
             ::_exit(failure);
         });
     }
@@ -82,7 +82,7 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
             const bool lost = guard != nullptr && display_lost();
             if (lost) {
                 guard->force_status(threads.failure_status, lost_display_reason());
-                restore_terminal_settings();
+                backends::posix::restore_terminal_settings();
                 guard->say_final_words();
             } else if (threads.last_words) {
                 threads.last_words(end.status);
@@ -94,7 +94,7 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
             window.run_event_loop();
         } catch (...) {
             // The presenter ends at its next wait; nobody answers its requests any more.
-            request_quit(keys);
+            console::request_quit(keys);
             throw;
         }
     }  // the presenter thread is joined here
@@ -115,4 +115,4 @@ ProgramEnd run_program_threads(const ProgramThreads& threads) {
     return end;
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -7,13 +7,19 @@
 
 #include "console/keys/key_queue.h"
 
-namespace console {
-
-class SdlWindow;
+namespace backends::posix {
 class ExitGuard;
+}  // namespace backends::posix
+
+namespace console {
 class Clock;
 struct ToneService;
 class SoundPort;
+}  // namespace console
+
+namespace backends::sdl {
+
+class SdlWindow;
 
 // In main() before any other thread exists: the quit signals are blocked (every thread inherits
 // the mask, so only the signal thread ever takes SIGINT and SIGTERM), the sound libraries are
@@ -22,7 +28,7 @@ class SoundPort;
 void prepare_for_threads();
 
 struct ProgramThreads {
-    KeyQueue& keys;
+    console::KeyQueue& keys;
     SdlWindow& window;
     // The presenter thread's work; returns the exit status. Whatever it throws is its own to
     // catch.
@@ -34,15 +40,15 @@ struct ProgramThreads {
     std::function<void(int status)> last_words = nullptr;
     // With a tone service the audio output opens before the presenter starts (its waits sleep
     // on `clock` when given) and closes after the presenter has ended.
-    ToneService* tones = nullptr;
-    Clock* clock = nullptr;
+    console::ToneService* tones = nullptr;
+    console::Clock* clock = nullptr;
     // Instead, for a clock that renders the tone output itself: told of a sound device fed
     // with its samples (none when there is no device) before the presenter starts, and of
     // nullptr once it has ended, before the device closes.
-    std::function<void(SoundPort*)> attach_sound = nullptr;
+    std::function<void(console::SoundPort*)> attach_sound = nullptr;
     // The program's exit guard, made before and kept until main() ends: it hears the
     // presenter's end, and with it a lost display ends the process with `failure_status`.
-    ExitGuard* guard = nullptr;
+    backends::posix::ExitGuard* guard = nullptr;
     int failure_status = 1;
 };
 
@@ -59,4 +65,4 @@ struct ProgramEnd {
 // asked to end first, and it rethrows.
 ProgramEnd run_program_threads(const ProgramThreads& threads);
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 constexpr int bytes_per_texel = 4;  // the texture's ARGB8888
@@ -18,7 +18,8 @@ constexpr int second_slack_ms = 5;
 
 void show_on_renderer(SideWindow& side) {
     for (std::size_t i = 0; i < side.drawn.size(); ++i) side.texels[i] = argb_pixel(side.drawn[i]);
-    SDL_UpdateTexture(side.texture, nullptr, side.texels.data(), picture_width * bytes_per_texel);
+    SDL_UpdateTexture(side.texture, nullptr, side.texels.data(),
+                      console::picture_width * bytes_per_texel);
     int width = 0;
     int height = 0;
     if (SDL_GetRendererOutputSize(side.renderer, &width, &height) != 0) return;
@@ -85,20 +86,20 @@ void open_side_window(SideWindow& side, int display) {
         scale = place_picture(usable.w, usable.h).scale;
         position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     }
-    side.window =
-        SDL_CreateWindow(side.view.title.c_str(), position, position, picture_width * scale,
-                         picture_height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    side.window = SDL_CreateWindow(side.view.title.c_str(), position, position,
+                                   console::picture_width * scale, console::picture_height * scale,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (side.window == nullptr) return;
-    SDL_SetWindowMinimumSize(side.window, picture_width, picture_height);
+    SDL_SetWindowMinimumSize(side.window, console::picture_width, console::picture_height);
     side.id = SDL_GetWindowID(side.window);
     if (SDL_GetWindowSurface(side.window) == nullptr &&
         !start_wayland_buffers(side.wayland, side.window)) {
         side.renderer = SDL_CreateRenderer(side.window, -1, 0);
         if (side.renderer != nullptr) {
             side.texels.assign(side.drawn.size(), 0);
-            side.texture =
-                SDL_CreateTexture(side.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, picture_width, picture_height);
+            side.texture = SDL_CreateTexture(side.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, console::picture_width,
+                                             console::picture_height);
         }
         if (side.texture == nullptr) {
             close_side_window(side);
@@ -171,4 +172,4 @@ int side_window_timeout(const SideWindow& side) {
     return static_cast<int>((milliseconds(1000) - into_second).count()) + second_slack_ms;
 }
 
-}  // namespace console
+}  // namespace backends::sdl

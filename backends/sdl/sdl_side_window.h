@@ -15,7 +15,7 @@
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/sdl_window_paint.h"
 
-namespace console {
+namespace backends::sdl {
 
 struct SideWindow {
     SideView view;  // set before the loop runs; no `draw`: no side window is wanted
@@ -29,8 +29,8 @@ struct SideWindow {
     SDL_Texture* texture = nullptr;
     std::vector<std::uint32_t> texels;
     PictureLayout layout;
-    Picture drawn{};  // the view as last drawn
-    Picture shown{};  // what the window shows
+    console::Picture drawn{};  // the view as last drawn
+    console::Picture shown{};  // what the window shows
     std::uint64_t drawn_version = 0;
     std::time_t drawn_second = 0;
     bool needs_repaint = true;
@@ -52,4 +52,4 @@ void show_side_window(SideWindow& side);
 // Milliseconds until the clock's next second while the window is open; -1 when it is closed.
 int side_window_timeout(const SideWindow& side);
 
-}  // namespace console
+}  // namespace backends::sdl

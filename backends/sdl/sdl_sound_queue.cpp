@@ -9,13 +9,13 @@
 #include "backends/sdl/quiet_standard_error.h"
 #include "backends/sdl/sdl_tone_device.h"
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 // The samples waiting for the device: two seconds, far more than the presentation clock hands
 // over ahead of their time. A device that takes nothing for longer (lost, or not open yet) loses
 // the oldest, so the sound that comes back is the present's.
-constexpr std::size_t waiting_capacity = 2 * rendered_sound_rate;
+constexpr std::size_t waiting_capacity = 2 * console::rendered_sound_rate;
 
 // Finished samples, played by the device's callback as they came; silence when none wait.
 class SampleFeed final : public DeviceFeed {
@@ -75,7 +75,7 @@ private:
 // output's (sdl_tone_device): opened when samples come, closed about a second after the last,
 // so a still page wakes nothing, and tried again after a loss while the sound goes on. Nothing
 // here waits on the sound server: play() only hands the samples over.
-class SoundQueue final : public SoundPort {
+class SoundQueue final : public console::SoundPort {
 public:
     SoundQueue()
         : feed_(std::make_shared<SampleFeed>()),
@@ -96,7 +96,7 @@ private:
 
 // The sound libraries under SDL tell on the standard error of every device they probe and fail
 // to find; a machine without sound is no error for this program.
-std::unique_ptr<SoundPort> open_sound_queue() {
+std::unique_ptr<console::SoundPort> open_sound_queue() {
     auto queue = std::make_unique<SoundQueue>();
     QuietStandardError quiet;
     // Kept without a device too: one that comes later (a server started after the program) is
@@ -105,4 +105,4 @@ std::unique_ptr<SoundPort> open_sound_queue() {
     return queue;
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -9,9 +9,9 @@
 
 #include "console/tones/sound_port.h"
 
-namespace console {
+namespace backends::sdl {
 
 // Always a port: without a device the samples go nowhere until one can be had.
-std::unique_ptr<SoundPort> open_sound_queue();
+std::unique_ptr<console::SoundPort> open_sound_queue();
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -12,7 +12,7 @@
 
 #include "backends/sdl/sdl_audio.h"
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 using std::chrono::milliseconds;
@@ -336,4 +336,4 @@ void end_tone_device(ToneDeviceShared& shared) {
 
 bool tone_device_abandoned() { return device_abandoned.load(); }
 
-}  // namespace console
+}  // namespace backends::sdl

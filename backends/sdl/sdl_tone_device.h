@@ -18,7 +18,7 @@
 #include <span>
 #include <stop_token>
 
-namespace console {
+namespace backends::sdl {
 
 // What a device plays: the tone player's wave, or finished samples.
 class DeviceFeed {
@@ -101,4 +101,4 @@ bool start_tone_device(const std::shared_ptr<ToneDeviceShared>& shared, bool pin
 // Main thread.
 void end_tone_device(ToneDeviceShared& shared);
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 constexpr int bytes_per_pixel = 4;  // the compositor's XRGB8888, which every one has
@@ -155,7 +155,8 @@ bool start_wayland_buffers(WaylandBuffers& wayland, SDL_Window* window) {
 }
 
 bool show_on_wayland(WaylandBuffers& wayland, SDL_Window* window, const PictureLayout& layout,
-                     const Picture& picture, const std::vector<SDL_Rect>& parts, bool whole) {
+                     const console::Picture& picture, const std::vector<SDL_Rect>& parts,
+                     bool whole) {
     SDL_Point size{};
     SDL_GetWindowSizeInPixels(window, &size.x, &size.y);
     if (size.x <= 0 || size.y <= 0) return true;  // nothing to show on yet
@@ -202,4 +203,4 @@ void end_wayland_buffers(WaylandBuffers& wayland) {
     wayland = WaylandBuffers{};
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -21,7 +21,7 @@ struct wl_event_queue;
 struct wl_shm;
 struct wl_surface;
 
-namespace console {
+namespace backends::sdl {
 
 struct WaylandBuffer {
     wl_buffer* buffer = nullptr;  // none yet, or thrown away with a size change
@@ -55,9 +55,10 @@ bool wayland_buffers_up(const WaylandBuffers& wayland);
 // when the compositor still holds every buffer: the parts are kept, and the next call (with no
 // new parts if none came) shows them.
 bool show_on_wayland(WaylandBuffers& wayland, SDL_Window* window, const PictureLayout& layout,
-                     const Picture& picture, const std::vector<SDL_Rect>& parts, bool whole);
+                     const console::Picture& picture, const std::vector<SDL_Rect>& parts,
+                     bool whole);
 
 // Before the window is destroyed.
 void end_wayland_buffers(WaylandBuffers& wayland);
 
-}  // namespace console
+}  // namespace backends::sdl

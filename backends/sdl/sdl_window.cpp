@@ -20,7 +20,7 @@
 #include "console/clock.h"
 #include "console/tones/tones.h"
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 // A typed character is a few prints in quick succession; the first change of a still picture
@@ -54,8 +54,9 @@ std::optional<bool> SdlWindow::State::ask(WindowRequest what) {
     lock.lock();
     // A quit request wakes the key queue's waiters, not this one (a display lost inside Xlib
     // cannot wake anything): while a request is out, the wait looks for one now and then.
-    while (!changed.wait_for(lock, quit_look_interval,
-                             [&] { return answered || loop_ended || quit_requested(keys); })) {
+    while (!changed.wait_for(lock, quit_look_interval, [&] {
+        return answered || loop_ended || console::quit_requested(keys);
+    })) {
     }
     if (!answered) return std::nullopt;
     return answer;
@@ -151,7 +152,7 @@ void end_sdl() {
     if (!tone_device_abandoned()) SDL_Quit();
 }
 
-SdlWindow::SdlWindow(TextScreen& screen, KeyQueue& keys)
+SdlWindow::SdlWindow(console::TextScreen& screen, console::KeyQueue& keys)
     : state_(std::make_unique<State>(screen, keys)) {}
 
 SdlWindow::~SdlWindow() = default;
@@ -174,16 +175,16 @@ std::string SdlWindow::open_failure() const { return state_->open_failure; }
 
 bool SdlWindow::provide_screen() {
     const std::optional<bool> opened = state_->ask(WindowRequest::open);
-    if (!opened) throw QuitRequested{};
+    if (!opened) throw console::QuitRequested{};
     return *opened;
 }
 
 void SdlWindow::give_back_screen() {
     state_->ask(WindowRequest::close);
-    clear_terminal_if_tty();
+    backends::posix::clear_terminal_if_tty();
 }
 
-void SdlWindow::clear_terminal() { clear_terminal_if_tty(); }
+void SdlWindow::clear_terminal() { backends::posix::clear_terminal_if_tty(); }
 
 void SdlWindow::picture_changed() {
     state_->picture_dirty = true;
@@ -205,9 +206,9 @@ void SdlWindow::presenter_waits() {
 // through the tone output.
 void SdlWindow::beep() {
     if (state_->screen.tones != nullptr) {
-        sound_beep(*state_->screen.tones);
+        console::sound_beep(*state_->screen.tones);
     } else {
-        ring_terminal_bell();
+        backends::posix::ring_terminal_bell();
     }
 }
 
@@ -258,4 +259,4 @@ void SdlWindow::run_event_loop() {
     state.close_video();
 }
 
-}  // namespace console
+}  // namespace backends::sdl

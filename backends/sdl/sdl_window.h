@@ -13,7 +13,7 @@
 #include "console/screen/screen_port.h"
 #include "console/screen/text_screen.h"
 
-namespace console {
+namespace backends::sdl {
 
 // Before anything else of SDL: SDL leaves the signals to the program.
 void start_sdl();
@@ -31,13 +31,13 @@ struct SideView {
     // Any thread: raised with every change of what the picture shows but its clock.
     std::function<std::uint64_t()> version;
     // The main thread: the picture as it is now (its clock read then).
-    std::function<void(Picture&)> draw;
+    std::function<void(console::Picture&)> draw;
 };
 
-class SdlWindow final : public ScreenPort {
+class SdlWindow final : public console::ScreenPort {
 public:
     // The window reads `screen.picture` under its mutex and pushes into `keys`.
-    SdlWindow(TextScreen& screen, KeyQueue& keys);
+    SdlWindow(console::TextScreen& screen, console::KeyQueue& keys);
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -87,4 +87,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace console
+}  // namespace backends::sdl

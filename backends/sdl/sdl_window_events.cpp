@@ -9,13 +9,13 @@
 #include "backends/sdl/sdl_window_state.h"
 #include "backends/sdl/sdl_x11_window_manager.h"
 
-namespace console {
+namespace backends::sdl {
 
 void SdlWindow::State::handle(const SDL_Event& event) {
     if (handle_side_window_event(side, event)) return;
     switch (event.type) {
         case SDL_QUIT:
-            request_quit(keys);
+            console::request_quit(keys);
             break;
         case SDL_WINDOWEVENT:
             handle_window_event(event.window);
@@ -29,7 +29,7 @@ void SdlWindow::State::handle(const SDL_Event& event) {
             handle_key_down(event.key);
             break;
         case SDL_TEXTINPUT:
-            push_presses(key_presses_for_text(event.text.text));
+            push_presses(console::key_presses_for_text(event.text.text));
             break;
         case SDL_DROPBEGIN:
         case SDL_DROPCOMPLETE:
@@ -48,7 +48,7 @@ void SdlWindow::State::handle_window_event(const SDL_WindowEvent& event) {
     real_size_unknown = true;
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            request_quit(keys);
+            console::request_quit(keys);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -110,11 +110,11 @@ void SdlWindow::State::handle_key_down(const SDL_KeyboardEvent& key) {
         if (key.repeat == 0) toggle_full_screen();
         return;
     }
-    push_presses(key_presses_for(key.keysym, text));
+    push_presses(backends::sdl::key_presses_for(key.keysym, text));
 }
 
-void SdlWindow::State::push_presses(const KeyPresses& presses) {
-    for (std::size_t i = 0; i < presses.count; ++i) push_key(keys, presses.presses[i]);
+void SdlWindow::State::push_presses(const console::KeyPresses& presses) {
+    for (std::size_t i = 0; i < presses.count; ++i) console::push_key(keys, presses.presses[i]);
 }
 
 void SdlWindow::State::toggle_full_screen() {
@@ -151,4 +151,4 @@ void SdlWindow::State::toggle_covering_screen() {
     covering_screen = true;
 }
 
-}  // namespace console
+}  // namespace backends::sdl

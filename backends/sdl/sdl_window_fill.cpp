@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 constexpr std::uint8_t colour_mask = 0x0f;  // a picture holds colour numbers 0-15
@@ -43,7 +43,7 @@ Uint32 mixed_pixel(const PixelMaker& maker, const std::array<std::uint8_t, 4>& c
     int green = half;
     int blue = half;
     for (std::size_t i = 0; i < corner.size(); ++i) {
-        const Rgb& rgb = colour_table[corner[i] & colour_mask];
+        const console::Rgb& rgb = console::colour_table[corner[i] & colour_mask];
         red += rgb.red * weight[i];
         green += rgb.green * weight[i];
         blue += rgb.blue * weight[i];
@@ -111,7 +111,7 @@ std::vector<FillStep> fill_steps(int source, int target, int scale) {
 }
 
 SDL_Rect paint_filled_part(SDL_Surface& surface, const SurfaceColours& colours,
-                           const PictureLayout& layout, const Picture& picture,
+                           const PictureLayout& layout, const console::Picture& picture,
                            const SDL_Rect& part) {
     const Placement& at = layout.at;
     auto [column0, column1] = steps_showing(layout.columns, part.x, part.x + part.w);
@@ -129,8 +129,10 @@ SDL_Rect paint_filled_part(SDL_Surface& surface, const SurfaceColours& colours,
     auto* pixels = static_cast<std::uint8_t*>(surface.pixels);
     for (int r = row0; r < row1; ++r) {
         const FillStep& down = layout.rows[static_cast<std::size_t>(r)];
-        const std::uint8_t* upper = picture.data() + std::size_t{down.first} * picture_width;
-        const std::uint8_t* lower = picture.data() + std::size_t{down.second} * picture_width;
+        const std::uint8_t* upper =
+            picture.data() + std::size_t{down.first} * console::picture_width;
+        const std::uint8_t* lower =
+            picture.data() + std::size_t{down.second} * console::picture_width;
         std::uint8_t* out = pixels + static_cast<std::ptrdiff_t>(at.top + r) * surface.pitch +
                             static_cast<std::ptrdiff_t>(at.left + column0) * bytes;
         for (int c = column0; c < column1; ++c, out += bytes) {
@@ -149,4 +151,4 @@ SDL_Rect paint_filled_part(SDL_Surface& surface, const SurfaceColours& colours,
     return SDL_Rect{at.left + column0, at.top + row0, column1 - column0, row1 - row0};
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -9,7 +9,7 @@
 
 #include "backends/sdl/sdl_window_paint.h"
 
-namespace console {
+namespace backends::sdl {
 
 // The `target` pixels of one axis that show `source` picture pixels, each made `scale` pixels
 // first and the whole taken down to `target` linearly, sampled at each pixel's centre.
@@ -17,7 +17,7 @@ std::vector<FillStep> fill_steps(int source, int target, int scale);
 
 // paint_part for a layout with fill steps.
 SDL_Rect paint_filled_part(SDL_Surface& surface, const SurfaceColours& colours,
-                           const PictureLayout& layout, const Picture& picture,
+                           const PictureLayout& layout, const console::Picture& picture,
                            const SDL_Rect& part);
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -6,7 +6,7 @@
 
 #include "backends/sdl/sdl_window_fill.h"
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 constexpr std::uint8_t colour_mask = 0x0f;  // a picture holds colour numbers 0-15
@@ -26,8 +26,8 @@ PixelBytes pixel_bytes(Uint32 value, int bytes) {
     return out;
 }
 
-const std::uint8_t* picture_row(const Picture& picture, int y) {
-    return picture.data() + static_cast<std::ptrdiff_t>(y) * picture_width;
+const std::uint8_t* picture_row(const console::Picture& picture, int y) {
+    return picture.data() + static_cast<std::ptrdiff_t>(y) * console::picture_width;
 }
 
 // Writes `count` picture pixels from `source`, each `scale` times, as pixels of type P.
@@ -55,25 +55,28 @@ void scale_row_bytes(std::uint8_t* line, const std::uint8_t* source, int count, 
 
 Placement place_picture(int target_width, int target_height, ScaleMode mode) {
     Placement placement;
-    placement.scale =
-        std::max(1, std::min(target_width / picture_width, target_height / picture_height));
-    placement.width = picture_width * placement.scale;
-    placement.height = picture_height * placement.scale;
+    placement.scale = std::max(1, std::min(target_width / console::picture_width,
+                                           target_height / console::picture_height));
+    placement.width = console::picture_width * placement.scale;
+    placement.height = console::picture_height * placement.scale;
     if (mode == ScaleMode::fill) {
         // The binding side is the target's; the other follows at 4:3, rounded.
-        const long wide = long{target_width} * picture_height;
-        const long tall = long{target_height} * picture_width;
-        const int width = wide >= tall
-                              ? static_cast<int>((tall + picture_height / 2) / picture_height)
-                              : target_width;
-        const int height = wide >= tall
-                               ? target_height
-                               : static_cast<int>((wide + picture_width / 2) / picture_width);
+        const long wide = long{target_width} * console::picture_height;
+        const long tall = long{target_height} * console::picture_width;
+        const int width =
+            wide >= tall
+                ? static_cast<int>((tall + console::picture_height / 2) / console::picture_height)
+                : target_width;
+        const int height =
+            wide >= tall
+                ? target_height
+                : static_cast<int>((wide + console::picture_width / 2) / console::picture_width);
         if (width > placement.width && height > placement.height) {
             placement.width = width;
             placement.height = height;
-            placement.scale = std::max((width + picture_width - 1) / picture_width,
-                                       (height + picture_height - 1) / picture_height);
+            placement.scale =
+                std::max((width + console::picture_width - 1) / console::picture_width,
+                         (height + console::picture_height - 1) / console::picture_height);
         }
     }
     placement.left = (target_width - placement.width) / 2;
@@ -81,19 +84,19 @@ Placement place_picture(int target_width, int target_height, ScaleMode mode) {
     return placement;
 }
 
-std::vector<SDL_Rect> changed_rects(const Picture& shown, const Picture& now) {
+std::vector<SDL_Rect> changed_rects(const console::Picture& shown, const console::Picture& now) {
     std::vector<SDL_Rect> rects;
     bool in_band = false;
-    for (int y = 0; y < picture_height; ++y) {
+    for (int y = 0; y < console::picture_height; ++y) {
         const std::uint8_t* a = picture_row(shown, y);
         const std::uint8_t* b = picture_row(now, y);
-        if (std::memcmp(a, b, picture_width) == 0) {
+        if (std::memcmp(a, b, console::picture_width) == 0) {
             in_band = false;
             continue;
         }
         int first = 0;
         while (a[first] == b[first]) ++first;
-        int last = picture_width - 1;
+        int last = console::picture_width - 1;
         while (a[last] == b[last]) --last;
         if (!in_band) {
             rects.push_back(SDL_Rect{first, y, last + 1 - first, 1});
@@ -109,21 +112,22 @@ std::vector<SDL_Rect> changed_rects(const Picture& shown, const Picture& now) {
     return rects;
 }
 
-std::vector<SDL_Rect> region_rects(const ChangedRegion& region) {
+std::vector<SDL_Rect> region_rects(const console::ChangedRegion& region) {
     std::vector<SDL_Rect> rects;
     bool in_band = false;
-    for (int row = 0; row < text_rows; ++row) {
-        const ChangedRegion::Span& span = region.rows[static_cast<std::size_t>(row)];
+    for (int row = 0; row < console::text_rows; ++row) {
+        const console::ChangedRegion::Span& span = region.rows[static_cast<std::size_t>(row)];
         if (span.left >= span.right) {
             in_band = false;
             continue;
         }
         const int width = span.right - span.left;
         if (in_band && rects.back().x == span.left && rects.back().w == width) {
-            rects.back().h += cell_height;
+            rects.back().h += console::cell_height;
             continue;
         }
-        rects.push_back(SDL_Rect{span.left, row * cell_height, width, cell_height});
+        rects.push_back(
+            SDL_Rect{span.left, row * console::cell_height, width, console::cell_height});
         in_band = true;
     }
     return rects;
@@ -132,8 +136,8 @@ std::vector<SDL_Rect> region_rects(const ChangedRegion& region) {
 SurfaceColours map_colours(const SDL_PixelFormat& format) {
     SurfaceColours colours{};
     for (std::size_t c = 0; c < colours.size(); ++c)
-        colours[c] =
-            SDL_MapRGB(&format, colour_table[c].red, colour_table[c].green, colour_table[c].blue);
+        colours[c] = SDL_MapRGB(&format, console::colour_table[c].red,
+                                console::colour_table[c].green, console::colour_table[c].blue);
     return colours;
 }
 
@@ -143,15 +147,16 @@ PictureLayout lay_out_picture(int width, int height, ScaleMode mode) {
     layout.height = height;
     layout.mode = mode;
     layout.at = place_picture(width, height, mode);
-    if (layout.at.width != picture_width * layout.at.scale) {
-        layout.columns = fill_steps(picture_width, layout.at.width, layout.at.scale);
-        layout.rows = fill_steps(picture_height, layout.at.height, layout.at.scale);
+    if (layout.at.width != console::picture_width * layout.at.scale) {
+        layout.columns = fill_steps(console::picture_width, layout.at.width, layout.at.scale);
+        layout.rows = fill_steps(console::picture_height, layout.at.height, layout.at.scale);
     }
     return layout;
 }
 
 SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours,
-                    const PictureLayout& layout, const Picture& picture, const SDL_Rect& part) {
+                    const PictureLayout& layout, const console::Picture& picture,
+                    const SDL_Rect& part) {
     if (!layout.columns.empty()) return paint_filled_part(surface, colours, layout, picture, part);
     const Placement& at = layout.at;
     const int target_width = std::min(surface.w, layout.width);
@@ -159,8 +164,9 @@ SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours,
     // Only a target smaller than the picture (scale 1) cuts it; its cut-off pixels are skipped.
     const int visible_left = at.left < 0 ? (at.scale - 1 - at.left) / at.scale : 0;
     const int visible_top = at.top < 0 ? (at.scale - 1 - at.top) / at.scale : 0;
-    const int visible_right = std::min(picture_width, (target_width - at.left) / at.scale);
-    const int visible_bottom = std::min(picture_height, (target_height - at.top) / at.scale);
+    const int visible_right = std::min(console::picture_width, (target_width - at.left) / at.scale);
+    const int visible_bottom =
+        std::min(console::picture_height, (target_height - at.top) / at.scale);
     const int x0 = std::max(part.x, visible_left);
     const int y0 = std::max(part.y, visible_top);
     const int x1 = std::min(part.x + part.w, visible_right);
@@ -199,9 +205,10 @@ SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours,
 }
 
 void paint_all(SDL_Surface& surface, const SurfaceColours& colours, const PictureLayout& layout,
-               const Picture& picture) {
+               const console::Picture& picture) {
     SDL_FillRect(&surface, nullptr, SDL_MapRGB(surface.format, 0, 0, 0));
-    paint_part(surface, colours, layout, picture, SDL_Rect{0, 0, picture_width, picture_height});
+    paint_part(surface, colours, layout, picture,
+               SDL_Rect{0, 0, console::picture_width, console::picture_height});
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -12,7 +12,7 @@
 
 #include "console/screen/text_screen.h"
 
-namespace console {
+namespace backends::sdl {
 
 // How the picture is scaled: by the largest whole factor that fits (at least 1), or filling the
 // target's height or width, whichever binds, at 4:3. Filling is sharp: each picture pixel
@@ -25,8 +25,8 @@ struct Placement {
     int scale = 1;  // the whole factor; filling, the factor before the linear step
     int left = 0;
     int top = 0;
-    int width = picture_width;  // the picture's size in the target
-    int height = picture_height;
+    int width = console::picture_width;  // the picture's size in the target
+    int height = console::picture_height;
 };
 Placement place_picture(int target_width, int target_height, ScaleMode mode = ScaleMode::whole);
 
@@ -55,11 +55,11 @@ PictureLayout lay_out_picture(int width, int height, ScaleMode mode);
 // Picture pixels that differ between `shown` and `now`, as rectangles in picture coordinates:
 // each run of consecutive changed rows is one rectangle spanning the union of their changed
 // columns. Empty when the pictures are equal.
-std::vector<SDL_Rect> changed_rects(const Picture& shown, const Picture& now);
+std::vector<SDL_Rect> changed_rects(const console::Picture& shown, const console::Picture& now);
 
 // The text screen's changed region as rectangles in picture coordinates: each run of
 // consecutive text rows with the same column span is one rectangle.
-std::vector<SDL_Rect> region_rects(const ChangedRegion& region);
+std::vector<SDL_Rect> region_rects(const console::ChangedRegion& region);
 
 // A colour number as an opaque ARGB8888 pixel: the renderer's texture and the window's icon.
 inline std::uint32_t argb_pixel(int colour) {
@@ -67,7 +67,7 @@ inline std::uint32_t argb_pixel(int colour) {
     constexpr int red_shift = 16;
     constexpr int green_shift = 8;
     constexpr int colour_mask = 0x0f;  // a picture holds colour numbers 0-15
-    const Rgb& rgb = colour_table[static_cast<std::size_t>(colour & colour_mask)];
+    const console::Rgb& rgb = console::colour_table[static_cast<std::size_t>(colour & colour_mask)];
     return opaque | (std::uint32_t{rgb.red} << red_shift) |
            (std::uint32_t{rgb.green} << green_shift) | rgb.blue;
 }
@@ -79,9 +79,10 @@ SurfaceColours map_colours(const SDL_PixelFormat& format);
 // Paints the picture rectangle `part` of `picture` as `layout` places it, and returns the
 // rectangle of the surface it covered (clipped to the layout's target and the surface).
 SDL_Rect paint_part(SDL_Surface& surface, const SurfaceColours& colours,
-                    const PictureLayout& layout, const Picture& picture, const SDL_Rect& part);
+                    const PictureLayout& layout, const console::Picture& picture,
+                    const SDL_Rect& part);
 // The whole surface: the border black, the picture painted.
 void paint_all(SDL_Surface& surface, const SurfaceColours& colours, const PictureLayout& layout,
-               const Picture& picture);
+               const console::Picture& picture);
 
-}  // namespace console
+}  // namespace backends::sdl

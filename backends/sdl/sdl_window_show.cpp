@@ -13,7 +13,7 @@
 #include "backends/sdl/sdl_x11_window_manager.h"
 #include "console/screen/picture_mirror.h"
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 constexpr int bytes_per_texel = 4;  // the texture's ARGB8888
@@ -26,8 +26,9 @@ std::vector<SDL_Rect> SdlWindow::State::take_picture() {
     if (!mirror) return region_rects(take_changes(screen, snapshot));
     std::vector<SDL_Rect> parts = region_rects(take_changes(screen, unmirrored));
     for (SDL_Rect& part : parts) {
-        mirror_part(unmirrored, snapshot, part.x, part.x + part.w, part.y, part.y + part.h);
-        part.x = picture_width - part.x - part.w;
+        console::mirror_part(unmirrored, snapshot, part.x, part.x + part.w, part.y,
+                             part.y + part.h);
+        part.x = console::picture_width - part.x - part.w;
     }
     return parts;
 }
@@ -53,7 +54,7 @@ bool SdlWindow::State::update_layout(SDL_Point surface_pixels) {
 std::vector<SDL_Rect> SdlWindow::State::parts_to_show() {
     std::vector<SDL_Rect> parts;
     if (picture_dirty.exchange(false)) parts = take_picture();
-    if (needs_repaint) return {SDL_Rect{0, 0, picture_width, picture_height}};
+    if (needs_repaint) return {SDL_Rect{0, 0, console::picture_width, console::picture_height}};
     return parts;
 }
 
@@ -99,12 +100,14 @@ void SdlWindow::State::show_on_renderer() {
     for (const SDL_Rect& part : parts) {
         for (int y = part.y; y < part.y + part.h; ++y) {
             for (int x = part.x; x < part.x + part.w; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * picture_width + x);
+                const std::size_t i = static_cast<std::size_t>(y * console::picture_width + x);
                 texels[i] = argb_pixel(snapshot[i]);
             }
         }
-        const std::size_t first = static_cast<std::size_t>(part.y * picture_width + part.x);
-        SDL_UpdateTexture(texture, &part, texels.data() + first, picture_width * bytes_per_texel);
+        const std::size_t first =
+            static_cast<std::size_t>(part.y * console::picture_width + part.x);
+        SDL_UpdateTexture(texture, &part, texels.data() + first,
+                          console::picture_width * bytes_per_texel);
     }
     needs_repaint = false;
     if (parts.empty() && !needs_present) return;
@@ -141,4 +144,4 @@ void SdlWindow::State::show() {
     needs_present = false;
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -21,7 +21,7 @@
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/sdl_window_paint.h"
 
-namespace console {
+namespace backends::sdl {
 
 inline constexpr int default_refresh_hz = 60;
 inline constexpr Uint32 milliseconds_per_second = 1000;
@@ -29,8 +29,8 @@ inline constexpr Uint32 milliseconds_per_second = 1000;
 enum class WindowRequest { none, open, close };
 
 struct SdlWindow::State {
-    TextScreen& screen;
-    KeyQueue& keys;
+    console::TextScreen& screen;
+    console::KeyQueue& keys;
 
     // The presenter thread's requests and the main thread's answers, under `mutex`.
     std::mutex mutex;
@@ -96,10 +96,10 @@ struct SdlWindow::State {
     std::vector<std::uint32_t> texels;  // the renderer's texture contents, only with a renderer
     // The window's own copy of the picture: the changed region is copied into it under the
     // picture's lock and painted from it after the lock is gone.
-    Picture snapshot{};
+    console::Picture snapshot{};
     // Mirroring (for teleprompter glass): the snapshot is flipped, copied from this one.
     bool mirror = false;
-    Picture unmirrored{};
+    console::Picture unmirrored{};
     // Set before the loop runs: what a file dropped onto the window is handed to; the first
     // file of each drop only.
     std::function<void(const std::string&)> dropped_file;
@@ -110,7 +110,7 @@ struct SdlWindow::State {
     // The speaker's window, when asked for (main thread).
     SideWindow side;
 
-    State(TextScreen& s, KeyQueue& k) : screen(s), keys(k) {}
+    State(console::TextScreen& s, console::KeyQueue& k) : screen(s), keys(k) {}
 
     // The loop and its requests (sdl_window.cpp).
     void push_wake();  // any thread
@@ -139,9 +139,9 @@ struct SdlWindow::State {
     void handle_window_event(const SDL_WindowEvent& event);
     void handle_drop(const SDL_DropEvent& drop);
     void handle_key_down(const SDL_KeyboardEvent& key);
-    void push_presses(const KeyPresses& presses);
+    void push_presses(const console::KeyPresses& presses);
     void toggle_full_screen();
     void toggle_covering_screen();
 };
 
-}  // namespace console
+}  // namespace backends::sdl

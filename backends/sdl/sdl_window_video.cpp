@@ -15,7 +15,7 @@
 #include "backends/sdl/sdl_x11_window_manager.h"
 #include "console/screen/program_icon.h"
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 // SDL falls back to drivers that draw into memory when there is no display; nobody would see
@@ -39,16 +39,16 @@ constexpr int window_icon_scale = 2;
 // The program's icon on the window (a task bar, a window switcher). Without it the window is
 // still usable, so a surface that cannot be had only costs the icon.
 void set_window_icon(SDL_Window* window) {
-    const int size = icon_size * window_icon_scale;
+    const int size = console::icon_size * window_icon_scale;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
     if (icon == nullptr) return;
-    const IconPicture& pixels = program_icon();
+    const console::IconPicture& pixels = console::program_icon();
     for (int y = 0; y < size; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(icon->pixels) +
                                                      y * icon->pitch);
         for (int x = 0; x < size; ++x) {
-            row[x] =
-                argb_pixel(pixels[(y / window_icon_scale) * icon_size + x / window_icon_scale]);
+            row[x] = argb_pixel(
+                pixels[(y / window_icon_scale) * console::icon_size + x / window_icon_scale]);
         }
     }
     SDL_SetWindowIcon(window, icon);
@@ -110,18 +110,18 @@ bool SdlWindow::State::open_video() {
     if (own_displays) full_screen_at_open = true;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0) {
-        usable.w = picture_width;
-        usable.h = picture_height;
+        usable.w = console::picture_width;
+        usable.h = console::picture_height;
     }
     const int scale = place_picture(usable.w, usable.h).scale;
     const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    window = SDL_CreateWindow(window_title, position, position, picture_width * scale,
-                              picture_height * scale,
+    window = SDL_CreateWindow(window_title, position, position, console::picture_width * scale,
+                              console::picture_height * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                   (full_screen_at_open ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     bool has_surface = false;
     if (window != nullptr) {
-        SDL_SetWindowMinimumSize(window, picture_width, picture_height);
+        SDL_SetWindowMinimumSize(window, console::picture_width, console::picture_height);
         set_window_icon(window);
         // No window manager to grant full screen: as Alt+Enter does then, the window itself
         // covers the screen.
@@ -161,9 +161,9 @@ void SdlWindow::State::open_renderer() {
     if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) return;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    texels.assign(static_cast<std::size_t>(picture_width) * picture_height, 0);
+    texels.assign(static_cast<std::size_t>(console::picture_width) * console::picture_height, 0);
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                picture_width, picture_height);
+                                console::picture_width, console::picture_height);
 }
 
-}  // namespace console
+}  // namespace backends::sdl

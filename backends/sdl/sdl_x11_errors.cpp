@@ -9,13 +9,13 @@
 #include <mutex>
 #include <thread>
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 XErrorHandler earlier_handler = nullptr;
 
 // Set on the main thread before SDL's video starts; read by the handlers afterwards.
-KeyQueue* watched_keys = nullptr;
+console::KeyQueue* watched_keys = nullptr;
 std::function<void()> lost_connection_end;
 std::thread::id main_thread;
 
@@ -26,7 +26,7 @@ char reason[160] = "sunvarolmi: lost the display\n";
 void mark_lost(const char* why) {
     std::call_once(reason_written, [why] { std::snprintf(reason, sizeof reason, "%s\n", why); });
     lost = true;
-    if (watched_keys != nullptr) request_quit(*watched_keys);
+    if (watched_keys != nullptr) console::request_quit(*watched_keys);
 }
 
 int answer_error(Display* display, XErrorEvent* error) {
@@ -58,7 +58,8 @@ void ignore_stale_x11_wakeups() {
     std::call_once(installed, [] { earlier_handler = XSetErrorHandler(answer_error); });
 }
 
-void watch_for_lost_display(KeyQueue& keys, std::function<void()> end_after_lost_connection) {
+void watch_for_lost_display(console::KeyQueue& keys,
+                            std::function<void()> end_after_lost_connection) {
     watched_keys = &keys;
     lost_connection_end = std::move(end_after_lost_connection);
     main_thread = std::this_thread::get_id();
@@ -70,4 +71,4 @@ bool display_lost() { return lost; }
 
 const char* lost_display_reason() { return reason; }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -9,7 +9,7 @@
 
 #include "console/keys/key_queue.h"
 
-namespace console {
+namespace backends::sdl {
 
 // To wake an event loop that waits, SDL sends a message to a window over a second connection
 // to the X server. When the window is destroyed at that moment the server answers BadWindow,
@@ -25,9 +25,10 @@ void ignore_stale_x11_wakeups();
 // lets no X call return: on the main thread `end_after_lost_connection` runs (it must not
 // return: it ends the process once the presenter has ended); any other thread waits there for
 // the end. Main thread, before SDL's video starts.
-void watch_for_lost_display(KeyQueue& keys, std::function<void()> end_after_lost_connection);
+void watch_for_lost_display(console::KeyQueue& keys,
+                            std::function<void()> end_after_lost_connection);
 bool display_lost();
 // One line, ended by a line feed, for the standard error.
 const char* lost_display_reason();
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -4,7 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace console {
+namespace backends::sdl {
 namespace {
 
 // The root window's property `name` as a list of 32-bit items (window ids or atoms).
@@ -64,4 +64,4 @@ SDL_Point real_window_size(SDL_Window* window) {
     return size;
 }
 
-}  // namespace console
+}  // namespace backends::sdl

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-namespace console {
+namespace backends::sdl {
 
 // True when the window is not on X11 (SDL's full screen is then the system's) or when a window
 // manager announces full-screen support on its display.
@@ -16,4 +16,4 @@ bool full_screen_granted(SDL_Window* window);
 // of it: on X11 asked of the server (a round trip), elsewhere SDL's.
 SDL_Point real_window_size(SDL_Window* window);
 
-}  // namespace console
+}  // namespace backends::sdl

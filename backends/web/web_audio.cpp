@@ -11,16 +11,16 @@
 EM_JS(void, page_start_sound, (), { Page.startSound(); });
 // clang-format on
 
-namespace console {
+namespace backends::web {
 namespace {
 
-constexpr Nanoseconds tick_length = tick_period.rounded_up();
+constexpr console::Nanoseconds tick_length = console::tick_period.rounded_up();
 // Silent ticks that fell this far behind (a tab in the background) start counting afresh.
 constexpr std::int64_t max_ticks_behind = 64;
 
 }  // namespace
 
-WebAudio::WebAudio(ToneService& tones, WebClock& clock) : tones_(tones), clock_(clock) {
+WebAudio::WebAudio(console::ToneService& tones, WebClock& clock) : tones_(tones), clock_(clock) {
     tones_.port = this;
     silent_origin_ = clock_.now();
 }
@@ -33,7 +33,7 @@ void WebAudio::wait_for_tick() {
 }
 
 void WebAudio::run_silent_ticks() {
-    const Nanoseconds now = clock_.now();
+    const console::Nanoseconds now = clock_.now();
     std::int64_t due = (now - silent_origin_) / tick_length;
     if (due > max_ticks_behind) {
         due = max_ticks_behind;
@@ -71,4 +71,4 @@ void WebAudio::start_sound_when_needed() {
     page_start_sound();
 }
 
-}  // namespace console
+}  // namespace backends::web

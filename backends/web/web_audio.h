@@ -15,13 +15,15 @@
 #include "console/tones/tone_port.h"
 
 namespace console {
-
 struct ToneService;
+}  // namespace console
 
-class WebAudio final : public TonePort {
+namespace backends::web {
+
+class WebAudio final : public console::TonePort {
 public:
     // Sets the service's port to this; the destructor unsets it.
-    WebAudio(ToneService& tones, WebClock& clock);
+    WebAudio(console::ToneService& tones, WebClock& clock);
     ~WebAudio() override;
     WebAudio(const WebAudio&) = delete;
     WebAudio& operator=(const WebAudio&) = delete;
@@ -38,13 +40,13 @@ public:
 private:
     void run_silent_ticks();
 
-    ToneService& tones_;
+    console::ToneService& tones_;
     WebClock& clock_;
-    ToneStream stream_;
+    console::ToneStream stream_;
     std::vector<std::int16_t> samples_;
     bool running_ = false;
     bool start_asked_ = false;
-    Nanoseconds silent_origin_{0};  // when the silent ticks were last counted
+    console::Nanoseconds silent_origin_{0};  // when the silent ticks were last counted
 };
 
-}  // namespace console
+}  // namespace backends::web

@@ -18,23 +18,23 @@ EM_JS(void, page_wake_key_wait, (), {
     // clang-format on
 });
 
-namespace console {
+namespace backends::web {
 namespace {
 
 constexpr double nanoseconds_per_millisecond = 1e6;
 
 }  // namespace
 
-Nanoseconds WebClock::now() {
-    return Nanoseconds(
+console::Nanoseconds WebClock::now() {
+    return console::Nanoseconds(
         static_cast<std::int64_t>(emscripten_get_now() * nanoseconds_per_millisecond));
 }
 
-void WebClock::sleep_until(Nanoseconds deadline) {
+void WebClock::sleep_until(console::Nanoseconds deadline) {
     if (before_wait) before_wait(false);
     for (;;) {
-        if (quit_requested(keys_)) throw QuitRequested{};
-        const Nanoseconds left = deadline - now();
+        if (quit_requested(keys_)) throw console::QuitRequested{};
+        const console::Nanoseconds left = deadline - now();
         if (left.count() <= 0) return;
         page_sleep(std::ceil(static_cast<double>(left.count()) / nanoseconds_per_millisecond));
     }
@@ -43,13 +43,13 @@ void WebClock::sleep_until(Nanoseconds deadline) {
 void WebClock::wait_for_key() {
     if (before_wait) before_wait(true);
     for (;;) {
-        const PressWait found = look_for_press(keys_);
-        if (found == PressWait::quit) throw QuitRequested{};
-        if (found == PressWait::press) return;
+        const console::PressWait found = look_for_press(keys_);
+        if (found == console::PressWait::quit) throw console::QuitRequested{};
+        if (found == console::PressWait::press) return;
         page_wait_for_key();
     }
 }
 
 void WebClock::wake_key_wait() { page_wake_key_wait(); }
 
-}  // namespace console
+}  // namespace backends::web

@@ -10,25 +10,25 @@
 #include "console/clock.h"
 #include "console/keys/key_queue.h"
 
-namespace console {
+namespace backends::web {
 
-class WebClock final : public Clock {
+class WebClock final : public console::Clock {
 public:
-    explicit WebClock(KeyQueue& keys) : keys_(keys) {}
+    explicit WebClock(console::KeyQueue& keys) : keys_(keys) {}
 
     // Run before every wait, e.g. to let the sound start for clicks just queued; `key_wait`
     // true before a wait for a key, false before a sleep.
     std::function<void(bool key_wait)> before_wait;
 
-    Nanoseconds now() override;
-    void sleep_until(Nanoseconds deadline) override;
+    console::Nanoseconds now() override;
+    void sleep_until(console::Nanoseconds deadline) override;
     void wait_for_key() override;
 
     // A press was pushed or the end requested: a waiting wait_for_key looks again.
     static void wake_key_wait();
 
 private:
-    KeyQueue& keys_;
+    console::KeyQueue& keys_;
 };
 
-}  // namespace console
+}  // namespace backends::web

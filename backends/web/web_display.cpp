@@ -20,22 +20,22 @@ EM_JS(void, page_text_line, (const char* text, int length),
 EM_JS(void, page_text_page, (), { Page.textPage(); });
 // clang-format on
 
-namespace console {
+namespace backends::web {
 namespace {
 
 constexpr std::uint32_t opaque = 0xff000000u;
 
-std::uint32_t canvas_pixel(const Rgb& colour) {
+std::uint32_t canvas_pixel(const console::Rgb& colour) {
     return opaque | std::uint32_t{colour.blue} << 16 | std::uint32_t{colour.green} << 8 |
            colour.red;
 }
 
 }  // namespace
 
-WebDisplay::WebDisplay(TextScreen& screen)
+WebDisplay::WebDisplay(console::TextScreen& screen)
     : screen_(screen),
-      pixels_(static_cast<std::size_t>(picture_width) * picture_height,
-              canvas_pixel(colour_table[0])) {}
+      pixels_(static_cast<std::size_t>(console::picture_width) * console::picture_height,
+              canvas_pixel(console::colour_table[0])) {}
 
 bool WebDisplay::provide_screen() {
     page_show_picture();
@@ -55,28 +55,29 @@ void WebDisplay::beep() { page_beep(); }
 
 void WebDisplay::draw_frame() {
     frame_requested_ = false;
-    const ChangedRegion changed = take_changes(screen_, shown_);
-    for (int row = 0; row < text_rows; ++row) {
-        const ChangedRegion::Span& span = changed.rows[static_cast<std::size_t>(row)];
+    const console::ChangedRegion changed = take_changes(screen_, shown_);
+    for (int row = 0; row < console::text_rows; ++row) {
+        const console::ChangedRegion::Span& span = changed.rows[static_cast<std::size_t>(row)];
         if (span.left >= span.right) continue;
-        for (int y = row * cell_height; y < (row + 1) * cell_height; ++y) {
-            const std::size_t line = static_cast<std::size_t>(y) * picture_width;
+        for (int y = row * console::cell_height; y < (row + 1) * console::cell_height; ++y) {
+            const std::size_t line = static_cast<std::size_t>(y) * console::picture_width;
             for (std::size_t x = line + static_cast<std::size_t>(span.left);
                  x < line + static_cast<std::size_t>(span.right); ++x)
-                pixels_[x] = canvas_pixel(colour_table[shown_[x] % colour_table.size()]);
+                pixels_[x] =
+                    canvas_pixel(console::colour_table[shown_[x] % console::colour_table.size()]);
         }
         if (painted_)
-            page_paint(pixels_.data(), span.left, row * cell_height, span.right - span.left,
-                       cell_height);
+            page_paint(pixels_.data(), span.left, row * console::cell_height,
+                       span.right - span.left, console::cell_height);
     }
     if (!painted_) {
         painted_ = true;
-        page_paint(pixels_.data(), 0, 0, picture_width, picture_height);
+        page_paint(pixels_.data(), 0, 0, console::picture_width, console::picture_height);
     }
 }
 
-void WebDisplay::text_drawn(int row, int column, std::span<const GlyphIndex> glyphs) {
-    if (row < 1 || row > text_rows || column < 1) return;
+void WebDisplay::text_drawn(int row, int column, std::span<const console::GlyphIndex> glyphs) {
+    if (row < 1 || row > console::text_rows || column < 1) return;
     if (page_ended_) {
         page_ended_ = false;
         text_ = {};
@@ -92,18 +93,18 @@ void WebDisplay::text_drawn(int row, int column, std::span<const GlyphIndex> gly
 }
 
 void WebDisplay::announce_text(bool key_wait) {
-    for (int row = 1; row <= text_rows; ++row) {
+    for (int row = 1; row <= console::text_rows; ++row) {
         const auto index = static_cast<std::size_t>(row - 1);
         if (!unannounced_.test(index) || (!key_wait && row == last_drawn_row_)) continue;
         unannounced_.reset(index);
         std::string line;
-        for (const GlyphIndex glyph : text_[index]) {
+        for (const console::GlyphIndex glyph : text_[index]) {
             if (glyph == 0) {
                 line += ' ';
                 continue;
             }
-            for (const char32_t character : characters_of_glyph(glyph))
-                append_utf8(line, character);
+            for (const char32_t character : console::characters_of_glyph(glyph))
+                console::append_utf8(line, character);
         }
         const std::size_t end = line.find_last_not_of(' ');
         if (end == std::string::npos) continue;
@@ -113,4 +114,4 @@ void WebDisplay::announce_text(bool key_wait) {
     if (key_wait) page_ended_ = true;
 }
 
-}  // namespace console
+}  // namespace backends::web

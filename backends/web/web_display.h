@@ -16,18 +16,18 @@
 #include "console/screen/screen_port.h"
 #include "console/screen/text_screen.h"
 
-namespace console {
+namespace backends::web {
 
-class WebDisplay final : public ScreenPort {
+class WebDisplay final : public console::ScreenPort {
 public:
-    explicit WebDisplay(TextScreen& screen);
+    explicit WebDisplay(console::TextScreen& screen);
 
     bool provide_screen() override;
     void give_back_screen() override;
     void clear_terminal() override {}
     void picture_changed() override;
     void beep() override;
-    void text_drawn(int row, int column, std::span<const GlyphIndex> glyphs) override;
+    void text_drawn(int row, int column, std::span<const console::GlyphIndex> glyphs) override;
 
     // The animation frame: converts the changed part of the picture to the canvas's pixels and
     // hands it over, a band per text row.
@@ -39,18 +39,18 @@ public:
     void announce_text(bool key_wait);
 
 private:
-    using TextRow = std::array<GlyphIndex, text_columns>;
+    using TextRow = std::array<console::GlyphIndex, console::text_columns>;
 
-    TextScreen& screen_;
-    Picture shown_{};                    // the picture as last painted, colour numbers
+    console::TextScreen& screen_;
+    console::Picture shown_{};           // the picture as last painted, colour numbers
     std::vector<std::uint32_t> pixels_;  // RGBA in memory order, as the canvas takes them
     bool frame_requested_ = false;       // a frame is asked for and has not come yet
     bool painted_ = false;               // the canvas has had its first whole picture
 
-    std::array<TextRow, text_rows> text_{};  // the glyphs drawn in each cell, 0 for none
-    std::bitset<text_rows> unannounced_;     // rows drawn on since they were last handed over
-    int last_drawn_row_ = 0;                 // 1-30; 0 none
-    bool page_ended_ = true;                 // the next text drawn begins a new page
+    std::array<TextRow, console::text_rows> text_{};  // the glyphs drawn in each cell, 0 for none
+    std::bitset<console::text_rows> unannounced_;  // rows drawn on since they were last handed over
+    int last_drawn_row_ = 0;                       // 1-30; 0 none
+    bool page_ended_ = true;                       // the next text drawn begins a new page
 };
 
-}  // namespace console
+}  // namespace backends::web

@@ -7,14 +7,15 @@
 
 #include "console/keys/key_translation.h"
 
-namespace console {
+namespace backends::web {
 
 // The key's place from the DOM's `KeyboardEvent.code` ("KeyA", "ArrowLeft", "Numpad7"); none for
 // a code the PC keyboard lacks.
-KeyPosition position_for_dom_code(std::string_view code);
+console::KeyPosition position_for_dom_code(std::string_view code);
 
 // One keydown: its `code`, its `key` (the character typed, or a name such as "Enter" or "Dead")
 // and the modifiers held.
-KeyPresses key_presses_for_dom(std::string_view code, std::string_view key, KeyModifiers modifiers);
+console::KeyPresses key_presses_for_dom(std::string_view code, std::string_view key,
+                                        console::KeyModifiers modifiers);
 
-}  // namespace console
+}  // namespace backends::web

@@ -1,8 +1,28 @@
 #include "console/keys/key_queue.h"
 
+#include <array>
+#include <condition_variable>
+#include <mutex>
+
 namespace console {
 
-bool push_key(KeyQueue& queue, KeyPress press) {
+// Written by the keyboard backend (push) and the presenter thread (take), under `mutex`.
+// `changed` is signalled on every push, on the quit request and by wake_key_waiters.
+struct KeyQueueState {
+    std::array<KeyPress, key_queue_capacity> presses{};
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool quit_requested = false;
+    bool restart_only = false;  // the quit request is request_restart's alone
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+KeyQueue::KeyQueue() : state(std::make_unique<KeyQueueState>()) {}
+KeyQueue::~KeyQueue() = default;
+
+bool push_key(KeyQueue& owner, KeyPress press) {
+    KeyQueueState& queue = *owner.state;
     {
         std::lock_guard lock(queue.mutex);
         if (queue.count == key_queue_capacity) return false;
@@ -13,7 +33,8 @@ bool push_key(KeyQueue& queue, KeyPress press) {
     return true;
 }
 
-std::optional<KeyPress> take_key(KeyQueue& queue) {
+std::optional<KeyPress> take_key(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     std::lock_guard lock(queue.mutex);
     if (queue.count == 0) return std::nullopt;
     KeyPress press = queue.presses[queue.first];
@@ -22,7 +43,8 @@ std::optional<KeyPress> take_key(KeyQueue& queue) {
     return press;
 }
 
-bool holds_key(KeyQueue& queue, std::uint8_t char_code) {
+bool holds_key(KeyQueue& owner, std::uint8_t char_code) {
+    KeyQueueState& queue = *owner.state;
     std::lock_guard lock(queue.mutex);
     for (std::size_t i = 0; i < queue.count; ++i) {
         if (queue.presses[(queue.first + i) % key_queue_capacity].char_code == char_code) {
@@ -32,7 +54,8 @@ bool holds_key(KeyQueue& queue, std::uint8_t char_code) {
     return false;
 }
 
-void request_quit(KeyQueue& queue) {
+void request_quit(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     {
         std::lock_guard lock(queue.mutex);
         queue.quit_requested = true;
@@ -41,7 +64,8 @@ void request_quit(KeyQueue& queue) {
     queue.changed.notify_all();
 }
 
-void request_restart(KeyQueue& queue) {
+void request_restart(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     {
         std::lock_guard lock(queue.mutex);
         if (queue.quit_requested) return;  // the end is asked for already
@@ -51,7 +75,8 @@ void request_restart(KeyQueue& queue) {
     queue.changed.notify_all();
 }
 
-bool take_restart(KeyQueue& queue) {
+bool take_restart(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     std::lock_guard lock(queue.mutex);
     if (!queue.quit_requested || !queue.restart_only) return false;
     queue.quit_requested = false;
@@ -59,25 +84,29 @@ bool take_restart(KeyQueue& queue) {
     return true;
 }
 
-bool quit_requested(KeyQueue& queue) {
+bool quit_requested(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     std::lock_guard lock(queue.mutex);
     return queue.quit_requested;
 }
 
-PressWait look_for_press(KeyQueue& queue) {
+PressWait look_for_press(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     std::lock_guard lock(queue.mutex);
     if (queue.quit_requested) return PressWait::quit;
     return queue.count > 0 ? PressWait::press : PressWait::none;
 }
 
-bool wait_for_press_or_quit(KeyQueue& queue) {
+bool wait_for_press_or_quit(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     std::unique_lock lock(queue.mutex);
     queue.changed.wait(lock, [&] { return queue.quit_requested || queue.count > 0; });
     return queue.quit_requested;
 }
 
-PressWait wait_for_press_or_quit_until(KeyQueue& queue,
+PressWait wait_for_press_or_quit_until(KeyQueue& owner,
                                        std::chrono::steady_clock::time_point deadline) {
+    KeyQueueState& queue = *owner.state;
     std::unique_lock lock(queue.mutex);
     queue.changed.wait_until(lock, deadline,
                              [&] { return queue.quit_requested || queue.count > 0; });
@@ -85,13 +114,15 @@ PressWait wait_for_press_or_quit_until(KeyQueue& queue,
     return queue.count > 0 ? PressWait::press : PressWait::none;
 }
 
-bool wait_for_quit_until(KeyQueue& queue, std::chrono::steady_clock::time_point deadline) {
+bool wait_for_quit_until(KeyQueue& owner, std::chrono::steady_clock::time_point deadline) {
+    KeyQueueState& queue = *owner.state;
     std::unique_lock lock(queue.mutex);
     queue.changed.wait_until(lock, deadline, [&] { return queue.quit_requested; });
     return queue.quit_requested;
 }
 
-bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done) {
+bool wait_for_quit_or(KeyQueue& owner, const std::function<bool()>& done) {
+    KeyQueueState& queue = *owner.state;
     std::unique_lock lock(queue.mutex);
     // A restart's request is no end: the presenter goes on.
     const auto ending = [&] { return queue.quit_requested && !queue.restart_only; };
@@ -99,13 +130,15 @@ bool wait_for_quit_or(KeyQueue& queue, const std::function<bool()>& done) {
     return ending();
 }
 
-void wake_key_waiters(KeyQueue& queue) {
+void wake_key_waiters(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     // Under the lock, so that a wait about to sleep has either looked already or not yet.
     std::lock_guard lock(queue.mutex);
     queue.changed.notify_all();
 }
 
-std::size_t keys_waiting(KeyQueue& queue) {
+std::size_t keys_waiting(KeyQueue& owner) {
+    KeyQueueState& queue = *owner.state;
     std::lock_guard lock(queue.mutex);
     return queue.count;
 }

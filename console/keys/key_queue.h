@@ -4,13 +4,11 @@
 // poll_key. The same lock and condition also carry the request to end the program (window
 // closed, SIGINT, SIGTERM), so that every wait of the presenter wakes for either.
 
-#include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 
 namespace console {
@@ -31,7 +29,7 @@ struct ScriptedKey {
 
 inline constexpr std::size_t key_queue_capacity = 16;
 
-class KeyQueue;
+struct KeyQueue;
 
 // Appends a press; a press that finds the queue full is dropped (returns false).
 bool push_key(KeyQueue& queue, KeyPress press);
@@ -73,32 +71,18 @@ void wake_key_waiters(KeyQueue& queue);
 // The presses waiting, read under the queue's lock: for tests and diagnostics.
 std::size_t keys_waiting(KeyQueue& queue);
 
-class KeyQueue {
-    // Written by the keyboard backend (push) and the presenter thread (take); guarded by
-    // `mutex`, which only the procedures above take, and reached by them alone. `changed` is
-    // signalled on every push, on the quit request and by wake_key_waiters.
-    std::array<KeyPress, key_queue_capacity> presses{};
-    std::size_t first = 0;
-    std::size_t count = 0;
-    bool quit_requested = false;
-    bool restart_only = false;  // the quit request is request_restart's alone
-    std::mutex mutex;
-    std::condition_variable changed;
+// The presses and the requests: key_queue.cpp's own record, under its own lock, reached only by
+// the procedures above (the keyboard backend pushes; the presenter thread takes and waits).
+struct KeyQueueState;
 
-    friend bool push_key(KeyQueue&, KeyPress);
-    friend std::optional<KeyPress> take_key(KeyQueue&);
-    friend bool holds_key(KeyQueue&, std::uint8_t);
-    friend void request_quit(KeyQueue&);
-    friend bool quit_requested(KeyQueue&);
-    friend void request_restart(KeyQueue&);
-    friend bool take_restart(KeyQueue&);
-    friend PressWait look_for_press(KeyQueue&);
-    friend bool wait_for_press_or_quit(KeyQueue&);
-    friend PressWait wait_for_press_or_quit_until(KeyQueue&, std::chrono::steady_clock::time_point);
-    friend bool wait_for_quit_until(KeyQueue&, std::chrono::steady_clock::time_point);
-    friend bool wait_for_quit_or(KeyQueue&, const std::function<bool()>&);
-    friend void wake_key_waiters(KeyQueue&);
-    friend std::size_t keys_waiting(KeyQueue&);
+// Made once by the records' owner and shared by every thread that pushes, requests or waits.
+struct KeyQueue {
+    KeyQueue();
+    ~KeyQueue();
+    KeyQueue(const KeyQueue&) = delete;
+    KeyQueue& operator=(const KeyQueue&) = delete;
+
+    std::unique_ptr<KeyQueueState> state;
 };
 
 }  // namespace console

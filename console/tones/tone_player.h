@@ -44,30 +44,19 @@ inline constexpr TickPeriod tick_period = [] {
 
 // What the player is doing, read without its lock from any thread. Relaxed: each is one fact of
 // its own; player_changes orders the rest for a caller that waits on it.
-inline bool player_active(const ToneService& tones) {
-    return tones.player.player_active.load(std::memory_order_relaxed);
-}
+bool player_active(const ToneService& tones);
 // Raised by every start of an idle player.
-inline std::uint32_t player_starts(const ToneService& tones) {
-    return tones.player.starts.load(std::memory_order_relaxed);
-}
-// The steady clock's nanoseconds at the start of the player's run (see TonePlayer::started_at).
-inline std::int64_t player_started_at(const ToneService& tones) {
-    return tones.player.started_at.load(std::memory_order_acquire);
-}
-// Raised at the moments a caller waiting for room or for silence has to look again (see
-// TonePlayer::changes). Acquire: a caller that reads the raised count also sees what the tick
-// changed.
-inline std::uint32_t player_changes(const ToneService& tones) {
-    return tones.player.changes.load(std::memory_order_acquire);
-}
+std::uint32_t player_starts(const ToneService& tones);
+// The steady clock's nanoseconds at the start of the player's run, written before the start
+// count is raised: an output that plays ahead places the first tick at that moment of its own
+// timeline.
+std::int64_t player_started_at(const ToneService& tones);
+// Raised at the moments a caller waiting for room or for silence has to look again: the tick
+// takes a record, the player stops, or tones_busy turns false. Acquire: a caller that reads the
+// raised count also sees what the tick changed.
+std::uint32_t player_changes(const ToneService& tones);
 // The divisor the output sounds now, or 0 for silence (player idle, rest or gap).
-inline std::uint16_t output_divisor(const ToneService& tones) {
-    if (!player_active(tones)) return 0;
-    const std::uint16_t divisor = tones.player.divisor.load(std::memory_order_relaxed);
-    if (divisor != silent_divisor) return divisor;
-    return tones.player.beep_remaining.load(std::memory_order_relaxed) > 0 ? beep_divisor : 0;
-}
+std::uint16_t output_divisor(const ToneService& tones);
 
 // The player's step, once per tick; does nothing while the player is idle. The output's thread,
 // or a waiting caller's where nothing else ticks.

@@ -12,15 +12,12 @@ namespace console {
 
 // The ring. Its buffer is obtained and released on the presenter thread only, which may look at
 // it without the lock; its fill is read from any thread.
-inline bool has_queue_buffer(const ToneService& tones) {
-    return tones.player.queue.buffer != nullptr;
-}
-inline bool has_room(const ToneService& tones) {
-    return tones.player.queue.used.load(std::memory_order_relaxed) <= accept_limit;
-}
-inline bool ring_empty(const ToneService& tones) {
-    return tones.player.queue.used.load(std::memory_order_relaxed) == 0;
-}
+bool has_queue_buffer(const ToneService& tones);
+bool has_room(const ToneService& tones);
+bool ring_empty(const ToneService& tones);
+// True while at least two note records wait or at least two ticks of the sounding one are left:
+// what a caller that plays in the foreground waits out. Read without the lock, on any thread.
+bool tones_busy(const ToneService& tones);
 // Obtains the queue buffer when there is none (error 7 when it can't be had), empties the ring
 // and leaves the player idle. An output may already tick meanwhile.
 void open_ring(ToneService& tones);

@@ -97,11 +97,6 @@ void play_music(ToneService& tones, std::string_view text) {
 
 void stop_tones(ToneService& tones) { close_ring(tones); }
 
-bool tones_busy(const ToneService& tones) {
-    return tones.player.tones_waiting.load(std::memory_order_relaxed) >= 2 ||
-           tones.player.remaining_ticks.load(std::memory_order_relaxed) >= 2;
-}
-
 std::uint32_t tone_waits(const ToneService& tones) { return tones.waits; }
 
 void wait_until_silent(ToneService& tones) {

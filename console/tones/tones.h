@@ -1,7 +1,7 @@
 #pragma once
 // The tone service as the presenter uses it: music strings become tone records in a small ring,
 // which the tone output plays on its own tick (tone_player.h is that side). The calls run on
-// the presenter thread (tones_busy, which only reads, on any).
+// the presenter thread.
 
 #include <cstdint>
 #include <string_view>
@@ -17,8 +17,6 @@ void init_tones(ToneService& tones);
 void play_music(ToneService& tones, std::string_view text);
 // Shutdown step: cuts the sound off, drops waiting records, releases the buffer.
 void stop_tones(ToneService& tones);
-// True while at least two note records wait or at least two ticks of the sounding one are left.
-bool tones_busy(const ToneService& tones);
 // Raised each time play_music or wait_until_silent waits for the player (for room in the ring,
 // for silence): a caller that keeps a pace starts it afresh after such a wait.
 std::uint32_t tone_waits(const ToneService& tones);

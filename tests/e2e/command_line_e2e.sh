@@ -120,7 +120,7 @@ letters_shown() {
         [ "$(e2e_read letters 5 1 'Привет, мир')" = yes ] &&
         [ "$(e2e_read letters 6 1 'Łódź ĳ ſ 中文 ? ?')" = yes ]
 }
-e2e_start "$E2E_WORK/elsewhere" "$E2E_PROGRAM" --speed 2560 "$letters"
+e2e_start "$E2E_WORK/elsewhere" env LANGUAGE=en "$E2E_PROGRAM" --speed 2560 "$letters"
 e2e_find_window
 e2e_wait_until 20 "Greek, Cyrillic and Latin letters" letters_shown
 e2e_key Escape

@@ -76,20 +76,20 @@ int demo(console::TextScreen& screen, console::KeyQueue& keys, console::Clock& c
 // runs.
 struct WindowScreen {
     console::KeyQueue& keys;
-    console::SdlWindow window{screen, keys};
+    backends::sdl::SdlWindow window{screen, keys};
     console::TextScreen screen{window};
 };
 
 }  // namespace
 
 int main() {
-    console::prepare_for_threads();
+    backends::sdl::prepare_for_threads();
     console::KeyQueue keys;
     WindowScreen display{keys};
-    console::SdlWindow& window = display.window;
+    backends::sdl::SdlWindow& window = display.window;
     console::TextScreen& screen = display.screen;
-    console::SystemClock clock(keys);
-    const console::ProgramEnd end = console::run_program_threads({
+    backends::posix::SystemClock clock(keys);
+    const backends::sdl::ProgramEnd end = backends::sdl::run_program_threads({
         .keys = keys,
         .window = window,
         .presenter = [&] { return demo(screen, keys, clock); },

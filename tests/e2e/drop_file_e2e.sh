@@ -6,6 +6,7 @@
 # a talk is recorded a drop is refused with a line saying why, and the recording goes on.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+export LANGUAGE=en  # the lines on the standard error are read in English
 e2e_start_display
 
 # drop_file PATH...: drags the PATHs from a window of our own onto the program's window and

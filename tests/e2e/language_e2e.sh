@@ -2,7 +2,8 @@
 # catalogue, page 1 at its prompt is the very picture the renderer makes of it (header, lines and
 # prompt, Cyrillic and all), and the English and German texts read back in their cells; the
 # language comes from --language, else from the usual variables, English where there is no
-# catalogue; the classic run stays Finnish whatever they say.
+# catalogue; the lines on the standard error speak the language too; the classic run stays
+# Finnish whatever they say.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_display
@@ -79,6 +80,29 @@ help_line="$(env -u DISPLAY LANG=sv_SE.UTF-8 "$E2E_PROGRAM" --help | head -n 1)"
 [ "$help_line" = "Användning: sunvarolmi [FLAGGOR] [FIL]" ] || e2e_fail "Swedish --help: $help_line"
 help_line="$(env -u DISPLAY "$E2E_PROGRAM" --language ru --help | head -n 1)"
 [ "$help_line" = "Использование: sunvarolmi [ПАРАМЕТРЫ] [ФАЙЛ]" ] || e2e_fail "Russian --help: $help_line"
+
+# The lines on the standard error speak it too, with the names and numbers as given; refused
+# before any window (no display at all). LANGUAGE, LANG: the run's variables; ARGS after them.
+mkdir -p "$E2E_WORK/kansio"
+while IFS='|' read -r variables words status line; do
+    err="$E2E_WORK/refusal.txt"
+    got=0
+    # shellcheck disable=SC2086  # the table's variables and words are split as written
+    (cd "$E2E_WORK" && exec env -u DISPLAY $variables "$E2E_PROGRAM" $words </dev/null \
+        >/dev/null 2>"$err") || got=$?
+    [ "$got" -eq "$status" ] || e2e_fail "$variables $words: status $got, not $status"
+    [ "$(head -n 1 "$err")" = "$line" ] || e2e_fail "$variables $words: stderr '$(cat "$err")'"
+done <<'CASES'
+LANG=C.UTF-8|--language de --speed 9000 talk.txt|2|sunvarolmi: --speed erwartet eine ganze Zahl von 50 bis 2560, nicht '9000'
+LANG=sv_SE.UTF-8|puuttuu.txt|1|sunvarolmi: kan inte öppna puuttuu.txt: Filen eller katalogen finns inte
+LANG=C.UTF-8|--language ru --record kansio talk.txt|2|sunvarolmi: --record kansio: это папка
+LANGUAGE=fr|--start-page 0 talk.txt|2|sunvarolmi: --start-page attend un numéro de page à partir de 1, pas '0'
+LANGUAGE=es|--bogus|2|sunvarolmi: opción desconocida '--bogus'
+LANG=pt_BR.UTF-8|--scale big talk.txt|2|sunvarolmi: --scale wants fill or whole, not 'big'
+CASES
+hint="$(env -u DISPLAY "$E2E_PROGRAM" --language fi --scale 3 2>&1 | tail -n 1)"
+[ "$hint" = "Käyttö: sunvarolmi [VALITSIMET] [TIEDOSTO]; 'sunvarolmi --help' kertoo lisää." ] ||
+    e2e_fail "Finnish usage hint: $hint"
 
 # The classic run reads none of them.
 cp "$E2E_WORK/talk.txt" "$E2E_WORK/teksti.txt"

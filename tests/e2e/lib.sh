@@ -102,8 +102,10 @@ e2e_init() {
     trap e2e_cleanup EXIT
     trap 'exit 130' INT TERM
     # The scripts read the program's own Finnish texts off the screen; a run of a person's text
-    # speaks the machine's language, so theirs is pinned to Finnish (language_e2e looks at the
-    # others). The classic run reads no settings and stays Finnish whatever this says.
+    # speaks the machine's language, on the screen and on the standard error, so theirs is
+    # pinned to Finnish (language_e2e looks at the others; a script that reads the standard
+    # error in English says so). The classic run reads no settings and stays Finnish whatever
+    # this says.
     export LANGUAGE=fi
     # No sound card is needed: the program falls back to a silent ticker. A script that wants
     # the clicks sets SDL_AUDIODRIVER=disk and SDL_DISKAUDIOFILE before e2e_start.

@@ -36,7 +36,7 @@ after=$(switches)
 write_text Uusi "$E2E_WORK/talk.txt"
 e2e_wait_until 5 "page 1 read again" first_line_is 1 "Uusi 1 rivi 1"
 prompt_on 1 || e2e_fail "page 1 read again was not shown whole"
-stderr_has "talk.txt changed; read again, at page 1" 1 || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
+stderr_has "talk.txt muuttui; luettu uudelleen, sivulla 1" 1 || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
 
 # Page 2 presented, then a new file renamed over the text.
 e2e_key Return
@@ -44,12 +44,12 @@ e2e_wait_until 20 "page 2's end" first_line_is 2 "Uusi 2 rivi 1"
 write_text Kolmas "$E2E_WORK/talk.new"
 mv "$E2E_WORK/talk.new" "$E2E_WORK/talk.txt"
 e2e_wait_until 5 "page 2 read again after the rename" first_line_is 2 "Kolmas 2 rivi 1"
-stderr_has "talk.txt changed; read again, at page 2" 1 || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
+stderr_has "talk.txt muuttui; luettu uudelleen, sivulla 2" 1 || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
 
 # Removed: the text already read stays (the reason in the language the run speaks).
 rm "$E2E_WORK/talk.txt"
 e2e_wait_until 5 "the line about the removed text" stderr_has \
-    "cannot read talk.txt again: .*; the text already read stays" 1
+    "tiedostoa talk.txt ei voi lukea uudelleen: .*; jo luettu teksti jää" 1
 e2e_key Home
 e2e_wait_until 5 "page 1 of the text kept" first_line_is 1 "Kolmas 1 rivi 1"
 prompt_on 1 || e2e_fail "page 1 of the kept text is not whole"

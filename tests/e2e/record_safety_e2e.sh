@@ -7,6 +7,7 @@
 # ESC, and its replay, ended in the midst of a character, lasts as long as the talk did.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
+export LANGUAGE=en  # the lines on the standard error are read in English
 render="$E2E_TOOLS/../render/sunvarolmi-render"
 [ -x "$render" ] || e2e_fail "no renderer at $render"
 
@@ -102,7 +103,7 @@ e2e_start "$talk" "$E2E_PROGRAM" --speed 50 --record old.keys talk.txt
 e2e_find_window
 typing() { [ -n "$(e2e_read text 4)" ]; }
 e2e_wait_until 20 "the first character typed" typing
-grep -q -- "--speed 50 --language fi --keys" "$talk/old.keys" || e2e_fail "KEYS at the start: $(cat "$talk/old.keys")"
+grep -q -- "--speed 50 --language en --keys" "$talk/old.keys" || e2e_fail "KEYS at the start: $(cat "$talk/old.keys")"
 [ -z "$(find "$talk" -name '.*part*')" ] || e2e_fail "left: $(find "$talk" -name '.*part*')"
 e2e_key x
 e2e_wait_until 10 "the key in the recording" grep -q " Other$" "$talk/old.keys"

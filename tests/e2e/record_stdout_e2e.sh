@@ -37,7 +37,7 @@ e2e_wait_until 20 "page 3's prompt after the reader went" page_shown 3
 e2e_key Escape
 e2e_wait_exit 10
 [ "$(grep -c . "$E2E_WORK/stderr.txt")" -eq 1 ] &&
-    grep -q '^sunvarolmi: --record -: cannot write the standard output (Broken pipe); the talk goes on' \
+    grep -q '^sunvarolmi: --record -: vakiotulosteeseen ei voi kirjoittaa (Katkennut putki); esitys jatkuu' \
         "$E2E_WORK/stderr.txt" || e2e_fail "stderr: $(cat "$E2E_WORK/stderr.txt")"
 # The recording lacks keys: the run says so in its status too.
 [ "$E2E_STATUS" -eq 1 ] || e2e_fail "exit status $E2E_STATUS"

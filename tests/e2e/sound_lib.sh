@@ -157,7 +157,7 @@ sound_check_reason_lines() {
     printf 'Hello\r\n' >"$E2E_WORK/reason.txt"
     for run in $(seq "$runs"); do
         status=0
-        (sound_run_unset_driver env -u DISPLAY "$E2E_PROGRAM" "$E2E_WORK/reason.txt" </dev/null \
+        (sound_run_unset_driver env -u DISPLAY LANGUAGE=en "$E2E_PROGRAM" "$E2E_WORK/reason.txt" </dev/null \
             >/dev/null 2>"$E2E_WORK/reason-err.txt") || status=$?
         err=$(cat "$E2E_WORK/reason-err.txt")
         [ "$status" -eq 1 ] && [[ "$err" == "sunvarolmi: cannot open a window: "* ]] ||

@@ -28,7 +28,7 @@ constexpr double milliseconds_per_second = 1000.0;
 int play(const std::string& text, int count, int pause_ms) {
     console::ToneService tones;
     console::init_tones(tones);
-    const auto output = console::open_audio_output(tones);
+    const auto output = backends::sdl::open_audio_output(tones);
     std::printf("device=%d rate=%d\n", output->has_device() ? 1 : 0, output->sample_rate());
     for (int i = 0; i < count; ++i) {
         console::play_music(tones, text);

@@ -1,8 +1,8 @@
 #pragma once
 // The records of one presenter on the headless display, with the clock of the caller's choice
-// (console::SystemClock for the pace on real time, console::VirtualClock for pure cost), for
-// benchmarks and tests that call presenter steps directly rather than running whole sessions.
-// The screen is open and the tone service started. Used on one thread.
+// (backends::posix::SystemClock for the pace on real time, backends::headless::VirtualClock for
+// pure cost), for benchmarks and tests that call presenter steps directly rather than running whole
+// sessions. The screen is open and the tone service started. Used on one thread.
 
 #include <string_view>
 
@@ -26,7 +26,7 @@ public:
 
 template <typename ClockType>
 struct HeadlessRecords : presenter::Records {
-    console::HeadlessDisplay display;
+    backends::headless::HeadlessDisplay display;
     ClockType clock{keys};
     SilentTerminal terminal;
     presenter::Presenter presenter{presenter::make_presenter(*this, clock, terminal)};

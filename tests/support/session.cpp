@@ -61,7 +61,7 @@ void Session::key_on_wait(console::KeyPress press) { clock.script_key_on_wait(pr
 SessionEnd Session::run() {
     try {
         return {true, presenter::run_presenter(presenter)};
-    } catch (const console::ScriptExhausted&) {
+    } catch (const backends::headless::ScriptExhausted&) {
         return {false, -1};
     }
 }

@@ -96,9 +96,9 @@ public:
     std::chrono::milliseconds elapsed();
 
     // The headless backends and the presenter on them.
-    console::HeadlessDisplay display;
-    console::VirtualClock clock{keys};
-    console::HeadlessTones tone_output{tones, clock};
+    backends::headless::HeadlessDisplay display;
+    backends::headless::VirtualClock clock{keys};
+    backends::headless::HeadlessTones tone_output{tones, clock};
     FakeTerminal terminal;
     presenter::Presenter presenter;
 

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
 
     test_support::Session session(text);
     if (chosen) session.reader.system = &session.decoding;
+    // The page has no FriBidi: it shows right-to-left lines as written.
+    session.presenter.written_order = true;
     session.key_at(pause_skipped_at, test_support::keys::enter);
     std::string language = "fi";
     presenter::RunTextChoice texts{.text_name = "the chosen text"};
