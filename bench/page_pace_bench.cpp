@@ -45,7 +45,8 @@ void page_pace(benchmark::State& state) {
         console::clear_screen(records.screen);
         presenter::draw_header(records.presenter);
         for (int n = 0; n < lines_per_page; ++n) {
-            presenter::type_line(records.presenter, line, first_row + n, 1);
+            presenter::type_line(records.presenter, presenter::line_glyphs(records.presenter, line),
+                                 first_row + n, 1);
         }
         const std::chrono::duration<double> real = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(real.count());

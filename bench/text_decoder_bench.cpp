@@ -4,14 +4,13 @@
 // The goal: at least 200 MB/s.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "common/program_error.h"
+#include "bench/read_to_end.h"
 #include "text_source/decoding_files.h"
 #include "text_source/text_decoder.h"
 #include "text_source/text_reader.h"
@@ -127,26 +126,7 @@ void read_decoded_file(benchmark::State& state) {
     text_source::DecodingFiles files;
     text_source::TextReader reader;
     text_source::read_person_text(reader, files, file.make(size));
-    std::size_t lines = 0;
-    for (auto _ : state) {
-        text_source::open_text(reader, "teksti.txt");
-        try {
-            for (;;) {
-                std::string line = text_source::read_line(reader);
-                benchmark::DoNotOptimize(line.data());
-                ++lines;
-            }
-        } catch (const common::ProgramError& error) {
-            if (error.number() != common::input_past_end) state.SkipWithError(error.what());
-        }
-        text_source::close_text(reader);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-    state.counters["lines"] =
-        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kAvgIterations);
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_KiB"] = static_cast<double>(usage.ru_maxrss);
+    bench::read_to_end(state, reader, "teksti.txt", size);
 }
 
 // First, before the in-memory samples raise the peak; the small file before the large one,

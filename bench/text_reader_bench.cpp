@@ -4,14 +4,13 @@
 // 64 KiB of them.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "common/program_error.h"
+#include "bench/read_to_end.h"
 #include "text_source/text_reader.h"
 
 namespace {
@@ -72,26 +71,7 @@ void read_whole_file(benchmark::State& state, Kind kind) {
     const std::size_t size = static_cast<std::size_t>(state.range(0)) * bytes_per_megabyte;
     text_source::TextReader reader;
     reader.directory = file.make(size, kind);
-    std::size_t lines = 0;
-    for (auto _ : state) {
-        text_source::open_text(reader, text_name);
-        try {
-            for (;;) {
-                std::string line = text_source::read_line(reader);
-                benchmark::DoNotOptimize(line.data());
-                ++lines;
-            }
-        } catch (const common::ProgramError& error) {
-            if (error.number() != common::input_past_end) state.SkipWithError(error.what());
-        }
-        text_source::close_text(reader);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
-    state.counters["lines"] =
-        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kAvgIterations);
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_KiB"] = static_cast<double>(usage.ru_maxrss);
+    bench::read_to_end(state, reader, text_name, size);
 }
 
 void read_plain_text(benchmark::State& state) { read_whole_file(state, Kind::plain); }

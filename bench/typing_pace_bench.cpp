@@ -85,11 +85,13 @@ void typing_pace(benchmark::State& state) {
         TypingRecords records(clicks);
         device = records.audio->has_device();
         records.presenter.state.speed = speed;
-        if (click_bound > delay_bound) presenter::type_line(records.presenter, line, first_row, 1);
+        const auto glyphs = [&] { return presenter::line_glyphs(records.presenter, line); };
+        if (click_bound > delay_bound)
+            presenter::type_line(records.presenter, glyphs(), first_row, 1);
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_seconds();
         for (int n = 0; n < lines; ++n) {
-            presenter::type_line(records.presenter, line, first_row + 1 + n, 1);
+            presenter::type_line(records.presenter, glyphs(), first_row + 1 + n, 1);
         }
         const double cpu = cpu_seconds() - cpu_start;
         const double real =

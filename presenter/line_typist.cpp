@@ -127,16 +127,17 @@ std::uint8_t to_code_page_437(std::uint8_t byte) {
     return text_source::nordic_letter_conversion[byte];
 }
 
-void type_line(Presenter& presenter, std::string_view text, int row, int column) {
-    presenter.section = page_loop_section;
+std::vector<console::GlyphIndex> line_glyphs(const Presenter& presenter, std::string_view text) {
+    if (text_source::reads_screen_bytes(presenter.reader)) return console::screen_text_glyphs(text);
     std::vector<console::GlyphIndex> line;
-    if (text_source::reads_screen_bytes(presenter.reader)) {
-        line = console::screen_text_glyphs(text);
-    } else {
-        line.reserve(text.size());
-        for (char ch : text) line.push_back(to_code_page_437(static_cast<std::uint8_t>(ch)));
-    }
-    const Glyphs whole(line);
+    line.reserve(text.size());
+    for (char ch : text) line.push_back(to_code_page_437(static_cast<std::uint8_t>(ch)));
+    return line;
+}
+
+void type_line(Presenter& presenter, Glyphs line, int row, int column) {
+    presenter.section = page_loop_section;
+    const Glyphs whole = line;
     // One character a step: the right half of a two-cell glyph comes with its left.
     std::vector<std::size_t> starts;
     starts.reserve(line.size() + 1);

@@ -3,7 +3,6 @@
 #include "common/program_error.h"
 #include "console/keys/named_keys.h"
 #include "console/screen/colours.h"
-#include "console/screen/screen_text.h"
 #include "console/tones/tones.h"
 #include "presenter/controls.h"
 #include "presenter/delay.h"
@@ -36,19 +35,19 @@ constexpr std::size_t reads_of_a_text_line = 3;
         if (presenter.typing_log) presenter.typing_log->page_started(presenter.clock.now());
         draw_header(presenter);
         if (presenter.speaker)
-            presenter.speaker->page_started(to_console_int(presenter.state.page));
+            presenter.speaker->page_started(to_console_int(presenter.state.page),
+                                            presenter.state.speed);
         for (float line_number = 1; line_number <= static_cast<float>(lines_per_page);
              line_number += 1) {
             presenter.section = page_loop_section;
-            std::string line = text_source::read_line(presenter.reader);
-            if (text_source::reads_screen_bytes(presenter.reader))
-                line.resize(console::screen_text_prefix(line, longest_line));
-            else if (line.size() > longest_line)
-                line.resize(longest_line);
+            const std::string line = text_source::read_line(presenter.reader);
             if (line == pause_marker) {
                 pause(presenter);
             } else {
-                type_line(presenter, line, to_console_int(line_number + row_offset), text_column);
+                // The line's form is settled once, here: the typist gets its glyphs.
+                std::vector<console::GlyphIndex> glyphs = line_glyphs(presenter, line);
+                if (glyphs.size() > longest_line) glyphs.resize(longest_line);
+                type_line(presenter, glyphs, to_console_int(line_number + row_offset), text_column);
             }
         }
         presenter.section = page_loop_section;

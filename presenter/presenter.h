@@ -96,7 +96,7 @@ public:
 class SpeakerLog {
 public:
     virtual ~SpeakerLog() = default;
-    virtual void page_started(int page) = 0;
+    virtual void page_started(int page, float speed) = 0;
     // `typed` glyphs of the line at text row `row` are typed, at `speed`.
     virtual void typing(int row, std::size_t typed, float speed) = 0;
     virtual void page_done() = 0;

@@ -202,7 +202,7 @@ SpeakerView::~SpeakerView() {
     reader_thread_.join();
 }
 
-void SpeakerView::page_started(int page) {
+void SpeakerView::page_started(int page, float speed) {
     {
         std::lock_guard lock(mutex_);
         const auto now = std::chrono::steady_clock::now();
@@ -213,6 +213,7 @@ void SpeakerView::page_started(int page) {
         // The same page begun again unfinished is the text read again after a change.
         if (page != facts_.page || facts_.page_done) page_start_ = now;
         facts_.page = page;
+        facts_.speed = to_console_int(speed);
         facts_.line = -1;
         facts_.typed = 0;
         facts_.page_done = false;

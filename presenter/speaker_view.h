@@ -75,7 +75,7 @@ public:
     SpeakerView& operator=(const SpeakerView&) = delete;
 
     // Presenter thread.
-    void page_started(int page) override;
+    void page_started(int page, float speed) override;
     void typing(int row, std::size_t typed, float speed) override;
     void page_done() override;
     void text_ended(int page) override;

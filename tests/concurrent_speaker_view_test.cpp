@@ -150,7 +150,7 @@ protected:
 };
 
 TEST_F(SpeakerViewReading, APageBringsItsLinesTheNextPagesAndTheTotal) {
-    view->page_started(2);
+    view->page_started(2, 300.0f);
     view->typing(5, 2, 300.0f);
     ASSERT_TRUE(header_reads("Page 2 of 4")) << row_text(*picture, 1);
     EXPECT_TRUE(drawn_until([](const console::Picture& shown) {
@@ -161,7 +161,7 @@ TEST_F(SpeakerViewReading, APageBringsItsLinesTheNextPagesAndTheTotal) {
     EXPECT_TRUE(cell_shows(*picture, 5, 1, 16, console::yellow)) << "line 2 being typed";
 
     // The last page: two lines, then the end.
-    view->page_started(4);
+    view->page_started(4, 300.0f);
     ASSERT_TRUE(drawn_until([](const console::Picture& shown) {
         return row_text(shown, 5) == " p4 l2" &&
                row_text(shown, 26).find("The text ends") != std::string::npos;
@@ -170,15 +170,17 @@ TEST_F(SpeakerViewReading, APageBringsItsLinesTheNextPagesAndTheTotal) {
 }
 
 TEST_F(SpeakerViewReading, ATextChangedOnDiskIsCountedAgain) {
-    view->page_started(1);
+    view->page_started(1, 300.0f);
     ASSERT_TRUE(header_reads("Page 1 of 4"));
+    EXPECT_NE(row_text(*picture, 2).find("Speed: 300"), std::string::npos)
+        << "the speed before the first character: " << row_text(*picture, 2);
     write(text_of(6));  // whole pages: the end stands alone on the page after them
-    view->page_started(1);
+    view->page_started(1, 300.0f);
     EXPECT_TRUE(header_reads("Page 1 of 7")) << row_text(*picture, 1);
 }
 
 TEST_F(SpeakerViewReading, PagesBegunFasterThanReadLeaveTheLast) {
-    for (int page = 1; page <= 3; ++page) view->page_started(page);
+    for (int page = 1; page <= 3; ++page) view->page_started(page, 300.0f);
     EXPECT_TRUE(drawn_until([](const console::Picture& shown) {
         return row_text(shown, 4) == " p3 l1" && row_text(shown, 27) == " p4 l1";
     })) << row_text(*picture, 4);

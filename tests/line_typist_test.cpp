@@ -84,7 +84,7 @@ protected:
     // is after pass k.
     void type(std::string_view line, int row = typing_row) {
         watched_row = row;
-        presenter::type_line(presenter, line, row, start_column);
+        presenter::type_line(presenter, presenter::line_glyphs(presenter, line), row, start_column);
     }
     std::size_t clicks_queued() { return console::queued_entries(clicks).size(); }
 
@@ -568,7 +568,7 @@ TEST(DelayUnit, ALineOfBellsTypesAtItsSpeed) {
     constexpr console::Nanoseconds unit{16666 * 4000};  // floor(5,000,000 / 300) steps of 4 µs
     const std::string bells(10, '\a');
     const console::Nanoseconds start = session.clock.now();
-    presenter::type_line(presenter, bells, 5, 1);
+    presenter::type_line(presenter, presenter::line_glyphs(presenter, bells), 5, 1);
     EXPECT_EQ(session.clock.now() - start, 10 * unit);
     EXPECT_GT(session.display.beep_count, 10);
     ASSERT_FALSE(session.tone_output.tones_heard().empty());

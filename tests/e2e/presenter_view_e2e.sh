@@ -24,13 +24,16 @@ view_title="$E2E_TITLE - puhujan näkymä"
 view_x_title="^$E2E_TITLE - puhujan n.+kym.+\$"
 
 # On X11 with one display: the view is a second window beside the talk's. ENTER in it turns the
-# talk's page; the window manager's close on it leaves the talk running.
+# talk's page; the window manager's close on it leaves the talk running, and on the talk's
+# window ends the run.
 e2e_start_display
 e2e_start "$E2E_WORK" env SDL_VIDEODRIVER=x11 "$E2E_PROGRAM" --presenter-view --speed 2560 \
     talk.txt
 e2e_find_window
 talk_window=$E2E_WINDOW
-e2e_wait_until 20 "x11: page 1 typed on the talk" e2e_row_is 24 "Rivi 21"
+# At the prompt: a key in the pause before it would only end the pause.
+at_prompt() { [ "$(e2e_read text 27 1 5)" = Paina ]; }
+e2e_wait_until 20 "x11: page 1 at its prompt on the talk" at_prompt
 view_window=$(xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$view_x_title" |
     head -n 1)
 [ -n "$view_window" ] || e2e_fail "x11: no speaker's view"
@@ -60,6 +63,26 @@ e2e_key Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "x11: ESC on the talk: exit status $E2E_STATUS"
 e2e_window_gone || e2e_fail "x11: a window is left"
+
+# The window manager's close on the talk's window ends the run as it always did, the view with it.
+e2e_start "$E2E_WORK" env SDL_VIDEODRIVER=x11 "$E2E_PROGRAM" --presenter-view talk.txt
+e2e_find_window
+talk_window=$E2E_WINDOW
+e2e_wait_until 20 "x11: the view opened again" eval \
+    'view_window=$(xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$view_x_title")'
+# Typed at 300: the view marks the line being typed, in yellow.
+E2E_WINDOW=$view_window
+marked_line() {
+    local row
+    for row in 4 5 6 7 8; do [ "$(e2e_read colour "$row" 1)" = 14 ] && return 0; done
+    return 1
+}
+e2e_wait_until 10 "x11: the typing position marked in the view" marked_line
+E2E_WINDOW=$talk_window
+e2e_close_window
+e2e_wait_exit 10
+[ "$E2E_STATUS" -eq 0 ] || e2e_fail "x11: the talk's window closed: exit status $E2E_STATUS"
+xdotool search --name "$view_x_title" >/dev/null && e2e_fail "x11: the view outlived the talk"
 e2e_stop_display
 
 # Two displays, on Wayland.
@@ -146,7 +169,7 @@ e2e_start "$E2E_WORK" env SDL_VIDEODRIVER=wayland "$E2E_PROGRAM" --presenter-vie
 e2e_wait_until 20 "the talk full screen on the second output" eval \
     '[ "$(wl_window "$E2E_TITLE" fullscreen)" = 1 ] &&
      [ "$(wl_window "$E2E_TITLE" geometry)" = "1024,0 1024x768" ]'
-e2e_wait_until 20 "page 1 typed on the talk" talk_row 24 "Rivi 21"
+e2e_wait_until 20 "page 1 at its prompt on the talk" eval 'shot_of=talk && e2e_shot && at_prompt'
 view_geometry=$(wl_window "$view_title" geometry) || e2e_fail "no speaker's view"
 [ "${view_geometry%%,*}" -lt 1024 ] || e2e_fail "the view is not on the first output: $view_geometry"
 # The page of the total (counted while page 1 was typed), the page whole, the next page's line.
