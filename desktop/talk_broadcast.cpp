@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/gettext_language.h"
+#include "common/language_in_use.h"
 #include "common/message_text.h"
 #include "presenter/screen_texts.h"
 #include "text_source/decoding_files.h"
@@ -48,12 +49,16 @@ TalkBroadcast make_talk_broadcast(const presenter::CommandLine& command, present
         text.resize(static_cast<std::size_t>(file.gcount()));
     }
     if (!file && !file.eof()) {
-        refusal = "sunvarolmi: cannot broadcast " + shown_path + ": it can't be read\n";
+        refusal = "sunvarolmi: " +
+                  common::message("cannot broadcast %s: it can't be read", {shown_path}) + "\n";
         return broadcast;
     }
     if (text.size() > presenter::longest_broadcast_text) {
-        refusal = "sunvarolmi: cannot broadcast " + shown_path +
-                  ": it is larger than the 16 MiB a broadcast carries\n";
+        refusal =
+            "sunvarolmi: " +
+            common::message("cannot broadcast %s: it is larger than the 16 MiB a broadcast carries",
+                            {shown_path}) +
+            "\n";
         return broadcast;
     }
     presenter::BroadcastTalk talk{.text = std::move(text),
@@ -71,7 +76,9 @@ TalkBroadcast make_talk_broadcast(const presenter::CommandLine& command, present
             });
     } catch (const std::runtime_error& error) {
         refusal =
-            "sunvarolmi: cannot broadcast: " + common::escaped_for_terminal(error.what()) + "\n";
+            "sunvarolmi: " +
+            common::message("cannot broadcast: %s", {common::escaped_for_terminal(error.what())}) +
+            "\n";
         return broadcast;
     }
     backends::net::HttpPublisher* const publisher = broadcast.publisher.get();
