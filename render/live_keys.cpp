@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "common/language_in_use.h"
+#include "console/keys/named_keys.h"
 #include "presenter/key_script.h"
 #include "render/render_run.h"
 
@@ -18,7 +20,14 @@ namespace {
 constexpr std::chrono::milliseconds catch_up_step{20};
 constexpr std::size_t read_size = 4096;
 
+std::atomic<int> end_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 }  // namespace
+
+void request_live_end(int signal_number) noexcept { end_signal.store(signal_number); }
+
+int live_end_signal() noexcept { return end_signal.load(); }
 
 LiveKeys::LiveKeys(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
     if (::pipe2(stop_, O_CLOEXEC) != 0) {
@@ -104,9 +113,14 @@ void LiveKeys::take_line(std::string_view line, Time arrived) {
 }
 
 std::optional<console::ScriptedKey> LiveKeys::next_by(
-    console::Nanoseconds until, const std::function<void(console::Nanoseconds)>& passing) {
+    console::Nanoseconds until, console::Nanoseconds now,
+    const std::function<void(console::Nanoseconds)>& passing) {
     std::unique_lock guard(lock_);
     for (;;) {
+        if (end_signal.load() != 0) {
+            ending_ = true;
+            return console::ScriptedKey{now, console::escape_press};
+        }
         if (!failure_.empty()) throw RenderFailure{name_ + ": " + failure_, 2};
         if (!keys_.empty()) {
             if (keys_.front().at <= until) return keys_.front();
@@ -131,7 +145,7 @@ std::optional<console::ScriptedKey> LiveKeys::next_by(
 
 void LiveKeys::take() {
     std::lock_guard guard(lock_);
-    if (!keys_.empty()) keys_.pop_front();
+    if (!ending_ && !keys_.empty()) keys_.pop_front();
 }
 
 }  // namespace render

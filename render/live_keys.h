@@ -25,6 +25,12 @@ namespace render {
 // and little beside a stream's own delay of several seconds.
 inline constexpr std::chrono::seconds live_margin{3};
 
+// A quit signal during a live render: the talk ends where the video is, as an ESC there would
+// end it, so the stream and the playlist end whole. Async-signal-safe.
+void request_live_end(int signal_number) noexcept;
+// The signal that asked for the end; 0 when none did.
+int live_end_signal() noexcept;
+
 class LiveKeys {
 public:
     // Reads `fd` (named `name` in the reasons) until its end; closes it at the end unless it is
@@ -36,10 +42,12 @@ public:
 
     // The next key, when it comes at or before `until`; nothing when a later key or the end has
     // come, or the wall clock has passed `until` by the margin. Meanwhile `passing` learns each
-    // moment up to which no key can come any more, so the video keeps up with the talk. Throws
-    // RenderFailure for a line that is no key.
+    // moment up to which no key can come any more, so the video keeps up with the talk. Once
+    // the end is asked for (request_live_end), an Escape at `now`. Throws RenderFailure for a
+    // line that is no key.
     std::optional<console::ScriptedKey> next_by(
-        console::Nanoseconds until, const std::function<void(console::Nanoseconds)>& passing);
+        console::Nanoseconds until, console::Nanoseconds now,
+        const std::function<void(console::Nanoseconds)>& passing);
     // The key next_by gave goes.
     void take();
 
@@ -60,6 +68,7 @@ private:
     bool started_ = false;  // the first bytes came at `origin_`
     Time origin_{};         // the wall time of the presentation's 0, as late as the keys tell
     int line_number_ = 0;
+    bool ending_ = false;              // the key given is the end's Escape, not the stream's
     console::Nanoseconds passed_{-1};  // the last moment handed to `passing`
     std::thread reader_;
 };

@@ -17,6 +17,7 @@
 #include "common/language_in_use.h"
 #include "common/message_text.h"
 #include "output/output_file.h"
+#include "render/live_keys.h"
 #include "render/render_options.h"
 #include "render/render_run.h"
 
@@ -35,15 +36,22 @@ void end_on_signal(int signal_number) {
     raise(signal_number);
 }
 
+// A live render's first quit signal ends the talk where the video is, so that the stream and the
+// playlist end whole; a second one ends the run at once.
+void end_live_on_signal(int signal_number) {
+    if (render::live_end_signal() != 0) end_on_signal(signal_number);
+    render::request_live_end(signal_number);
+}
+
 // Before any thread starts. A signal the caller ignores (nohup) stays ignored.
-void handle_ending_signals() {
+void handle_ending_signals(bool live) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction before {};
         if (sigaction(signal_number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) {
             continue;
         }
         struct sigaction ending {};
-        ending.sa_handler = end_on_signal;
+        ending.sa_handler = live ? end_live_on_signal : end_on_signal;
         sigemptyset(&ending.sa_mask);
         sigaction(signal_number, &ending, nullptr);
     }
@@ -77,8 +85,8 @@ std::string translated_reason(const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    handle_ending_signals();
     render::ParsedCommandLine parsed = render::parse_command_line(argc, argv);
+    handle_ending_signals(parsed.options.live);
     choose_languages(parsed.options);
     if (!parsed.mistake.empty()) {
         // Read again, now that its language is known.
@@ -100,6 +108,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", program_name,
                      common::escaped_for_terminal(translated_reason(failure.reason)).c_str());
         return failure.status;
+    }
+    // The talk ended whole; the status still says what ended it.
+    if (const int signal_number = render::live_end_signal(); signal_number != 0) {
+        end_on_signal(signal_number);
     }
     return EXIT_SUCCESS;
 }

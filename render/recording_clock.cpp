@@ -67,9 +67,12 @@ void RecordingClock::advance_to(console::Nanoseconds to) {
 
 std::optional<console::ScriptedKey> RecordingClock::next_key_by(console::Nanoseconds until) {
     if (live_) {
-        return live_->next_by(until, [this, until](console::Nanoseconds known) {
-            advance_to(std::min(known, until));
-        });
+        std::optional<console::ScriptedKey> key = live_->next_by(
+            until, now_,
+            [this, until](console::Nanoseconds known) { advance_to(std::min(known, until)); });
+        // Asked to end: here, as a closed window ends a talk.
+        if (live_end_signal() != 0) throw console::QuitRequested{};
+        return key;
     }
     if (next_key_ < script_.size() && script_[next_key_].at <= until) return script_[next_key_];
     return std::nullopt;

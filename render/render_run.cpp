@@ -26,7 +26,7 @@
 #include "render/page_recording.h"
 #include "render/recording_clock.h"
 #include "render/text_file.h"
-#include "render/video_writer.h"
+#include "render/video_output.h"
 
 namespace render {
 namespace {
@@ -308,7 +308,7 @@ void run_render(const RenderOptions& options, bool progress) {
     if (options.captions) output::remove_stale_temporary_files(captions_path(options.output));
 
     std::unique_ptr<OutputRecording> output;
-    VideoRecording* video = nullptr;
+    VideoOutput* video = nullptr;
     try {
         switch (options.kind) {
             case OutputKind::pages:
@@ -325,13 +325,18 @@ void run_render(const RenderOptions& options, bool progress) {
             case OutputKind::webm:
             case OutputKind::rtmp:
             case OutputKind::srt:
-            case OutputKind::hls:
-                output =
-                    std::make_unique<VideoRecording>(options.output, video_kind_of(options.kind),
-                                                     options.scale, options.fps, options.captions);
-                video = static_cast<VideoRecording*>(output.get());
+            case OutputKind::hls: {
+                std::unique_ptr<VideoOutput> made =
+                    make_video_output({.path = options.output,
+                                       .kind = video_kind_of(options.kind),
+                                       .scale = options.scale,
+                                       .fps = options.fps,
+                                       .captions = options.captions});
+                video = made.get();
                 video->set_constant_frame_rate(options.constant_frame_rate);
+                output = std::move(made);
                 break;
+            }
         }
     } catch (const std::runtime_error& error) {
         throw RenderFailure{error.what(), 2};

@@ -15,14 +15,14 @@
 #include "render/captions.h"
 #include "render/page_range.h"
 #include "render/recording_clock.h"
+#include "render/video_output.h"
 
 namespace render {
 
 // The files, and the live streams: FLV to an rtmp:// server, MPEG-TS to an srt:// one, an HLS
 // playlist with its MPEG-TS segments (H.264 and AAC in each), written as they come.
-enum class VideoKind { mp4, webm, rtmp, srt, hls };
 
-class VideoRecording final : public OutputRecording {
+class VideoRecording final : public VideoOutput {
 public:
     // Opens the temporary file (a stream: its server, or the playlist's first segment) and the
     // encoders; throws std::runtime_error with a one-line reason when either can't be had.
@@ -38,12 +38,12 @@ public:
     bool wants_sound() const override { return true; }
     void prompt(const console::Picture&, bool) override {}
     // Every frame on the grid is sent, none left out (for video editors).
-    void set_constant_frame_rate(bool constant);
+    void set_constant_frame_rate(bool constant) override;
     // One chapter a page, "Page N" from its start to the next one's (or the end), written with
     // the file; `title` is the chapter's title with %s for the page number.
-    void set_chapters(std::vector<PageStart> starts, std::string title = "Page %s");
+    void set_chapters(std::vector<PageStart> starts, std::string title = "Page %s") override;
     // The cues of the subtitle track, written with the file.
-    void set_captions(std::vector<Cue> cues);
+    void set_captions(std::vector<Cue> cues) override;
     // Fills the video up to `end`, drains the encoders, writes the trailer and puts the file
     // under its name (a stream ends; a playlist is marked as ended).
     void finish(console::Nanoseconds end) override;

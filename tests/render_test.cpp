@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -1119,6 +1120,37 @@ TEST_F(RenderTest, AnEndingSignalTakesTheTemporaryFilesAlong) {
             << c.output << ": status " << status;
         EXPECT_EQ(parts_under(folder), std::vector<std::string>{}) << c.output;
         fs::remove_all(folder / "pages");
+    }
+}
+
+// A live render asked to end by a signal ends its talk where the video is: the playlist is
+// marked as ended, with its segments whole, and the status still names the signal.
+TEST_F(RenderTest, ALiveRenderEndsWholeOnASignal) {
+    const std::string file = write("teksti.txt", long_text());
+    const fs::path keys = folder / "keys.fifo";
+    ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
+    const fs::path playlist = folder / "talk.m3u8";
+    const pid_t child = start_render(
+        {"--speed", "2560", "--live", "--keys", keys.string(), file, playlist.string()});
+    ASSERT_GT(child, 0);
+    const int talk = open(keys.c_str(), O_WRONLY | O_CLOEXEC);  // as the renderer reads it
+    ASSERT_GE(talk, 0);
+    constexpr std::string_view heading = "# The keys of a talk\n";
+    ASSERT_EQ(::write(talk, heading.data(), heading.size()), static_cast<ssize_t>(heading.size()));
+    for (int tries = 0; tries < 300 && !fs::exists(playlist); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(fs::exists(playlist));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(talk);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    std::ifstream read(playlist);
+    const std::string text((std::istreambuf_iterator<char>(read)), {});
+    EXPECT_TRUE(text.ends_with("#EXT-X-ENDLIST\n")) << text;
+    for (const std::string& name : entries(folder)) {
+        EXPECT_FALSE(name.ends_with(".tmp")) << name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backends/sdl/quiet_standard_error.h"
+#include "backends/sdl/sdl_wayland_seat.h"
 #include "backends/sdl/sdl_window_state.h"
 #include "backends/sdl/sdl_x11_errors.h"
 #include "backends/sdl/sdl_x11_window_manager.h"
@@ -96,6 +97,8 @@ bool SdlWindow::State::fail_to_open(std::string reason) {
 bool SdlWindow::State::open_video() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ignore_stale_x11_wakeups();  // before SDL takes the handler it falls back to
+    const std::string no_seat = steer_clear_of_seatless_wayland();
+    if (!no_seat.empty()) return fail_to_open(no_seat);
     if (!start_video_quietly()) return fail_to_open(SDL_GetError());
     video_up = true;
     if (!shows_a_picture()) {

@@ -42,6 +42,8 @@ if [ -x "$build/render/sunvarolmi-render" ]; then
         bin/sunvarolmi-render
         share/bash-completion/completions/sunvarolmi-render
         share/man/man1/sunvarolmi-render.1
+        # the video writer, which the renderer loads only for a video
+        "$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")/sunvarolmi/video/sunvarolmi-video.so"
     )
 fi
 installed="$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
