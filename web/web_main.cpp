@@ -72,9 +72,9 @@ EM_JS(int, page_reduced_motion, (), { return Page.reducedMotion() ? 1 : 0; });
 
 namespace {
 
-constexpr const char* bundled_sample = "/bundled/teksti.txt";
 constexpr const char* presented_directory = "/presenting";
-constexpr const char* sample_copy = "/presenting/teksti.txt";
+// Bundled where its presentation reads it, so the start copies nothing.
+constexpr const char* sample_file = "/presenting/teksti.txt";
 constexpr const char* chosen_copy = "/presenting/chosen";
 constexpr int link_title = 0;
 constexpr int link_author = 1;
@@ -159,23 +159,14 @@ std::string read_whole_file(const char* path) {
 
 // The bundled sample's bytes, for the page's share link.
 const std::string& sample_text() {
-    static const std::string bytes = read_whole_file(bundled_sample);
+    static const std::string bytes = read_whole_file(sample_file);
     return bytes;
-}
-
-void write_file(const char* path, const std::string& bytes) {
-    mkdir(presented_directory, 0755);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Puts the next text where its presentation reads it; true when it is a chosen one.
 bool place_next_text() {
     const int length = page_next_text();
-    if (length < 0) {
-        write_file(sample_copy, sample_text());
-        return false;
-    }
+    if (length < 0) return false;
     mkdir(presented_directory, 0755);
     page_place_chosen_text();
     page_place_glyphs();

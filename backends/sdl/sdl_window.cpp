@@ -90,7 +90,7 @@ void SdlWindow::State::serve_requests() {
 void SdlWindow::State::window_round() {
     show_side_window(side);
     const Uint32 now = SDL_GetTicks();
-    bool has_work = picture_dirty || needs_present || wayland_owed;
+    bool has_work = picture_dirty || needs_present || show_owed;
     if (!has_work) {
         // From here on every change pushes a wake event; one that came just before the flag
         // was cleared pushed none, so look once more before sleeping without a timeout.

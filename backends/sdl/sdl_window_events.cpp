@@ -22,7 +22,7 @@ void SdlWindow::State::handle(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            needs_repaint = true;  // the texture's texels may be gone
+            way->repaint();  // the texture's texels may be gone
             needs_present = true;
             break;
         case SDL_KEYDOWN:
@@ -45,7 +45,7 @@ void SdlWindow::State::handle(const SDL_Event& event) {
 void SdlWindow::State::handle_window_event(const SDL_WindowEvent& event) {
     // Whatever changed, the window system knows the window's size better than SDL: a window
     // manager that grants full screen late, or not at all, sends no size SDL would not expect.
-    real_size_unknown = true;
+    way->resize();
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
             console::request_quit(keys);
@@ -53,7 +53,7 @@ void SdlWindow::State::handle_window_event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            needs_repaint = true;  // a new surface, a new place for the picture
+            way->repaint();  // a new surface, a new place for the picture
             needs_present = true;
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -126,8 +126,8 @@ void SdlWindow::State::toggle_full_screen() {
         SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-    real_size_unknown = true;
-    needs_repaint = true;
+    way->resize();
+    way->repaint();
     needs_present = true;
 }
 

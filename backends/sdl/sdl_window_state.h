@@ -1,8 +1,9 @@
 #pragma once
 // The SDL window's record behind SdlWindow, shared by the files that make up the window: the
 // loop and its requests (sdl_window.cpp), opening and closing the video (sdl_window_video.cpp),
-// showing the picture (sdl_window_show.cpp) and the events (sdl_window_events.cpp). Only the
-// backend includes it; which thread may touch which part is written beside each part.
+// showing the picture (sdl_window_show.cpp, through one of the ways to the screen of
+// sdl_screen_way.h) and the events (sdl_window_events.cpp). Only the backend includes it;
+// which thread may touch which part is written beside each part.
 
 #include <SDL.h>
 
@@ -10,14 +11,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "backends/sdl/sdl_keyboard.h"
+#include "backends/sdl/sdl_screen_way.h"
 #include "backends/sdl/sdl_side_window.h"
-#include "backends/sdl/sdl_wayland_buffers.h"
 #include "backends/sdl/sdl_window.h"
 #include "backends/sdl/sdl_window_paint.h"
 
@@ -60,32 +62,14 @@ struct SdlWindow::State {
 
     // Main thread only.
     SDL_Window* window = nullptr;
-    // The picture reaches the screen through the window's own surface, so that only what
-    // changed is painted and pushed (on X11 a shared-memory put of just those pixels); a GL
-    // streaming texture would make the driver compose and present the whole window for every
-    // change, which in software GL costs a core. Native Wayland, where SDL gives no window
-    // surface, has the window's own buffers instead; the renderer is the fallback for a system
-    // that gives neither.
-    SDL_Surface* surface = nullptr;  // the last one SDL_GetWindowSurface gave, owned by SDL
-    SDL_Point surface_size{};
-    SurfaceColours surface_colours{};
-    WaylandBuffers wayland;
-    bool wayland_owed = false;  // a show waits for the compositor to give a buffer back
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    std::unique_ptr<ScreenWay> way;  // how the picture reaches the screen, while it is open
+    bool show_owed = false;          // the way asks to show again without a new change
     bool video_up = false;
     bool full_screen_at_open = false;
     std::string open_failure;      // the library's reason why the last open failed
     bool covering_screen = false;  // full screen by the window's own size (no window manager)
     ScaleMode full_screen_scale = ScaleMode::fill;
-    // The picture's layout for the window's real size, asked of the window system again after
-    // each window event: SDL takes a full-screen size for granted before (or whether or not) a
-    // window manager gives it, and its surface has that size.
-    PictureLayout layout;
-    bool real_size_unknown = true;
-    SDL_Point real_size{};
     SDL_Rect windowed_place{};   // where the window was before it covered the screen
-    bool needs_repaint = false;  // everything again: a new surface or texture, a resize
     bool needs_present = false;  // push the whole window again (exposed, shown)
     bool work_seen = false;      // work is waiting for `show_after_ms`
     bool was_idle = true;        // the last round slept without a timeout
@@ -93,7 +77,6 @@ struct SdlWindow::State {
     Uint32 show_after_ms = 0;
     Uint32 frame_ms = milliseconds_per_second / default_refresh_hz;
     Uint32 next_present_ms = 0;
-    std::vector<std::uint32_t> texels;  // the renderer's texture contents, only with a renderer
     // The window's own copy of the picture: the changed region is copied into it under the
     // picture's lock and painted from it after the lock is gone.
     console::Picture snapshot{};
@@ -121,18 +104,12 @@ struct SdlWindow::State {
 
     // Opening and closing the video (sdl_window_video.cpp), main thread.
     bool open_video();
-    void open_renderer();
     bool fail_to_open(std::string reason);
     void close_video();
 
     // Showing the picture (sdl_window_show.cpp), main thread.
     std::vector<SDL_Rect> take_picture();
-    std::vector<SDL_Rect> parts_to_show();
-    void show_on_surface();
-    void show_on_renderer();
-    void show_on_wayland_buffers();
     void show();
-    bool update_layout(SDL_Point surface_pixels);
 
     // The events (sdl_window_events.cpp), main thread.
     void handle(const SDL_Event& event);

@@ -66,16 +66,11 @@ bool start_video_quietly() {
 
 void SdlWindow::State::close_video() {
     close_side_window(side);
-    end_wayland_buffers(wayland);
-    wayland_owed = false;
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    way.reset();
+    show_owed = false;
     if (window != nullptr) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
     covering_screen = false;
-    surface = nullptr;
     if (video_up) {
         {
             std::lock_guard lock(push_mutex);
@@ -122,7 +117,6 @@ bool SdlWindow::State::open_video() {
                               console::picture_height * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                   (full_screen_at_open ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-    bool has_surface = false;
     if (window != nullptr) {
         SDL_SetWindowMinimumSize(window, console::picture_width, console::picture_height);
         set_window_icon(window);
@@ -134,11 +128,11 @@ bool SdlWindow::State::open_video() {
         }
         // The system's own framebuffer, not one SDL would build from a GL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        has_surface =
-            SDL_GetWindowSurface(window) != nullptr || start_wayland_buffers(wayland, window);
-        if (!has_surface) open_renderer();
+        way = open_surface_way(window);
+        if (way == nullptr) way = open_wayland_way(window);
+        if (way == nullptr) way = open_renderer_way(window);
     }
-    if (!has_surface && texture == nullptr) return fail_to_open(SDL_GetError());
+    if (way == nullptr) return fail_to_open(SDL_GetError());
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0)
         frame_ms = std::max<Uint32>(1, milliseconds_per_second / mode.refresh_rate);
@@ -153,20 +147,7 @@ bool SdlWindow::State::open_video() {
         can_push = true;
     }
     picture_dirty = true;
-    needs_repaint = true;
-    real_size_unknown = true;
-    layout = PictureLayout{};
     return true;
-}
-
-void SdlWindow::State::open_renderer() {
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) return;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    texels.assign(static_cast<std::size_t>(console::picture_width) * console::picture_height, 0);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                console::picture_width, console::picture_height);
 }
 
 }  // namespace backends::sdl

@@ -1,22 +1,28 @@
-// The page in the system's headless Chromium, driven through the DevTools protocol: the first
-// visit's hint, the first picture, the whole scale, the gauge, the clicks, the canvas at the first
-// prompt against the headless presenter's picture, only changed cells painted while typing, no
-// work at the prompt, the live region, axe, the end by ESC and the start again by ENTER, a text
-// picked in the bar and one named in the address, a text held once and one too large, a phone
-// with touch, the share link's round trip and its faults, a missing text, and the offline reload.
-//   node page_test.mjs SITE_DIR PICTURE_TOOL OUTPUT_DIR
-// The browser is SUNVAROLMI_CHROMIUM, or chromium on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a
-// PNG file for the page as it stands at the first prompt (the README's picture).
+// The page in the system's headless Chromium (through the DevTools protocol) or Firefox ESR
+// (through WebDriver BiDi), the same steps in both: the first visit's hint, the first picture, the
+// whole scale, the gauge, the clicks, the canvas at the first prompt against the headless
+// presenter's picture, only changed cells painted while typing, no work at the prompt, the live
+// region, axe, the end by ESC and the start again by ENTER, help, a text picked in the bar and one
+// named in the address, a text held once and one too large, the share link's round trip and its
+// faults, a missing text, a phone with touch, reduced motion, one download on a first visit, a
+// new build taken, and the offline reload.
+//   node page_test.mjs SITE_DIR PICTURE_TOOL OUTPUT_DIR [chromium|firefox]
+// The browser is SUNVAROLMI_CHROMIUM or chromium on the PATH, or SUNVAROLMI_FIREFOX or firefox-esr
+// on the PATH. SUNVAROLMI_PAGE_SCREENSHOT names a PNG file for the page as it stands at the first
+// prompt (the README's picture). Where the browser loses its tab while nothing has failed (a
+// browser process gone on a loaded machine), those steps run once more in a fresh profile and the
+// log says why; a fault of the page still fails.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
-import { chromiumArgs, findChromium, serve, serveAs } from './static_server.mjs';
+import puppeteer, { ConnectionClosedError, TargetCloseError } from 'puppeteer-core';
+import { launchBrowser, serve, serveAs } from './static_server.mjs';
 
-const [siteDir, pictureTool, outputDir] = process.argv.slice(2);
+const [siteDir, pictureTool, outputDir, engine = 'chromium'] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const sample = path.join(here, '../../examples/teksti.txt');
 const chosenText = 'chosen_utf8.txt';
@@ -112,13 +118,69 @@ async function pressKeys(page, key, count) {
   }
 }
 
+// Whether an error (or one it was caused by) says the browser lost the tab or the connection to
+// it, as when a browser process ends on a loaded machine, rather than that the page went wrong.
+const lostTabSays = new RegExp([
+  'Browsing context already closed', 'Attempted to use disposed', 'Browser already closed',
+  'detached frame', 'frame (got )?detached'].join('|'), 'i');
+// The error or cause that says so, or null.
+function tabLost(error) {
+  for (let cause = error; cause; cause = cause.cause) {
+    if (cause instanceof TargetCloseError || cause instanceof ConnectionClosedError ||
+        lostTabSays.test(cause.message || '')) return cause;
+  }
+  return null;
+}
+
+async function closeBrowser(browser) {
+  let timer;
+  const gaveUp = await Promise.race([
+    browser.close().then(() => false, () => false),
+    new Promise(resolve => { timer = setTimeout(() => resolve(true), 15000); })]);
+  clearTimeout(timer);
+  if (gaveUp) browser.process()?.kill('SIGKILL');
+}
+
+// Runs `steps(browser)` in a browser of its own in a fresh profile. Where the browser loses the
+// tab (`tabLost`) while no check has failed and the page has reported no error, the steps run
+// once more in a fresh browser and the log says why; a fault of the page still fails.
+async function inFreshBrowser(what, options, steps) {
+  for (let attempt = 1; ; ++attempt) {
+    const failuresBefore = failures;
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), `sunvarolmi-${engine}-`));
+    const browser = await launchBrowser(puppeteer, engine, profile, options);
+    // The browser's last lines, for the reason it lost a tab.
+    const said = [];
+    const browserProcess = browser.process();
+    for (const stream of [browserProcess?.stdout, browserProcess?.stderr]) {
+      if (!stream) continue;
+      readline.createInterface(stream).on('line', line => {
+        said.push(line);
+        if (said.length > 6) said.shift();
+      });
+    }
+    try {
+      await steps(browser);
+      return;
+    } catch (error) {
+      const lost = tabLost(error);
+      if (attempt > 1 || failures !== failuresBefore || !lost) throw error;
+      const ended = browserProcess && (browserProcess.exitCode ?? browserProcess.signalCode);
+      const endedSays = ended === null || ended === undefined ? '' : `, the browser ended (${ended})`;
+      console.log(`       the browser lost its tab in ${what} (${lost.message}${endedSays}); ` +
+                  'those steps once more, in a fresh browser. Its last lines:\n' +
+                  said.map(line => '         ' + line).join('\n'));
+    } finally {
+      await closeBrowser(browser);
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  }
+}
+
 fs.mkdirSync(outputDir, { recursive: true });
 const server = await serve(siteDir, here);
 const origin = `http://127.0.0.1:${server.address().port}`;
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
-                                         userDataDir: profile, args: chromiumArgs() });
-try {
+await inFreshBrowser('the presentation\'s steps', {}, async browser => {
   const page = await browser.newPage();
   page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });
   await page.setViewport({ width: 1400, height: 1060 });
@@ -171,7 +233,7 @@ try {
   check(gaugeRows !== null && !rowsOf(beforeRight, gaugeRows).equals(rowsOf(afterRight, gaugeRows)),
         'Right changes the gauge');
 
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   await page.waitForFunction(() => Page.soundPeak > 0.05, { timeout: 10000 }).catch(() => {});
   check(await page.evaluate(() => Page.soundPeak > 0.05), 'space and the typed line click audibly');
 
@@ -242,36 +304,6 @@ try {
         !helpAfterKey.shown && helpAfterKey.speed === helpAgain.speed - 100,
         'Help, F1 and ? show the hint over the presentation; the next key is the presenter\'s ' +
         JSON.stringify([helpOpened, helpClosed, helpAgain, helpAfterKey]));
-
-  // Reduced motion: each line comes whole, so no character about to be typed (yellow) is ever
-  // drawn below the header; the first prompt's picture is the typed one.
-  const still = await browser.newPage();
-  await still.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  await still.goto(origin + '/index.html');
-  await still.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
-  await still.keyboard.press('Enter');  // ends the start-up pause
-  const yellowSeen = await still.evaluate(async () => {
-    const context = document.getElementById('picture').getContext('2d');
-    let yellow = 0;
-    for (let look = 0; look < 30; ++look) {
-      const data = context.getImageData(0, 48, 640, 432).data;
-      for (let i = 0; i < data.length; i += 4)
-        if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 85) ++yellow;
-      await new Promise(resolve => setTimeout(resolve, 50));
-    }
-    return yellow;
-  });
-  const redRows = await still.evaluate(() => {
-    const data = document.getElementById('picture').getContext('2d').getImageData(0, 48, 640, 432).data;
-    return data.some((value, i) => i % 4 === 0 && value === 170 && data[i + 1] === 0);
-  });
-  await pressKeys(still, 'ArrowRight', 24);
-  await atPrompt(still);
-  await pause(settleMs);
-  check(yellowSeen === 0 && redRows, `with reduced motion each line comes whole (${yellowSeen} yellow pixels)`);
-  await comparePicture(still, expectedPicture('sample', sample, Array(24).fill('right')),
-                       'with reduced motion, the canvas at the first prompt');
-  await still.close();
 
   // One who comes by a link, in a browser that has not seen the page: the hint shows once, and
   // the presentation starts without waiting for it.
@@ -374,6 +406,8 @@ try {
   const titled = new URLSearchParams(new URL(await linked.evaluate(() => Page.makeLink())).hash.slice(1));
   check(titled.get('title') === 'Доклад о погоде' && titled.get('lang') === 'en',
         'the link made from it keeps its title and language');
+  check(await linked.evaluate(() => document.getElementById('spoken').lang) === 'en',
+        'the live region speaks the language the link asks for');
   await linked.goto(link + '&clicks=1');
   await atPrompt(linked);
   check(await linked.evaluate(() => Module._web_clicks_on() === 1 &&
@@ -508,25 +542,57 @@ try {
   await phone.waitForFunction(() => Page.ended, { timeout: 10000 }).catch(() => {});
   check(await phone.evaluate(() => Page.ended), 'the ESC button ends the presentation');
   await phone.close();
-} finally {
-  await browser.close();
-  server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
-}
+
+  // Reduced motion: each line comes whole, so no character about to be typed (yellow) is ever
+  // drawn below the header; the first prompt's picture is the typed one.
+  const stillProfile = fs.mkdtempSync(path.join(os.tmpdir(), `sunvarolmi-${engine}-`));
+  const stillBrowser = await launchBrowser(puppeteer, engine, stillProfile, { reducedMotion: true });
+  try {
+    const still = await stillBrowser.newPage();
+    await still.evaluateOnNewDocument(() => localStorage.setItem('sunvarolmi.hint-seen', '1'));
+    await still.goto(origin + '/index.html');
+    await still.waitForFunction(() => Page.firstPictureAt !== null, { timeout: waitLimitMs });
+    await still.keyboard.press('Enter');  // ends the start-up pause
+    const yellowSeen = await still.evaluate(async () => {
+      const context = document.getElementById('picture').getContext('2d');
+      let yellow = 0;
+      for (let look = 0; look < 30; ++look) {
+        const data = context.getImageData(0, 48, 640, 432).data;
+        for (let i = 0; i < data.length; i += 4)
+          if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 85) ++yellow;
+        await new Promise(resolve => setTimeout(resolve, 50));
+      }
+      return yellow;
+    });
+    const redRows = await still.evaluate(() => {
+      const data = document.getElementById('picture').getContext('2d')
+          .getImageData(0, 48, 640, 432).data;
+      return data.some((value, i) => i % 4 === 0 && value === 170 && data[i + 1] === 0);
+    });
+    await pressKeys(still, 'ArrowRight', 24);
+    await atPrompt(still);
+    await pause(settleMs);
+    check(yellowSeen === 0 && redRows,
+          `with reduced motion each line comes whole (${yellowSeen} yellow pixels)`);
+    await comparePicture(still, expectedPicture('sample', sample, Array(24).fill('right')),
+                         'with reduced motion, the canvas at the first prompt');
+  } finally {
+    await closeBrowser(stillBrowser);
+    fs.rmSync(stillProfile, { recursive: true, force: true });
+  }
+});
+server.close();
 
 // Installed and offline, from a host whose caching rules keep nothing: the page's files come with
 // Cache-Control: no-cache (page.js with a month's life, as a host gives files it thinks settled),
 // the texts with no-cache, no-store. A first visit downloads each file once; a changed page.js is
 // taken at the next load; once loaded, the page loads and presents with the server gone and the
 // network off, the text named in the address as well as one opened since.
-{
+await inFreshBrowser('the offline steps', {}, async offlineBrowser => {
   const cacheControl = name => name.endsWith('.txt') ? 'no-cache, no-store'
                                : name === 'page.js' ? 'max-age=2592000' : 'no-cache';
   const offlineServer = await serveAs(cacheControl, siteDir, here);
   const offlineOrigin = `http://127.0.0.1:${offlineServer.address().port}`;
-  const offlineProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'sunvarolmi-chromium-'));
-  const offlineBrowser = await puppeteer.launch({ executablePath: findChromium(), headless: true,
-                                                  userDataDir: offlineProfile, args: chromiumArgs() });
   try {
     const page = await offlineBrowser.newPage();
     page.on('pageerror', error => { console.log('page error: ' + error.message); ++failures; });
@@ -555,11 +621,13 @@ try {
     check(manifest.id && manifest.name && manifest.start_url && manifest.display &&
           manifest.icons.length > 0 && iconsThere,
           'the web app manifest names the page, its id, start, display and icons');
-    const session = await page.createCDPSession();
-    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-    check(installabilityErrors.length === 0,
-          `Chromium finds the page installable (${JSON.stringify(installabilityErrors)})`);
-    await session.detach();
+    if (engine === 'chromium') {
+      const session = await page.createCDPSession();
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      check(installabilityErrors.length === 0,
+            `Chromium finds the page installable (${JSON.stringify(installabilityErrors)})`);
+      await session.detach();
+    }
 
     // A new build on the server, its page.js still fresh in the browser's cache for a month.
     offlineServer.replaced.set('page.js', Buffer.concat([fs.readFileSync(path.join(siteDir, 'page.js')),
@@ -593,9 +661,9 @@ try {
     check(await page.evaluate(() => document.getElementById('spoken').innerText.includes('Avattu')),
           'with the network off, a reload presents the text opened before it');
   } finally {
-    await offlineBrowser.close();
-    fs.rmSync(offlineProfile, { recursive: true, force: true });
+    offlineServer.closeAllConnections();
+    offlineServer.close();
   }
-}
+});
 console.log(failures === 0 ? 'page test: all passed' : `page test: ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);

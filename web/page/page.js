@@ -29,21 +29,15 @@ const noticeText = document.getElementById('notice-text');
 const spoken = document.getElementById('spoken');
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 
-// The program's WebAssembly is fetched and compiled as it streams in, from the page's first
-// moment and beside the download of sunvarolmi.js, not once that script has run; the script's
-// loader is handed the compiled module.
-const programFile = 'sunvarolmi.wasm';
-const programCompiled = WebAssembly.compileStreaming(fetch(programFile)).catch(() =>
-  // Served under another type than application/wasm: compiled from its bytes.
-  fetch(programFile).then(response => response.arrayBuffer()).then(WebAssembly.compile));
-
+// The program's WebAssembly is being compiled since the page's first moment (`programCompiled`,
+// index.html), not once sunvarolmi.js has run; that script's loader is handed the module.
 var Module = {
   print: text => console.log(text),
   printErr: text => console.warn(text),
   instantiateWasm(imports, receive) {
     programCompiled.then(module => WebAssembly.instantiate(module, imports)
                                        .then(instance => receive(instance, module)))
-      .catch(error => console.warn(`${programFile} cannot be started: ${error.message}`));
+      .catch(error => console.warn(`sunvarolmi.wasm cannot be started: ${error.message}`));
     return {};  // the exports come through `receive`
   },
 };
@@ -246,8 +240,9 @@ const Page = {
     }
     this.hideHint();
     if (arrived) this.firstVisitHint(false);
-    // The sample and the program's own lines are Finnish; a chosen text's language is not known.
-    spoken.lang = this.currentText ? '' : 'fi';
+    // The sample and its program's lines are Finnish; a chosen text is in the language its link
+    // or address asks for (&lang=), or one not known.
+    spoken.lang = !this.currentText ? 'fi' : (this.linkLanguage || '').replace(/_/g, '-');
     if (!this.currentText) return -1;
     this.chosenBytes = this.currentText;
     await this.fetchGlyphsFor(this.currentText);

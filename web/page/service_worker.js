@@ -8,11 +8,15 @@
 const store = 'sunvarolmi-page';
 const pageFiles = ['index.html', 'page.js', 'kept_texts.js', 'share_link.js',
                    'touch_and_buttons.js', 'sunvarolmi.js', 'sunvarolmi.wasm', 'manifest.webmanifest',
-                   // Not the tab's small icon: the browser fetches it on a path of its own, often
-                   // after the worker has started, so a copy here would be a second download.
                    'icons/192x192/apps/sunvarolmi.png', 'icons/512x512/apps/sunvarolmi.png'];
+// Not fetched at install: the browser fetches the tab's small icon on a path of its own, often
+// after the worker has started, so a copy then would be a second download. It is kept as it
+// passes instead, and until then an offline tab gets a plain "not found" for it, not a failed
+// load.
+const tabIcon = 'icons/32x32/apps/sunvarolmi.png';
 const scope = self.registration.scope;
-const pageAddresses = new Set(pageFiles.map(name => new URL(name, scope).href));
+const pageAddresses = new Set(pageFiles.concat(tabIcon).map(name => new URL(name, scope).href));
+const tabIconAddress = new URL(tabIcon, scope).href;
 
 // The page registers this worker once it has loaded and started, so on a first visit its files
 // are the ones the browser has just fetched: taken from its HTTP cache, however stale the host
@@ -73,6 +77,7 @@ self.addEventListener('fetch', event => {
     } catch (error) {
       const kept = await caches.match(pageFile || request);
       if (kept) return kept;
+      if (pageFile === tabIconAddress) return new Response(null, { status: 404 });
       throw error;
     }
   })());
