@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "common/gettext_language.h"
+#include "common/language_in_use.h"
 #include "common/message_text.h"
 #include "presenter/screen_texts.h"
 #include "text_source/decoding_files.h"
@@ -53,12 +54,16 @@ TalkBroadcast make_talk_broadcast(const presenter::CommandLine& command, present
         text.resize(static_cast<std::size_t>(file.gcount()));
     }
     if (!file && !file.eof()) {
-        refusal = "sunvarolmi: cannot broadcast " + shown_path + ": it can't be read\n";
+        refusal = "sunvarolmi: " +
+                  common::message("cannot broadcast %s: it can't be read", {shown_path}) + "\n";
         return broadcast;
     }
     if (text.size() > presenter::longest_broadcast_text) {
-        refusal = "sunvarolmi: cannot broadcast " + shown_path +
-                  ": it is larger than the 16 MiB a broadcast carries\n";
+        refusal =
+            "sunvarolmi: " +
+            common::message("cannot broadcast %s: it is larger than the 16 MiB a broadcast carries",
+                            {shown_path}) +
+            "\n";
         return broadcast;
     }
     broadcast.snapshot = ::memfd_create("sunvarolmi-broadcast-text", MFD_CLOEXEC);
@@ -93,7 +98,9 @@ TalkBroadcast make_talk_broadcast(const presenter::CommandLine& command, present
             });
     } catch (const std::runtime_error& error) {
         refusal =
-            "sunvarolmi: cannot broadcast: " + common::escaped_for_terminal(error.what()) + "\n";
+            "sunvarolmi: " +
+            common::message("cannot broadcast: %s", {common::escaped_for_terminal(error.what())}) +
+            "\n";
         return broadcast;
     }
     backends::net::HttpPublisher* const publisher = broadcast.publisher.get();

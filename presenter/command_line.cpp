@@ -160,7 +160,7 @@ std::string broadcast_url_refusal(std::string_view url) {
         return true;
     };
     if (!starts_with_scheme("http://") && !starts_with_scheme("https://"))
-        return "wants an http:// or https:// address, not " + shown;
+        return message("wants an http:// or https:// address, not %s", {shown});
     // Whatever follows goes to the library as one address: nothing in it may split a request
     // line or a header.
     const bool unsafe = std::any_of(url.begin(), url.end(), [](char c) {
@@ -170,7 +170,7 @@ std::string broadcast_url_refusal(std::string_view url) {
     const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
     const std::string_view bare_host = host.substr(host.rfind('@') + 1);
     if (unsafe || bare_host.empty() || bare_host.front() == ':')
-        return "wants an http:// or https:// address with a host, not " + shown;
+        return message("wants an http:// or https:// address with a host, not %s", {shown});
     return {};
 }
 

@@ -25,7 +25,8 @@ constexpr std::int64_t settling_frames = 8;
 
 void VideoRecording::Codecs::open_audio(bool mp4) {
     const AVCodec* codec = avcodec_find_encoder_by_name(mp4 ? "aac" : "libopus");
-    if (!codec) fail(std::string("no ") + (mp4 ? "AAC" : "Opus") + " encoder in libavcodec");
+    if (!codec && mp4) fail("no AAC encoder in libavcodec");
+    if (!codec) fail("no Opus encoder in libavcodec");
     sound.encoder = avcodec_alloc_context3(codec);
     if (!sound.encoder) fail("out of memory");
     sound.encoder->sample_rate = static_cast<int>(sound_rate);

@@ -125,7 +125,8 @@ void VideoRecording::Codecs::open(VideoKind kind, bool captions) {
 void VideoRecording::Codecs::open_video(bool h264) {
     const bool mp4 = h264;
     const AVCodec* codec = avcodec_find_encoder_by_name(mp4 ? "libx264" : "libvpx-vp9");
-    if (!codec) fail(std::string("no ") + (mp4 ? "H.264" : "VP9") + " encoder in libavcodec");
+    if (!codec && mp4) fail("no H.264 encoder in libavcodec");
+    if (!codec) fail("no VP9 encoder in libavcodec");
     video.encoder = avcodec_alloc_context3(codec);
     if (!video.encoder) fail("out of memory");
     const int width = console::picture_width * scale;

@@ -17,6 +17,9 @@
 #include "presenter/page_header.h"
 #include "support/screen_reader.h"
 #include "support/session.h"
+#ifdef SUNVAROLMI_WITH_RENDER
+#include "render/render_options.h"
+#endif
 
 namespace presenter {
 namespace {
@@ -236,6 +239,27 @@ TEST(RunTexts, EveryCataloguesHelpNamesEveryOptionWithin80Columns) {
             const std::u32string line = utf8_characters(help.substr(start, end - start));
             EXPECT_LE(line.size(), 80u) << help.substr(start, end - start);
             start = end == std::string::npos ? help.size() : end + 1;
+        }
+    }
+}
+
+// Both programs ask for their help as two texts, the first line and the rest, each whole: a
+// help that grew a line while a catalogue kept the old text shows in English there below a
+// translated first line.
+TEST(RunTexts, EveryCatalogueHoldsBothProgramsHelpAsItStandsNow) {
+    std::vector<std::string_view> helps{usage_text()};
+#ifdef SUNVAROLMI_WITH_RENDER
+    helps.emplace_back(render::usage_text);
+#endif
+    for (const common::EmbeddedCatalogue& catalogue : common::embedded_catalogues()) {
+        for (const std::string_view help : helps) {
+            const std::size_t first_line_end = help.find('\n');
+            for (const std::string_view text :
+                 {help.substr(0, first_line_end), help.substr(first_line_end + 1)}) {
+                EXPECT_TRUE(common::look_up(catalogue.mo, text))
+                    << catalogue.language << " lacks the help text that begins\n"
+                    << text.substr(0, text.find('\n'));
+            }
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "common/language_in_use.h"
+
 namespace backends::net {
 namespace {
 
@@ -35,12 +37,12 @@ const CurlLibrary* load_curl(std::string& why) {
                            find(library, "curl_slist_append", curl.slist_append) &&
                            find(library, "curl_slist_free_all", curl.slist_free_all);
         if (!found) {
-            failure = std::string(library_name) + " lacks a call it should have";
+            failure = common::message("%s lacks a call it should have", {library_name});
             return false;
         }
         // Not thread-safe: the publisher's thread starts after it.
         if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            failure = "its set-up failed";
+            failure = common::message("its set-up failed");
             return false;
         }
         return true;

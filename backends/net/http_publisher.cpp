@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "backends/net/curl_library.h"
+#include "common/language_in_use.h"
 
 namespace backends::net {
 namespace {
@@ -54,7 +55,8 @@ HttpPublisher::HttpPublisher(std::string url, std::string shown, Say say)
     : url_(std::move(url)), shown_(std::move(shown)), say_(std::move(say)) {
     std::string why;
     curl_ = load_curl(why);
-    if (curl_ == nullptr) throw std::runtime_error("libcurl can't be loaded: " + why);
+    if (curl_ == nullptr)
+        throw std::runtime_error(common::message("libcurl can't be loaded: %s", {why}));
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
@@ -96,7 +98,8 @@ std::string HttpPublisher::post(void* handle, const std::string& message, long& 
     if (result != CURLE_OK) return curl_->easy_strerror(result);
     long status = 0;
     curl_->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) return "the engine answered " + std::to_string(status);
+    if (status < 200 || status > 299)
+        return common::message("the engine answered %s", {std::to_string(status)});
     queued = queued_in(answer);
     return {};
 }
@@ -104,7 +107,8 @@ std::string HttpPublisher::post(void* handle, const std::string& message, long& 
 void HttpPublisher::run(std::stop_token stop) {
     CURL* const curl = curl_->easy_init();
     if (curl == nullptr) {
-        say_("sunvarolmi: cannot broadcast to " + shown_ + ": the HTTP library can't start");
+        say_("sunvarolmi: " +
+             common::message("cannot broadcast to %s: the HTTP library can't start", {shown_}));
         return;
     }
     curl_slist* headers = curl_->slist_append(nullptr, "Content-Type: application/json");
@@ -148,7 +152,7 @@ void HttpPublisher::run(std::stop_token stop) {
             retry = first_retry;
             if (behind_ && queue_.empty()) {
                 behind_ = false;
-                say_("sunvarolmi: the broadcast has caught up");
+                say_("sunvarolmi: " + common::message("the broadcast has caught up"));
             }
             changed_.notify_all();
         }
@@ -156,9 +160,10 @@ void HttpPublisher::run(std::stop_token stop) {
             !queue_.empty() && SteadyClock::now() - queue_.front().since > behind_after;
         if ((!failure.empty() || late) && !behind_) {
             behind_ = true;
-            say_("sunvarolmi: the broadcast to " + shown_ + " is behind (" +
-                 (failure.empty() ? std::string("the engine is slow") : failure) +
-                 "); its keys wait and go out in order");
+            say_("sunvarolmi: " +
+                 common::message(
+                     "the broadcast to %s is behind (%s); its keys wait and go out in order",
+                     {shown_, failure.empty() ? common::message("the engine is slow") : failure}));
         }
         if (!failure.empty()) {
             changed_.wait_for(lock, stop, retry, [] { return false; });

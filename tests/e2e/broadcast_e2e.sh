@@ -21,6 +21,7 @@ cp "$E2E_WORK/talk.txt" "$E2E_WORK/broadcast.txt"
 prompt_shown() { [ "$(e2e_read text 27 1 ${#prompt_start})" = "$prompt_start" ]; }
 end_shown() { [ "$(e2e_read text 5 1 ${#end_message_start})" = "$end_message_start" ]; }
 typing_row() { [ -n "$(e2e_read text "$1")" ]; }
+# The lines on the standard error are the run's Finnish ones.
 said() { grep -q "$1" "$E2E_WORK/stderr.txt"; }
 
 e2e_start "$E2E_WORK" "$E2E_PROGRAM" --broadcast "$NCHAN_PUB" --record keys.txt --speed 500 \
@@ -34,9 +35,9 @@ kill -STOP "$worker"
 e2e_key Left Right
 # The engine does not answer; the talk goes on typing at its pace.
 e2e_wait_until 20 "line 3 typing while the engine hangs" typing_row 6
-e2e_wait_until 20 "the behind line" said "is behind"
+e2e_wait_until 20 "the behind line" said "on jäljessä"
 kill -KILL "$worker"
-e2e_wait_until 20 "the caught-up line" said "has caught up"
+e2e_wait_until 20 "the caught-up line" said "on saanut kiinni"
 e2e_wait_until 40 "page 1's prompt" prompt_shown
 e2e_key Return
 e2e_wait_until 20 "the end of the text" end_shown
@@ -49,7 +50,7 @@ e2e_wait_until 20 "the text typed again as broadcast" first_line_typed
 e2e_key x Escape
 e2e_wait_exit 10
 [ "$E2E_STATUS" -eq 0 ] || e2e_fail "exit status $E2E_STATUS"
-[ "$(grep -c "is behind" "$E2E_WORK/stderr.txt")" -eq 1 ] ||
+[ "$(grep -c "on jäljessä" "$E2E_WORK/stderr.txt")" -eq 1 ] ||
     e2e_fail "the behind line not said once: $(cat "$E2E_WORK/stderr.txt")"
 
 curl -s -N --max-time 3 -H 'Accept: text/event-stream' "$NCHAN_SUB" >"$E2E_WORK/late.txt" || true
