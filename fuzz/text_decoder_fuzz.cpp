@@ -71,10 +71,11 @@ std::string ascii_of(std::string_view input, text_source::TextEncoding encoding)
     const bool utf16 = encoding == text_source::TextEncoding::utf16le ||
                        encoding == text_source::TextEncoding::utf16be;
     // A letter that a combining mark follows may become one precomposed letter with it.
-    // (Marks are U+0300-U+036F, which UTF-8 writes as 0xCC or 0xCD and one byte more.)
+    // (The marks composition knows, U+0300-U+036F, and any other that is drawn over its letter.)
     bool letter_last = false;
     const auto put = [&](unsigned character) {
-        if (character >= first_combining_mark && character <= last_combining_mark) {
+        if ((character >= first_combining_mark && character <= last_combining_mark) ||
+            console::draws_over_previous(character)) {
             if (letter_last) out.pop_back();
             letter_last = false;
         } else if (character != 0 && character < 128) {  // a NUL vanishes
@@ -89,11 +90,26 @@ std::string ascii_of(std::string_view input, text_source::TextEncoding encoding)
             if (byte == 26) break;
             if (byte < 128) {
                 put(byte);
-            } else if ((byte == 0xCC || byte == 0xCD) && at + 1 < input.size() &&
-                       (static_cast<unsigned char>(input[at + 1]) & 0xC0) == 0x80) {
-                put(((byte & 0x1Fu) << 6) | (static_cast<unsigned char>(input[at + 1]) & 0x3Fu));
-                ++at;
+                continue;
             }
+            // A whole UTF-8 sequence: its character may be a mark drawn over the letter.
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+            if (length == 0 || byte > 0xF4 || at + length > input.size()) continue;
+            unsigned character = byte & (0x7Fu >> length);
+            bool whole = true;
+            for (std::size_t next = 1; next < length && whole; ++next) {
+                const auto follower = static_cast<unsigned char>(input[at + next]);
+                whole = (follower & 0xC0) == 0x80;
+                character = (character << 6) | (follower & 0x3Fu);
+            }
+            // An overlong form, a surrogate or a number past Unicode is no character: the decoder
+            // shows `?`.
+            constexpr unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (!whole || character < least[length] || character > 0x10FFFF ||
+                (character >= 0xD800 && character <= 0xDFFF))
+                continue;
+            put(character);
+            at += length - 1;
         }
         return out;
     }
